@@ -1,0 +1,40 @@
+// What the form's logic needs of a window: exactly these operations. The
+// Win32 dialog, the Qt dialog and the tests' fake view implement them.
+#pragma once
+
+#include <string>
+
+namespace q418 {
+
+class TFormView {
+ public:
+  virtual ~TFormView() = default;
+
+  virtual std::u16string Edit1Text() const = 0;  // search text
+  virtual void SetEdit1Text(const std::u16string& s) = 0;
+  virtual std::u16string Edit2Text() const = 0;  // replacement text
+  virtual void SetEdit2Text(const std::u16string& s) = 0;
+
+  virtual bool CheckBox1Checked() const = 0;  // partial match
+  virtual void SetCheckBox1Checked(bool on) = 0;
+  virtual bool CheckBox2Checked() const = 0;  // ignore case
+  virtual void SetCheckBox2Checked(bool on) = 0;
+
+  // Window position in pixels, screen coordinates.
+  virtual int WindowLeft() const = 0;
+  virtual int WindowTop() const = 0;
+  virtual void SetWindowPosition(int left, int top) = 0;
+
+  virtual void SetLabelMCaption(const std::u16string& s) = 0;
+
+  // Sounds the beep with the given value and puts the focus into Edit1.
+  virtual void BeepAndFocusEdit1(unsigned beep) = 0;
+
+  // Closes the window; the front end then calls TForm1::FormClose.
+  virtual void CloseForm() = 0;
+
+  // Full path of the executable.
+  virtual std::u16string ExecutablePath() const = 0;
+};
+
+}  // namespace q418

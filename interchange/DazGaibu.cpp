@@ -1,0 +1,2 @@
+// Document model and lifecycle of TJGdata.
+#include "DazGaibu.h"

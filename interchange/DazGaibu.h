@@ -1,0 +1,355 @@
+// The interchange document: the entities the host wrote into DAZ_TEMP.TXT,
+// in typed tables with a drawing-order index, the working attributes that
+// carry state from one record to the next, and the output line buffer from
+// which the file is written back.
+//
+// No exception leaves the public interface: bad input gives the documented
+// value, a file that cannot be read leaves the document empty.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace q418 {
+
+struct TDazEntAttr {
+  int IPNo = 0;
+  int LGrp = 0;
+  int Lay = 0;
+  int Col = 0;
+  int Ltp = 0;
+  int Wid = 0;
+  int Attr = 0;
+};
+
+struct TDazEntLine {
+  TDazEntAttr att;
+  int CrvNo = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct TDazEntCircle {
+  TDazEntAttr att;
+  double cx = 0, cy = 0, cr = 0;
+};
+
+struct TDazEntArc {
+  TDazEntAttr att;
+  double cx = 0, cy = 0, cr = 0, sa = 0, ea = 0, he = 0, ka = 0;
+};
+
+struct TDazEntText {
+  TDazEntAttr att;
+  int no = 0;
+  int cc = 0;
+  int cn = 0;
+  double mw = 0, mh = 0, md = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::u16string fo;
+  std::u16string st;
+};
+
+struct TDazEntPnt {
+  TDazEntAttr att;
+  double px = 0, py = 0;
+};
+
+struct TDazEntMark {
+  TDazEntAttr att;
+  double px = 0, py = 0, bai = 0, ang = 0;
+  int cod = 0;
+};
+
+struct TDazEntDim {
+  TDazEntAttr att;
+  TDazEntLine lin;
+  TDazEntText txt;
+};
+
+struct TDazEntBlk {
+  TDazEntAttr att;
+  double px = 0, py = 0;
+  std::u16string nam;
+};
+
+struct TDazEntSld2 {
+  TDazEntAttr att;
+  int Color = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct TDazEntSld3 {
+  TDazEntAttr att;
+  int Color = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
+};
+
+struct TDazEntSld4 {
+  TDazEntAttr att;
+  int Color = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0, x4 = 0, y4 = 0;
+};
+
+struct TDazEntSldC {
+  TDazEntAttr att;
+  int Color = 0;
+  double cx = 0, cy = 0, cr = 0, he = 0, ka = 0, sa = 0, da = 0;
+  int fl = 0;
+};
+
+struct TDazEntSldD {
+  TDazEntAttr att;
+  int Color = 0;
+  double cx = 0, cy = 0, cr = 0, he = 0, ka = 0, sa = 0, da = 0;
+  double ri = 0;
+};
+
+struct TDazEntNo {
+  int yn = 0;
+  int no = 0;
+};
+
+struct TDazIndPoint {
+  bool flg = false;
+  double x = 0, y = 0;
+  int sta = 0;
+};
+
+struct TDazPLine {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct TMojisyu {
+  double mw = 0, mh = 0, md = 0;
+  int mc = 0;
+};
+
+class TJGdata {
+ public:
+  TJGdata();
+  virtual ~TJGdata();
+  TJGdata(const TJGdata&) = delete;
+  TJGdata& operator=(const TJGdata&) = delete;
+
+  // Lifecycle.
+  void DataInit();
+  void DataFree();
+  void StopDazGaibu();
+  static void CopyEntAttr(TDazEntAttr& a1, const TDazEntAttr& a2);
+
+  // Reading. True when the file was read; false when it is missing or
+  // could not be read (error then holds the system's reason, if any).
+  bool OpenTempFile(const std::u16string& fn);
+  bool OpenTempFile(const std::u16string& fn, std::string* error);
+
+  // Output line buffer and writing.
+  void S_Init();
+  void SendMem(const std::u16string& s);
+  void SendMem(std::u16string&& s);
+  void S_Comment(const std::u16string& s);
+  void S_Area();
+  // Writes the queued lines ("hq" when none) atomically. On failure the
+  // host's rule applies: a file of that name is deleted if it exists.
+  bool SaveTempFile(const std::u16string& fn);
+  // The same write without that deletion: on failure nothing on disk
+  // changes and error says why (for the command-line companion).
+  bool WriteTempFile(const std::u16string& fn, std::string* error);
+
+  // Attribute commands.
+  void S_LGrp(int lgrp);
+  void S_Lay(int lay);
+  void S_Col(int col, int mode);
+  void S_Ltp(int ltp, int mode);
+  void S_Wid(int wid);
+  void S_Mjs(int mjs, double mw, double mh, double md, int col, int mode);
+  void S_Mbs(int mbs);
+  void S_Font(const std::u16string& fnt);
+  void S_PCol(int col, int mode);
+  void S_SCol(int col);
+  void S_SColRGB(int r, int g, int b);
+  void S_Attr(int att);
+  void S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5);
+  void S_Attr(int at1, int at2, int at3, int at4, int at5);
+
+  // Entity commands.
+  void S_Line(double x1, double y1, double x2, double y2);
+  void S_PLineStart();
+  void S_PLineEnd();
+  void S_PLine();
+  void S_PLineReset();
+  void S_PLineSet(double px1, double py1, double px2, double py2);
+  void S_Ten(double x, double y);
+  void S_Mark(double x, double y, double bai, double ang, int cod);
+  void S_Circle(double x, double y, double r);
+  void S_Arc(double x, double y, double r, double sa, double ea, double h, double ka);
+  void S_Text(int no, double x1, double y1, double x2, double y2, const std::u16string& m);
+  void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+             double ty2, const std::u16string& m);
+  void S_Solid2(double x1, double y1, double x2, double y2);
+  void S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3);
+  void S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                double y4);
+  void S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int cod);
+  void S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int cod);
+  void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da, double ri);
+  void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri);
+
+  // Re-emitting the stored entities.
+  void S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+  void S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+
+  // Setters of the working attributes (queue nothing).
+  void A_LGrp(int lgrp);
+  void A_Lay(int lay);
+  void A_Col(int col, int mode);
+  void A_Ltp(int ltp, int mode);
+  void A_Wid(int wid);
+  void A_Mjs(int mjs, double mw, double mh, double md, int col, int mode);
+  void A_Mbs(int mbs);
+  void A_Font(const std::u16string& fnt);
+  void A_PCol(int col, int mode);
+  void A_SCol(int col);
+  void A_SColRGB(int r, int g, int b);
+  void A_Attr(int att);
+
+  // Adders: with the working attributes, or with explicit attributes `at`.
+  void A_Line(double ax1, double ay1, double ax2, double ay2);
+  void A_Line(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2);
+  void A_Ten(double ax, double ay);
+  void A_Ten(const TDazEntAttr& at, double ax, double ay);
+  void A_Mark(double ax, double ay, double abai, double aang, int acod);
+  void A_Mark(const TDazEntAttr& at, double ax, double ay, double abai, double aang, int acod);
+  void A_Circle(double ax, double ay, double ar);
+  void A_Circle(const TDazEntAttr& at, double ax, double ay, double ar);
+  void A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka);
+  void A_Arc(const TDazEntAttr& at, double ax, double ay, double ar, double asa, double aea,
+             double ah, double aka);
+  void A_Text(int ano, double ax1, double ay1, double ax2, double ay2, const std::u16string& am);
+  void A_Text(const TDazEntAttr& at, int ano, double ax1, double ay1, double ax2, double ay2,
+              const std::u16string& am);
+  void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+             double ty2, const std::u16string& m);
+  void A_Dim(const TDazEntAttr& at, double lx1, double ly1, double lx2, double ly2, double tx1,
+             double ty1, double tx2, double ty2, const std::u16string& m);
+  void A_Solid2(double ax1, double ay1, double ax2, double ay2);
+  void A_Solid2(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2);
+  void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
+  void A_Solid3(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3,
+                double ay3);
+  void A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
+                double ax4, double ay4);
+  void A_Solid4(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3,
+                double ay3, double ax4, double ay4);
+  void A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                int acod);
+  void A_SolidC(const TDazEntAttr& at, double ax, double ay, double ar, double ah, double aka,
+                double asa, double ada, int acod);
+  void A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                int acod);
+  void A_SolidD(const TDazEntAttr& at, double ax, double ay, double ar, double ah, double aka,
+                double asa, double ada, int acod);
+  void A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                double ari);
+  void A_SolidO(const TDazEntAttr& at, double ax, double ay, double ar, double ah, double aka,
+                double asa, double ada, double ari);
+  void A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                double ari);
+  void A_SolidG(const TDazEntAttr& at, double ax, double ay, double ar, double ah, double aka,
+                double asa, double ada, double ari);
+
+ private:
+  // Tests reach the working state through this friend.
+  friend struct TJGdataAccess;
+
+  bool w_FlgLGrp = true, w_FlgLay = true, w_FlgCol = true, w_FlgLtp = true, w_FlgWid = true,
+       w_FlgMjs = true, w_FlgMbs = true, w_FlgFont = true, w_FlgPCol = true, w_FlgSCol = true;
+  int w_IPNo = 0;
+  int w_LGrp = 0, w_Lay = 0;
+  int w_Col = 1, w_Ltp = 1;
+  int w_Wid = 0;
+  int w_Mjs = 1;
+  double w_MjsW = 2.0, w_MjsH = 2.0, w_MjsD = 0.0;
+  int w_MjsC = 1;
+  int w_Mbs = 0;
+  std::u16string w_Font;
+  int w_Attr = 0;
+  int w_CrvNo = 0;
+  bool w_CrvFl = false, w_DimFl = false;
+  int w_PtCol = 1;
+  int w_SlCol = 0;
+
+  void AddEntNo(int yn, int no);
+  void GetCurAttr(TDazEntAttr& att) const;
+  void ParseTempLine(std::u16string_view line);
+  int ColCode(int n) const;
+  int LtpCode(int n) const;
+  int ColRGB(int code) const;
+
+ public:
+  bool MojiCode = false;
+  double Jikukaku = 0.0;
+  std::u16string ZumenFile;
+  std::array<double, 16> LGrpScale{};
+  double ZumenXsize = 1189.0, ZumenYsize = 841.0;
+  std::array<TMojisyu, 11> Mojisyu{};  // index 1 to 10; entry 0 unused
+  std::array<int, 356> RGB{};          // "hrgb": the first number in entry 0
+  bool Zusun = false;
+  double AreaX1 = 0, AreaY1 = 0, AreaX2 = 0, AreaY2 = 0;
+  int CurLGrp = 0, CurLay = 0;
+  int CurCol = 1, CurLtp = 1;
+  int CurWid = 0;
+  int CurMjs = 1;
+  double CurMjsW = 2.0, CurMjsH = 2.0, CurMjsD = 0.0;
+  int CurMjsC = 1;
+  std::u16string CurFont;
+  std::vector<TDazIndPoint> IPoints;
+  int IPointN = 0;
+  bool WidF = false;
+  std::vector<int> LGrpStat;
+  std::vector<std::u16string> LGrpName;
+  std::vector<int> LayStat;
+  std::vector<std::u16string> LayName;
+
+  int EntN = 0;
+  std::vector<TDazEntNo> EntNo;
+  int EntLineN = 0;
+  std::vector<TDazEntLine> EntLine;
+  TDazEntLine EntSunLine;
+  int EntCircN = 0;
+  std::vector<TDazEntCircle> EntCirc;
+  int EntArcN = 0;
+  std::vector<TDazEntArc> EntArc;
+  int EntTextN = 0;
+  std::vector<TDazEntText> EntText;
+  int EntPntN = 0;
+  std::vector<TDazEntPnt> EntPnt;
+  int EntMarkN = 0;
+  std::vector<TDazEntMark> EntMark;
+  int EntDimN = 0;
+  std::vector<TDazEntDim> EntDim;
+  int EntBlkN = 0;
+  std::vector<TDazEntBlk> EntBlk;
+  int EntSld2N = 0;
+  std::vector<TDazEntSld2> EntSld2;
+  int EntSld3N = 0;
+  std::vector<TDazEntSld3> EntSld3;
+  int EntSld4N = 0;
+  std::vector<TDazEntSld4> EntSld4;
+  int EntSldCN = 0;
+  std::vector<TDazEntSldC> EntSldC;
+  int EntSldEN = 0;
+  std::vector<TDazEntSldC> EntSldE;
+  int EntSldON = 0;
+  std::vector<TDazEntSldD> EntSldO;
+  int EntSldGN = 0;
+  std::vector<TDazEntSldD> EntSldG;
+
+  int t_MemN = 0;
+  std::vector<std::u16string> t_Mem;
+  int t_PLineN = 0;
+  std::vector<TDazPLine> t_PLine;
+  int aCol = 0, aSCol = 0;
+};
+
+}  // namespace q418

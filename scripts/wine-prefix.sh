@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Prepares a Wine prefix for the Windows tests and keeps a wineserver running
+# with its services started once, their output on /dev/null (otherwise they
+# inherit the first test's output pipe and CTest waits forever).
+# Usage: source scripts/wine-prefix.sh   (exports WINEPREFIX; call wine_prefix_stop at the end)
+set -u
+: "${WINEPREFIX:=$(mktemp -d /tmp/q418-wine.XXXXXX)/prefix}"
+export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree=d;mshtml=d'
+_q418_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  env -u DISPLAY wineboot -i </dev/null >/dev/null 2>&1
+  env -u DISPLAY wine regedit /S "$(winepath -w "$_q418_root/scripts/wine-settings.reg")" </dev/null >/dev/null 2>&1
+  wineserver -w
+fi
+wineserver -p </dev/null >/dev/null 2>&1
+env -u DISPLAY wine wineboot </dev/null >/dev/null 2>&1
+wine_prefix_stop() { wineserver -k >/dev/null 2>&1 || true; }

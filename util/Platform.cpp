@@ -1,0 +1,2 @@
+// Platform code shared by Windows and POSIX.
+#include "Platform.h"

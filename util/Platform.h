@@ -1,0 +1,79 @@
+// Everything that differs between Windows and POSIX, behind one small
+// interface: locale-aware upper-casing, the decimal separator, the ANSI code
+// page, whole-file text loading and atomic saving, file queries, the Escape
+// key and the executable's path. Paths are UTF-16 like every other text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace q418::platform {
+
+// Upper-cases in the user's locale; never changes the length in code units
+// (a character whose upper case has another length stays as it is).
+std::u16string UpperCase(std::u16string_view s);
+
+// The user's decimal separator, read once at first use.
+char16_t DecimalSeparator();
+
+// The system's ANSI code page (Windows numbering: 932, 1252, ...).
+unsigned AnsiCodePage();
+// Decodes bytes in the ANSI code page; undecodable bytes become U+FFFD.
+std::u16string DecodeAnsi(std::string_view bytes);
+// Encodes in the ANSI code page; unrepresentable characters become "?".
+std::string EncodeAnsi(std::u16string_view text);
+
+// Conversions used at the edges (arguments, paths, messages).
+std::u16string FromUtf8(std::string_view bytes);   // invalid input -> U+FFFD
+std::string ToUtf8(std::u16string_view text);      // lone surrogates -> U+FFFD
+
+enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+enum class LoadStatus {
+  Ok,          // read and decoded
+  Missing,     // no file of that name (or it is a folder)
+  Unreadable,  // it exists but could not be opened or read
+};
+
+struct LoadedText {
+  LoadStatus status = LoadStatus::Missing;
+  TextEncoding encoding = TextEncoding::Ansi;  // from the byte-order mark
+  std::u16string text;  // decoded, without the mark, cut at the first NUL
+  std::string error;    // the system's reason when status is Unreadable
+};
+
+// Reads a whole text file in one piece and decodes it: UTF-8, UTF-16 LE or
+// UTF-16 BE by the byte-order mark, otherwise the ANSI code page. Invalid
+// sequences decode to U+FFFD; decoding never fails as a whole.
+LoadedText LoadTextFile(const std::u16string& path);
+
+// Splits decoded text into lines at CR LF, lone CR and lone LF. A last line
+// without a break counts; a text that ends with a break has no empty line
+// after it. The views point into text.
+std::vector<std::u16string_view> SplitLines(std::u16string_view text);
+
+// Writes bytes atomically: to a new temporary file in the same folder,
+// flushed to disk, then renamed over the target. On failure the target is
+// untouched, no temporary file is left behind, and error says why.
+bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::string* error = nullptr);
+
+// Joins lines, each followed by CR LF, encodes them once (UTF-8 with the
+// byte-order mark, or the ANSI code page) and writes them with
+// WriteFileAtomic.
+bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
+                   bool utf8, std::string* error = nullptr);
+
+bool FileExists(const std::u16string& path);   // a file, not a folder; follows links
+bool RemoveFile(const std::u16string& path);
+
+// Escape key held down right now. Windows asks the system; elsewhere a front
+// end may install a provider (none: always false).
+bool EscapeKeyDown();
+using EscapeProvider = bool (*)();
+void SetEscapeProvider(EscapeProvider provider);
+
+// Full path of the running executable.
+std::u16string ExecutablePath();
+
+}  // namespace q418::platform

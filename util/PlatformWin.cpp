@@ -1,0 +1,2 @@
+// Windows implementation of the platform layer.
+#include "Platform.h"
