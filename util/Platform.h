@@ -4,6 +4,7 @@
 // key and the executable's path. Paths are UTF-16 like every other text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,26 @@ struct LoadedText {
 // UTF-16 BE by the byte-order mark, otherwise the ANSI code page. Invalid
 // sequences decode to U+FFFD; decoding never fails as a whole.
 LoadedText LoadTextFile(const std::u16string& path);
+
+// Reads a whole text file in one piece (one read of its bytes) and hands out
+// its decoded lines one at a time, so that a large file is never held
+// decoded as a whole. Same decoding and line rules as LoadTextFile.
+class TextLineReader {
+ public:
+  LoadStatus Open(const std::u16string& path);
+  TextEncoding Encoding() const { return encoding_; }
+  const std::string& Error() const { return error_; }
+  // Decodes the next line into line (its buffer is reused); false at the end
+  // of the text or at the first NUL.
+  bool NextLine(std::u16string& line);
+
+ private:
+  std::string bytes_;
+  std::size_t pos_ = 0;
+  TextEncoding encoding_ = TextEncoding::Ansi;
+  std::string error_;
+  bool ended_ = true;
+};
 
 // Splits decoded text into lines at CR LF, lone CR and lone LF. A last line
 // without a break counts; a text that ends with a break has no empty line
