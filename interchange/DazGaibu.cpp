@@ -1,2 +1,142 @@
 // Document model and lifecycle of TJGdata.
 #include "DazGaibu.h"
+
+#include "CountedTable.h"
+
+namespace q418 {
+
+using detail::AppendCounted;
+using detail::Release;
+
+namespace {
+
+constexpr char16_t kDefaultFont[] = u"<ＭＳ ゴシック>";
+
+}  // namespace
+
+TJGdata::TJGdata() { DataInit(); }
+
+TJGdata::~TJGdata() { DataFree(); }
+
+void TJGdata::DataInit() {
+  MojiCode = false;
+  Jikukaku = 0.0;
+  ZumenFile.clear();
+
+  LGrpScale.fill(1.0);
+  ZumenXsize = 1189.0;
+  ZumenYsize = 841.0;
+  for (int k = 1; k <= 10; ++k) Mojisyu[k] = TMojisyu{3.0, 3.0, 0.0, 2};
+
+  Zusun = false;
+  AreaX1 = AreaY1 = AreaX2 = AreaY2 = 0.0;
+  CurLGrp = CurLay = 0;
+  CurCol = CurLtp = 1;
+  CurWid = 0;
+  CurMjs = 1;
+  CurMjsW = CurMjsH = 2.0;
+  CurMjsD = 0.0;
+  CurMjsC = 1;
+  CurFont.clear();
+
+  LGrpStat.assign(16, 0);
+  LGrpName.assign(16, std::u16string());
+  LayStat.assign(256, 0);
+  LayName.assign(256, std::u16string());
+
+  IPoints.assign(100, TDazIndPoint{});
+  IPointN = 0;
+  WidF = false;
+
+  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
+  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+
+  w_IPNo = w_LGrp = w_Lay = 0;
+  w_Col = w_Ltp = 1;
+  w_Wid = 0;
+  w_Mjs = 1;
+  w_MjsW = w_MjsH = 2.0;
+  w_MjsD = 0.0;
+  w_MjsC = 1;
+  w_Mbs = 0;
+  w_Font = kDefaultFont;
+  w_Attr = w_CrvNo = 0;
+  w_CrvFl = w_DimFl = false;
+  w_PtCol = 1;
+  w_SlCol = 0;
+
+  EntSunLine = TDazEntLine{TDazEntAttr{0, 0, 0, 1, 1, 0, 0}, 0, 0.0, 0.0, 1.0, 0.0};
+
+  EntN = 0;
+  Release(EntNo);
+  EntLineN = EntCircN = EntArcN = EntTextN = EntPntN = EntMarkN = EntDimN = EntBlkN = 0;
+  EntSld2N = EntSld3N = EntSld4N = EntSldCN = EntSldEN = EntSldON = EntSldGN = 0;
+  ReleaseEntityTables();
+  t_MemN = 0;
+  Release(t_Mem);
+  t_PLineN = 0;
+  Release(t_PLine);
+
+  aCol = aSCol = 0;
+  // RGB is deliberately left alone: a document set up again keeps the
+  // "hrgb" numbers it read before.
+}
+
+void TJGdata::ReleaseEntityTables() {
+  Release(EntLine);
+  Release(EntCirc);
+  Release(EntArc);
+  Release(EntText);
+  Release(EntPnt);
+  Release(EntMark);
+  Release(EntDim);
+  Release(EntBlk);
+  Release(EntSld2);
+  Release(EntSld3);
+  Release(EntSld4);
+  Release(EntSldC);
+  Release(EntSldE);
+  Release(EntSldO);
+  Release(EntSldG);
+}
+
+void TJGdata::DataFree() {
+  // The counts stay as they are: after this only DataInit or destruction
+  // may follow.
+  Release(LGrpStat);
+  Release(LGrpName);
+  Release(LayStat);
+  Release(LayName);
+  Release(IPoints);
+  Release(EntNo);
+  ReleaseEntityTables();
+  Release(t_Mem);
+  Release(t_PLine);
+}
+
+void TJGdata::StopDazGaibu() {
+  // Only the queued lines go: the working attributes keep the values of the
+  // discarded lines and the polyline segments stay.
+  t_MemN = 0;
+  Release(t_Mem);
+}
+
+void TJGdata::CopyEntAttr(TDazEntAttr& a1, const TDazEntAttr& a2) { a1 = a2; }
+
+void TJGdata::AddEntNo(int yn, int no) {
+  TDazEntNo& e = AppendCounted(EntNo, EntN);
+  e.yn = yn;
+  e.no = no;
+}
+
+void TJGdata::GetCurAttr(TDazEntAttr& att) const {
+  att.IPNo = w_IPNo;
+  att.LGrp = w_LGrp;
+  att.Lay = w_Lay;
+  att.Col = w_Col;
+  att.Ltp = w_Ltp;
+  att.Wid = w_Wid;
+  att.Attr = w_Attr;
+}
+
+}  // namespace q418

@@ -281,6 +281,7 @@ class TJGdata {
 
   void AddEntNo(int yn, int no);
   void GetCurAttr(TDazEntAttr& att) const;
+  void ReleaseEntityTables();
   void ParseTempLine(std::u16string_view line);
   int ColCode(int n) const;
   int LtpCode(int n) const;

@@ -1,0 +1,57 @@
+// Reaches the private working attributes and steps of TJGdata for tests
+// (TJGdata declares this struct its friend). Each accessor returns a
+// reference, so a test can both read and preset the working state.
+#pragma once
+
+#include <string_view>
+
+#include "DazGaibu.h"
+
+namespace q418 {
+
+#define Q418_ACCESS(field) \
+  static auto& field(TJGdata& d) { return d.field; }
+
+struct TJGdataAccess {
+  Q418_ACCESS(w_FlgLGrp)
+  Q418_ACCESS(w_FlgLay)
+  Q418_ACCESS(w_FlgCol)
+  Q418_ACCESS(w_FlgLtp)
+  Q418_ACCESS(w_FlgWid)
+  Q418_ACCESS(w_FlgMjs)
+  Q418_ACCESS(w_FlgMbs)
+  Q418_ACCESS(w_FlgFont)
+  Q418_ACCESS(w_FlgPCol)
+  Q418_ACCESS(w_FlgSCol)
+  Q418_ACCESS(w_IPNo)
+  Q418_ACCESS(w_LGrp)
+  Q418_ACCESS(w_Lay)
+  Q418_ACCESS(w_Col)
+  Q418_ACCESS(w_Ltp)
+  Q418_ACCESS(w_Wid)
+  Q418_ACCESS(w_Mjs)
+  Q418_ACCESS(w_MjsW)
+  Q418_ACCESS(w_MjsH)
+  Q418_ACCESS(w_MjsD)
+  Q418_ACCESS(w_MjsC)
+  Q418_ACCESS(w_Mbs)
+  Q418_ACCESS(w_Font)
+  Q418_ACCESS(w_Attr)
+  Q418_ACCESS(w_CrvNo)
+  Q418_ACCESS(w_CrvFl)
+  Q418_ACCESS(w_DimFl)
+  Q418_ACCESS(w_PtCol)
+  Q418_ACCESS(w_SlCol)
+
+  static void AddEntNo(TJGdata& d, int yn, int no) { d.AddEntNo(yn, no); }
+  static TDazEntAttr GetCurAttr(const TJGdata& d) {
+    TDazEntAttr att;
+    d.GetCurAttr(att);
+    return att;
+  }
+  static void ParseTempLine(TJGdata& d, std::u16string_view line) { d.ParseTempLine(line); }
+};
+
+#undef Q418_ACCESS
+
+}  // namespace q418

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DazGaibu.h"
+#include "TJGdataAccess.h"
+
+using namespace q418;
+using A = TJGdataAccess;
+
+namespace {
+
+bool SameAttr(const TDazEntAttr& a, const TDazEntAttr& b) {
+  return a.IPNo == b.IPNo && a.LGrp == b.LGrp && a.Lay == b.Lay && a.Col == b.Col &&
+         a.Ltp == b.Ltp && a.Wid == b.Wid && a.Attr == b.Attr;
+}
+
+// Every table that DataInit empties, by name and current length.
+std::vector<std::pair<const char*, std::size_t>> TableLengths(const TJGdata& d) {
+  return {{"EntNo", d.EntNo.size()},     {"EntLine", d.EntLine.size()},
+          {"EntCirc", d.EntCirc.size()}, {"EntArc", d.EntArc.size()},
+          {"EntText", d.EntText.size()}, {"EntPnt", d.EntPnt.size()},
+          {"EntMark", d.EntMark.size()}, {"EntDim", d.EntDim.size()},
+          {"EntBlk", d.EntBlk.size()},   {"EntSld2", d.EntSld2.size()},
+          {"EntSld3", d.EntSld3.size()}, {"EntSld4", d.EntSld4.size()},
+          {"EntSldC", d.EntSldC.size()}, {"EntSldE", d.EntSldE.size()},
+          {"EntSldO", d.EntSldO.size()}, {"EntSldG", d.EntSldG.size()},
+          {"t_Mem", d.t_Mem.size()},     {"t_PLine", d.t_PLine.size()}};
+}
+
+int CountSum(const TJGdata& d) {
+  return d.EntN + d.EntLineN + d.EntCircN + d.EntArcN + d.EntTextN + d.EntPntN + d.EntMarkN +
+         d.EntDimN + d.EntBlkN + d.EntSld2N + d.EntSld3N + d.EntSld4N + d.EntSldCN +
+         d.EntSldEN + d.EntSldON + d.EntSldGN + d.t_MemN + d.t_PLineN;
+}
+
+// Checks the state that DataInit gives (RGB aside, which it leaves alone).
+void ExpectInitialState(TJGdata& d) {
+  EXPECT_FALSE(d.MojiCode);
+  EXPECT_EQ(d.Jikukaku, 0.0);
+  EXPECT_TRUE(d.ZumenFile.empty());
+  for (double s : d.LGrpScale) EXPECT_EQ(s, 1.0);
+  EXPECT_EQ(d.ZumenXsize, 1189.0);
+  EXPECT_EQ(d.ZumenYsize, 841.0);
+  for (int k = 1; k <= 10; ++k) {
+    EXPECT_EQ(d.Mojisyu[k].mw, 3.0) << k;
+    EXPECT_EQ(d.Mojisyu[k].mh, 3.0) << k;
+    EXPECT_EQ(d.Mojisyu[k].md, 0.0) << k;
+    EXPECT_EQ(d.Mojisyu[k].mc, 2) << k;
+  }
+  EXPECT_FALSE(d.Zusun);
+  EXPECT_EQ(d.AreaX1 + d.AreaY1 + d.AreaX2 + d.AreaY2, 0.0);
+  EXPECT_EQ(d.CurLGrp, 0);
+  EXPECT_EQ(d.CurLay, 0);
+  EXPECT_EQ(d.CurCol, 1);
+  EXPECT_EQ(d.CurLtp, 1);
+  EXPECT_EQ(d.CurWid, 0);
+  EXPECT_EQ(d.CurMjs, 1);
+  EXPECT_EQ(d.CurMjsW, 2.0);
+  EXPECT_EQ(d.CurMjsH, 2.0);
+  EXPECT_EQ(d.CurMjsD, 0.0);
+  EXPECT_EQ(d.CurMjsC, 1);
+  EXPECT_TRUE(d.CurFont.empty());
+
+  ASSERT_EQ(d.IPoints.size(), 100u);
+  for (const TDazIndPoint& p : d.IPoints) {
+    EXPECT_FALSE(p.flg);
+    EXPECT_EQ(p.x + p.y, 0.0);
+    EXPECT_EQ(p.sta, 0);
+  }
+  EXPECT_EQ(d.IPointN, 0);
+  EXPECT_FALSE(d.WidF);
+  EXPECT_EQ(d.LGrpStat, std::vector<int>(16, 0));
+  EXPECT_EQ(d.LGrpName, std::vector<std::u16string>(16));
+  EXPECT_EQ(d.LayStat, std::vector<int>(256, 0));
+  EXPECT_EQ(d.LayName, std::vector<std::u16string>(256));
+
+  for (bool f : {A::w_FlgLGrp(d), A::w_FlgLay(d), A::w_FlgCol(d), A::w_FlgLtp(d),
+                 A::w_FlgWid(d), A::w_FlgMjs(d), A::w_FlgMbs(d), A::w_FlgFont(d),
+                 A::w_FlgPCol(d), A::w_FlgSCol(d)})
+    EXPECT_TRUE(f);
+  EXPECT_EQ(A::w_IPNo(d), 0);
+  EXPECT_EQ(A::w_LGrp(d), 0);
+  EXPECT_EQ(A::w_Lay(d), 0);
+  EXPECT_EQ(A::w_Col(d), 1);
+  EXPECT_EQ(A::w_Ltp(d), 1);
+  EXPECT_EQ(A::w_Wid(d), 0);
+  EXPECT_EQ(A::w_Mjs(d), 1);
+  EXPECT_EQ(A::w_MjsW(d), 2.0);
+  EXPECT_EQ(A::w_MjsH(d), 2.0);
+  EXPECT_EQ(A::w_MjsD(d), 0.0);
+  EXPECT_EQ(A::w_MjsC(d), 1);
+  EXPECT_EQ(A::w_Mbs(d), 0);
+  EXPECT_EQ(A::w_Font(d), u"<ＭＳ ゴシック>");
+  EXPECT_EQ(A::w_Attr(d), 0);
+  EXPECT_EQ(A::w_CrvNo(d), 0);
+  EXPECT_FALSE(A::w_CrvFl(d));
+  EXPECT_FALSE(A::w_DimFl(d));
+  EXPECT_EQ(A::w_PtCol(d), 1);
+  EXPECT_EQ(A::w_SlCol(d), 0);
+
+  EXPECT_TRUE(SameAttr(d.EntSunLine.att, TDazEntAttr{0, 0, 0, 1, 1, 0, 0}));
+  EXPECT_EQ(d.EntSunLine.CrvNo, 0);
+  EXPECT_EQ(d.EntSunLine.x1, 0.0);
+  EXPECT_EQ(d.EntSunLine.y1, 0.0);
+  EXPECT_EQ(d.EntSunLine.x2, 1.0);
+  EXPECT_EQ(d.EntSunLine.y2, 0.0);
+
+  EXPECT_EQ(CountSum(d), 0);
+  for (auto [name, len] : TableLengths(d)) EXPECT_EQ(len, 0u) << name;
+  EXPECT_EQ(d.aCol, 0);
+  EXPECT_EQ(d.aSCol, 0);
+}
+
+// Moves every field away from its initial value, as a read and a write do.
+void Disturb(TJGdata& d) {
+  d.MojiCode = true;
+  d.Jikukaku = 30;
+  d.ZumenFile = u"C:\\a b.jww";
+  d.LGrpScale[3] = 50;
+  d.ZumenXsize = d.ZumenYsize = 1;
+  d.Mojisyu[10] = TMojisyu{1, 1, 1, 9};
+  d.Zusun = true;
+  d.AreaX2 = 5;
+  d.CurLGrp = d.CurLay = d.CurCol = d.CurLtp = d.CurWid = d.CurMjs = d.CurMjsC = 7;
+  d.CurMjsW = d.CurMjsH = d.CurMjsD = 7;
+  d.CurFont = u"font";
+  d.IPoints[5] = TDazIndPoint{true, 1, 2, 3};
+  d.IPoints.resize(3);
+  d.IPointN = 4;
+  d.WidF = true;
+  d.LGrpStat[1] = 1;
+  d.LGrpName[1] = u"g";
+  d.LayStat.clear();
+  d.LayName[255] = u"l";
+  A::w_FlgLGrp(d) = A::w_FlgSCol(d) = A::w_FlgFont(d) = false;
+  A::w_IPNo(d) = A::w_LGrp(d) = A::w_Lay(d) = A::w_Col(d) = A::w_Ltp(d) = A::w_Wid(d) = 9;
+  A::w_Mjs(d) = A::w_MjsC(d) = A::w_Mbs(d) = A::w_Attr(d) = A::w_CrvNo(d) = 9;
+  A::w_PtCol(d) = A::w_SlCol(d) = 9;
+  A::w_MjsW(d) = A::w_MjsH(d) = A::w_MjsD(d) = 9;
+  A::w_Font(d) = u"x";
+  A::w_CrvFl(d) = A::w_DimFl(d) = true;
+  d.EntSunLine = TDazEntLine{TDazEntAttr{1, 2, 3, 4, 5, 6, 7}, 8, 9, 9, 9, 9};
+  A::AddEntNo(d, 1, 0);
+  d.EntLineN = 1;
+  d.EntLine.resize(1000);
+  d.EntTextN = 1;
+  d.EntText.resize(1000);
+  d.EntText[0].st = u"text";
+  d.EntSldGN = 1;
+  d.EntSldG.resize(1000);
+  d.t_MemN = 2;
+  d.t_Mem.resize(1000);
+  d.t_PLineN = 1;
+  d.t_PLine.resize(1);
+  d.aCol = d.aSCol = 3;
+  d.RGB[0] = 11;
+  d.RGB[355] = 12;
+}
+
+}  // namespace
+
+TEST(Document, NewDocumentHasInitialValues) {
+  TJGdata d;
+  ExpectInitialState(d);
+  for (int v : d.RGB) EXPECT_EQ(v, 0);
+}
+
+TEST(Document, DataInitRestoresEverythingButRgb) {
+  TJGdata d;
+  Disturb(d);
+  d.DataInit();
+  ExpectInitialState(d);
+  EXPECT_EQ(d.RGB[0], 11);
+  EXPECT_EQ(d.RGB[355], 12);
+}
+
+TEST(Document, DrawingOrderIndexGrowsInChunksOfAThousand) {
+  TJGdata d;
+  A::AddEntNo(d, 4, 0);
+  EXPECT_EQ(d.EntN, 1);
+  EXPECT_EQ(d.EntNo.size(), 1000u);
+  EXPECT_EQ(d.EntNo[0].yn, 4);
+  EXPECT_EQ(d.EntNo[0].no, 0);
+  EXPECT_EQ(d.EntNo[1].yn, 0);  // entries beyond the count start zeroed
+  EXPECT_EQ(d.EntNo[999].no, 0);
+
+  for (int i = 1; i < 1000; ++i) A::AddEntNo(d, 1, i);
+  EXPECT_EQ(d.EntN, 1000);
+  EXPECT_EQ(d.EntNo.size(), 1000u);
+
+  A::AddEntNo(d, 7, 42);
+  EXPECT_EQ(d.EntN, 1001);
+  EXPECT_EQ(d.EntNo.size(), 2000u);
+  EXPECT_EQ(d.EntNo[1000].yn, 7);
+  EXPECT_EQ(d.EntNo[1000].no, 42);
+  EXPECT_EQ(d.EntNo[999].no, 999);  // earlier entries survive the growth
+  EXPECT_EQ(d.EntNo[1001].yn, 0);
+
+  for (int i = 1001; i < 2001; ++i) A::AddEntNo(d, 2, i);
+  EXPECT_EQ(d.EntNo.size(), 3000u);
+}
+
+TEST(Document, StopDazGaibuDiscardsOnlyTheOutput) {
+  TJGdata d;
+  A::w_Col(d) = 5;
+  A::w_FlgCol(d) = false;
+  d.t_MemN = 3;
+  d.t_Mem.resize(1000);
+  d.t_PLineN = 2;
+  d.t_PLine.resize(2);
+  A::AddEntNo(d, 1, 0);
+
+  d.StopDazGaibu();
+  EXPECT_EQ(d.t_MemN, 0);
+  EXPECT_EQ(d.t_Mem.size(), 0u);
+  EXPECT_EQ(A::w_Col(d), 5);
+  EXPECT_FALSE(A::w_FlgCol(d));
+  EXPECT_EQ(d.t_PLineN, 2);
+  EXPECT_EQ(d.t_PLine.size(), 2u);
+  EXPECT_EQ(d.EntN, 1);
+}
+
+TEST(Document, DataFreeReleasesArraysAndKeepsCounts) {
+  TJGdata d;
+  Disturb(d);
+  d.DataFree();
+  for (auto [name, len] : TableLengths(d)) EXPECT_EQ(len, 0u) << name;
+  EXPECT_TRUE(d.IPoints.empty());
+  EXPECT_TRUE(d.LGrpStat.empty());
+  EXPECT_TRUE(d.LGrpName.empty());
+  EXPECT_TRUE(d.LayStat.empty());
+  EXPECT_TRUE(d.LayName.empty());
+  EXPECT_EQ(d.EntN, 1);
+  EXPECT_EQ(d.EntLineN, 1);
+  EXPECT_EQ(d.t_MemN, 2);
+
+  // The one way back is DataInit, and it works from there.
+  d.DataInit();
+  ExpectInitialState(d);
+}
+
+TEST(Document, AttributeRecords) {
+  TJGdata d;
+  EXPECT_TRUE(SameAttr(A::GetCurAttr(d), TDazEntAttr{0, 0, 0, 1, 1, 0, 0}));
+
+  A::w_IPNo(d) = 7;
+  A::w_LGrp(d) = 15;
+  A::w_Lay(d) = 3;
+  A::w_Col(d) = 10;
+  A::w_Ltp(d) = 4;
+  A::w_Wid(d) = 2;
+  A::w_Attr(d) = 31;
+  EXPECT_TRUE(SameAttr(A::GetCurAttr(d), TDazEntAttr{7, 15, 3, 10, 4, 2, 31}));
+
+  TDazEntAttr a1{};
+  const TDazEntAttr a2{1, 2, 3, 4, 5, 6, 7};
+  TJGdata::CopyEntAttr(a1, a2);
+  EXPECT_TRUE(SameAttr(a1, a2));
+}
