@@ -1,6 +1,14 @@
 // The run of the tool: showing the dialog reads the settings and the
 // interchange file, OK replaces the texts and rewrites the file, Cancel
 // leaves it as the host wrote it, and every close saves the settings.
+//
+// What a front end owes this class:
+// - call FormShow once, when the window is shown;
+// - call Button1Click for OK (and Enter), Button2Click for Cancel (and
+//   Escape);
+// - call FormClose exactly once, when the window closes, whatever closed it:
+//   the view's CloseForm (asked for by the two buttons), the close box,
+//   Alt+F4 or the system. Closing without a button counts as Cancel.
 #pragma once
 
 #include <memory>
@@ -14,7 +22,9 @@ namespace q418 {
 class TForm1 {
  public:
   explicit TForm1(TFormView& view);
-  ~TForm1();
+  virtual ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
 
   void FormShow();
   void Button1Click();  // OK, also Enter
@@ -24,14 +34,28 @@ class TForm1 {
   void OpenDatFile();
   void SaveDatFile();
 
+  // The interchange file beside the executable.
+  std::u16string TempFile() const;
+
   std::u16string AppPath;  // folder of the executable, with the trailing delimiter
   std::u16string DatFile;  // the executable's path with the extension ".dat"
   bool OKflag = false;
   std::unique_ptr<TJGdata> JG;
 
+ protected:
+  // Reads the interchange file into JG; true when it was read. Tests stand
+  // in here for a file that exists but cannot be read.
+  virtual bool ReadTempFile(const std::u16string& fn);
+
  private:
   TFormView& view_;
   bool tempFileUnreadable_ = false;  // DAZ_TEMP.TXT exists but could not be read
 };
+
+// Folder of path, with its trailing delimiter ("" when it has none).
+std::u16string FolderOf(const std::u16string& path);
+// path with the extension of its file name replaced by ext (added when it
+// has none).
+std::u16string ChangeExtension(const std::u16string& path, const std::u16string& ext);
 
 }  // namespace q418

@@ -1,0 +1,201 @@
+// The command-line companion: parses its arguments, then reads, replaces and
+// writes exactly as OK in the dialog does, but reports what went wrong and
+// never deletes or half-writes a file.
+#include "Cli.h"
+
+#include <optional>
+#include <string_view>
+
+#include "DazGaibu.h"
+#include "MyFunc.h"
+#include "Platform.h"
+#include "Replace.h"
+
+#ifndef Q418_VERSION
+#define Q418_VERSION "0"
+#endif
+
+namespace q418 {
+
+namespace {
+
+constexpr char16_t kProgram[] = u"q418-cli";
+
+constexpr char16_t kUsage[] =
+    u"usage: q418-cli --find TEXT [--replace TEXT] [--partial] [--ignore-case]\n"
+    u"                [--output OUT] [--quiet] FILE\n";
+
+constexpr char16_t kHelp[] =
+    u"Replaces TEXT in the strings of the text entities of the interchange file FILE\n"
+    u"and writes the file back, as OK in the dialog does.\n"
+    u"\n"
+    u"  --find TEXT      the text to search for (required, not empty)\n"
+    u"  --replace TEXT   the replacement (default: the empty text)\n"
+    u"  --partial        replace every occurrence inside a string, not only whole strings\n"
+    u"  --ignore-case    compare upper-cased in the user's locale\n"
+    u"  --output OUT     write the result to OUT and leave FILE as it is\n"
+    u"  --quiet          no summary line\n"
+    u"  --help           this text\n"
+    u"  --version        the program's version\n"
+    u"\n"
+    u"Exit status: 0 done, 1 FILE could not be read or the result not written\n"
+    u"(nothing on disk changed), 2 wrong arguments.\n";
+
+struct CliOptions {
+  std::optional<std::u16string> find;
+  std::u16string replace;
+  ReplaceOptions replaceOptions;
+  std::optional<std::u16string> output;
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+  std::optional<std::u16string> file;
+};
+
+// Parses args into options; on a usage error returns false and sets why.
+bool ParseArgs(const std::vector<std::u16string>& args, CliOptions& o, std::u16string& why) {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::u16string_view a = args[i];
+    if (optionsEnded || a.size() < 2 || a[0] != u'-') {
+      if (o.file) {
+        why = u"more than one FILE given";
+        return false;
+      }
+      o.file = std::u16string(a);
+      continue;
+    }
+    if (a == u"--") {
+      optionsEnded = true;
+      continue;
+    }
+    // "--name=value" or "--name value".
+    std::u16string_view name = a;
+    std::optional<std::u16string> inlineValue;
+    if (const auto eq = a.find(u'='); eq != std::u16string_view::npos) {
+      name = a.substr(0, eq);
+      inlineValue = std::u16string(a.substr(eq + 1));
+    }
+    const auto takeValue = [&](std::u16string& into) {
+      if (inlineValue) {
+        into = *inlineValue;
+        return true;
+      }
+      if (i + 1 >= args.size()) {
+        why = std::u16string(name) + u" needs a value";
+        return false;
+      }
+      into = args[++i];
+      return true;
+    };
+    const auto flag = [&](bool& into) {
+      if (inlineValue) {
+        why = std::u16string(name) + u" takes no value";
+        return false;
+      }
+      into = true;
+      return true;
+    };
+    bool ok = true;
+    std::u16string value;
+    if (name == u"--find") {
+      ok = takeValue(value);
+      o.find = value;
+    } else if (name == u"--replace") {
+      ok = takeValue(o.replace);
+    } else if (name == u"--output") {
+      ok = takeValue(value);
+      o.output = value;
+    } else if (name == u"--partial") {
+      ok = flag(o.replaceOptions.partial);
+    } else if (name == u"--ignore-case") {
+      ok = flag(o.replaceOptions.ignoreCase);
+    } else if (name == u"--quiet") {
+      ok = flag(o.quiet);
+    } else if (name == u"--help" || name == u"-h") {
+      ok = flag(o.help);
+    } else if (name == u"--version") {
+      ok = flag(o.version);
+    } else {
+      why = u"unknown option " + std::u16string(a);
+      return false;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Checks what the options must hold once parsed; returns the reason or "".
+std::u16string CheckOptions(const CliOptions& o) {
+  if (!o.find) return u"--find is required";
+  if (o.find->empty()) return u"the search text is empty";
+  // A line break would split the text record and make the rest of it records
+  // of their own; a NUL would end the file for the host.
+  if (HasLineBreakOrNul(*o.find)) return u"the search text contains a line break or NUL";
+  if (HasLineBreakOrNul(o.replace)) return u"the replacement text contains a line break or NUL";
+  if (!o.file) return u"no FILE given";
+  if (o.output && o.output->empty()) return u"the output file name is empty";
+  return u"";
+}
+
+int UsageError(std::u16string& err, const std::u16string& why) {
+  err += std::u16string(kProgram) + u": " + why + u"\n" + kUsage +
+         u"Try 'q418-cli --help' for more.\n";
+  return kCliUsage;
+}
+
+std::u16string Reason(const std::string& systemError, std::u16string_view fallback) {
+  return systemError.empty() ? std::u16string(fallback) : platform::FromUtf8(systemError);
+}
+
+int FileError(std::u16string& err, std::u16string_view what, const std::u16string& file,
+              const std::u16string& reason) {
+  err += std::u16string(kProgram) + u": " + std::u16string(what) + u" " + file + u": " + reason +
+         u"\n";
+  return kCliFileError;
+}
+
+int Run(const CliOptions& o, std::u16string& err) {
+  const std::u16string& file = *o.file;
+  const std::u16string& target = o.output ? *o.output : file;
+  if (!FileThere(file)) return FileError(err, u"cannot read", file, u"no such file");
+  TJGdata doc;
+  std::string error;
+  if (!doc.OpenTempFile(file, &error))
+    return FileError(err, u"cannot read", file, Reason(error, u"read failed"));
+  doc.S_Init();
+  const int changed = ReplaceTexts(doc, *o.find, o.replace, o.replaceOptions);
+  doc.SendMem(u"hd");
+  doc.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  // The Escape key held down empties the output; the dialog then answers the
+  // host with "hq", but here that would overwrite the entities of the file.
+  if (doc.t_MemN == 0)
+    return FileError(err, u"not written:", target, u"interrupted by the Escape key");
+  if (!doc.WriteTempFile(target, &error))
+    return FileError(err, u"cannot write", target, Reason(error, u"write failed"));
+  if (!o.quiet)
+    err += std::u16string(kProgram) + u": " + IntToText(changed) + u" of " +
+           IntToText(doc.EntTextN) + u" texts changed, written to " + target + u"\n";
+  return kCliOk;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::u16string>& args, std::u16string& out, std::u16string& err) {
+  CliOptions o;
+  std::u16string why;
+  if (!ParseArgs(args, o, why)) return UsageError(err, why);
+  if (o.help) {
+    out += std::u16string(kUsage) + u"\n" + kHelp;
+    return kCliOk;
+  }
+  if (o.version) {
+    out += std::u16string(kProgram) + u" " + platform::FromUtf8(Q418_VERSION) + u"\n";
+    return kCliOk;
+  }
+  why = CheckOptions(o);
+  if (!why.empty()) return UsageError(err, why);
+  return Run(o, err);
+}
+
+}  // namespace q418

@@ -1,0 +1,24 @@
+// q418-cli: the OK path of the dialog, run on a file without any window.
+//
+//   q418-cli --find TEXT [--replace TEXT] [--partial] [--ignore-case]
+//            [--output OUT] [--quiet] FILE
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace q418 {
+
+// Exit statuses of the command.
+enum CliStatus : int {
+  kCliOk = 0,
+  kCliFileError = 1,  // FILE missing or unreadable, or the result not written
+  kCliUsage = 2,
+};
+
+// Runs the command with args (the program name excluded). What it has to
+// say goes to out (help, version) and err (messages), as text; the caller
+// prints them. Returns the exit status.
+int RunCli(const std::vector<std::u16string>& args, std::u16string& out, std::u16string& err);
+
+}  // namespace q418

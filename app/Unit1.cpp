@@ -1,0 +1,146 @@
+// The form's logic: the run sequence and the settings file.
+#include "Unit1.h"
+
+#include <vector>
+
+#include "MyFunc.h"
+#include "Platform.h"
+#include "Replace.h"
+
+namespace q418 {
+
+namespace {
+
+constexpr char16_t kTempFileName[] = u"DAZ_TEMP.TXT";
+constexpr unsigned kEmptySearchBeep = 0xFFFF;
+
+constexpr int kDefaultLeft = 50;
+constexpr int kDefaultTop = 50;
+
+bool IsPathDelimiter(char16_t c) noexcept {
+#ifdef _WIN32
+  return c == u'\\' || c == u'/' || c == u':';
+#else
+  return c == u'/';
+#endif
+}
+
+// Index just after the last delimiter of path (0 when there is none).
+std::size_t NameStart(const std::u16string& path) noexcept {
+  for (std::size_t i = path.size(); i > 0; --i)
+    if (IsPathDelimiter(path[i - 1])) return i;
+  return 0;
+}
+
+struct Settings {
+  int left = kDefaultLeft;
+  int top = kDefaultTop;
+  std::u16string find;
+  std::u16string replace;
+  bool partial = false;
+  bool ignoreCase = false;
+};
+
+// Six lines: left, top, search text, replacement text, the two ticks. Fewer
+// lines leave the rest at their defaults; lines after the sixth are ignored.
+Settings ParseSettings(const std::vector<std::u16string_view>& lines) {
+  Settings s;
+  const std::size_t n = lines.size();
+  if (n > 0) s.left = TextToInt(lines[0]);
+  if (n > 1) s.top = TextToInt(lines[1]);
+  if (n > 2) s.find = std::u16string(lines[2]);
+  if (n > 3) s.replace = std::u16string(lines[3]);
+  if (n > 4) s.partial = TextToBool(lines[4]);
+  if (n > 5) s.ignoreCase = TextToBool(lines[5]);
+  return s;
+}
+
+void ShowSettings(TFormView& view, const Settings& s) {
+  view.SetWindowPosition(s.left, s.top);
+  view.SetEdit1Text(s.find);
+  view.SetEdit2Text(s.replace);
+  view.SetCheckBox1Checked(s.partial);
+  view.SetCheckBox2Checked(s.ignoreCase);
+}
+
+}  // namespace
+
+std::u16string FolderOf(const std::u16string& path) { return path.substr(0, NameStart(path)); }
+
+std::u16string ChangeExtension(const std::u16string& path, const std::u16string& ext) {
+  const std::size_t name = NameStart(path);
+  const std::size_t dot = path.rfind(u'.');
+  // A dot that opens the name (".profile") starts no extension.
+  const bool hasExt = dot != std::u16string::npos && dot > name;
+  return (hasExt ? path.substr(0, dot) : path) + ext;
+}
+
+TForm1::TForm1(TFormView& view) : view_(view) {}
+
+TForm1::~TForm1() = default;
+
+std::u16string TForm1::TempFile() const { return AppPath + kTempFileName; }
+
+bool TForm1::ReadTempFile(const std::u16string& fn) { return JG->OpenTempFile(fn); }
+
+void TForm1::FormShow() {
+  const std::u16string exe = view_.ExecutablePath();
+  AppPath = FolderOf(exe);
+  DatFile = ChangeExtension(exe, u".dat");
+  OpenDatFile();
+  view_.SetLabelMCaption(u"");
+  OKflag = false;
+  JG = std::make_unique<TJGdata>();
+  const std::u16string fn = TempFile();
+  // A file that is there but could not be read must not be answered with an
+  // empty document: the host would take it as "delete the selection".
+  tempFileUnreadable_ = !ReadTempFile(fn) && FileThere(fn);
+  JG->S_Init();
+}
+
+void TForm1::Button1Click() {
+  if (SingleLineText(view_.Edit1Text()).empty()) {
+    view_.BeepAndFocusEdit1(kEmptySearchBeep);
+    return;
+  }
+  OKflag = true;
+  view_.CloseForm();
+}
+
+void TForm1::Button2Click() {
+  OKflag = false;
+  view_.CloseForm();
+}
+
+void TForm1::FormClose() {
+  if (OKflag && JG && !tempFileUnreadable_) {
+    ReplaceTexts(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
+                 {view_.CheckBox1Checked(), view_.CheckBox2Checked()});
+    JG->SendMem(u"hd");
+    JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    JG->SaveTempFile(TempFile());
+  }
+  JG.reset();
+  if (!DatFile.empty()) SaveDatFile();
+}
+
+void TForm1::OpenDatFile() {
+  Settings s;
+  const platform::LoadedText file = platform::LoadTextFile(DatFile);
+  if (file.status == platform::LoadStatus::Ok) s = ParseSettings(platform::SplitLines(file.text));
+  ShowSettings(view_, s);
+}
+
+void TForm1::SaveDatFile() {
+  const std::vector<std::u16string> lines = {
+      IntToText(view_.WindowLeft()),
+      IntToText(view_.WindowTop()),
+      SingleLineText(view_.Edit1Text()),
+      SingleLineText(view_.Edit2Text()),
+      BoolToText(view_.CheckBox1Checked()),
+      BoolToText(view_.CheckBox2Checked()),
+  };
+  if (!platform::SaveTextLines(DatFile, lines, true) && FileThere(DatFile)) FileRemove(DatFile);
+}
+
+}  // namespace q418
