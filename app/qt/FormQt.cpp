@@ -1,0 +1,205 @@
+#include "FormQt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
+#include <utility>
+
+#include "Placement.h"
+#include "TextLimit.h"
+
+namespace q418 {
+
+namespace {
+
+const QColor kMoneyGreen(192, 220, 192);
+constexpr int kClientWidth = 311;
+constexpr int kClientHeight = 207;
+
+QString ToQString(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+void PaintMoneyGreen(QWidget& w) {
+  QPalette palette = w.palette();
+  palette.setColor(QPalette::Window, kMoneyGreen);
+  w.setPalette(palette);
+  w.setAutoFillBackground(true);
+}
+
+template <class W>
+W* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  auto* w = new W(parent);
+  w->setObjectName(QString::fromLatin1(name));
+  w->setGeometry(left, top, width, height);
+  return w;
+}
+
+// Our own icon: an arrow from one letter box to another on money green.
+QIcon MakeIcon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(kMoneyGreen);
+  QPainter p(&pixmap);
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(Qt::white);
+  p.drawRect(2, 9, 10, 14);
+  p.drawRect(20, 9, 10, 14);
+  p.setPen(QPen(QColor(0, 96, 0), 2));
+  p.drawLine(13, 16, 19, 16);
+  p.drawLine(16, 13, 19, 16);
+  p.drawLine(16, 19, 19, 16);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+QString FormTitle() { return QStringLiteral(u"q418 - 文字置換"); }
+
+TFormQt::TFormQt(std::u16string executablePath) : executablePath_(std::move(executablePath)) {
+  setObjectName(QStringLiteral("Form1"));
+  // A main window with a title bar, system menu, minimize and close box,
+  // but no maximize and no help button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowTitle(FormTitle());
+  setWindowIcon(MakeIcon());
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(13);
+  setFont(font);
+  PaintMoneyGreen(*this);
+  setFixedSize(kClientWidth, kClientHeight);
+  setSizeGripEnabled(false);
+  BuildControls();
+  SetTabOrder();
+}
+
+TFormQt::~TFormQt() = default;
+
+void TFormQt::BuildControls() {
+  panel1_ = Place<QWidget>(this, "Panel1", 0, 0, 311, 166);
+  panel2_ = Place<QWidget>(this, "Panel2", 0, 166, 311, 41);
+  PaintMoneyGreen(*panel1_);
+  PaintMoneyGreen(*panel2_);
+
+  label1_ = Place<QLabel>(panel1_, "Label1", 8, 8, 87, 16);
+  label1_->setText(QStringLiteral(u"置換前の文字"));
+  edit1_ = Place<QLineEdit>(panel1_, "Edit1", 24, 24, 281, 21);
+  label2_ = Place<QLabel>(panel1_, "Label2", 8, 56, 87, 16);
+  label2_->setText(QStringLiteral(u"置換後の文字"));
+  edit2_ = Place<QLineEdit>(panel1_, "Edit2", 24, 72, 281, 21);
+  checkBox1_ = Place<QCheckBox>(panel1_, "CheckBox1", 8, 104, 145, 17);
+  checkBox1_->setText(QStringLiteral(u"文字の一部が合致"));
+  checkBox2_ = Place<QCheckBox>(panel1_, "CheckBox2", 8, 128, 201, 17);
+  checkBox2_->setText(QStringLiteral(u"大文字・小文字を区別しない"));
+  labelM_ = Place<QLabel>(panel1_, "LabelM", 1, 149, 309, 16);
+  labelM_->setAlignment(Qt::AlignCenter);
+  labelM_->setText(QStringLiteral("LabelM"));
+
+  button1_ = Place<QPushButton>(panel2_, "Button1", 4, 4, 85, 35);
+  button1_->setText(QStringLiteral(u"ＯＫ (&Y)"));
+  button1_->setDefault(true);
+  button2_ = Place<QPushButton>(panel2_, "Button2", 100, 4, 130, 35);
+  button2_->setText(QStringLiteral(u"キャンセル (&N)"));
+
+  limit1_ = new TLimitValidator(kEditLimit, edit1_);
+  limit2_ = new TLimitValidator(kEditLimit, edit2_);
+  edit1_->setValidator(limit1_);
+  edit2_->setValidator(limit2_);
+
+  connect(button1_, &QPushButton::clicked, this, [this] {
+    if (handlers_.button1Click) handlers_.button1Click();
+  });
+  connect(button2_, &QPushButton::clicked, this, [this] {
+    if (handlers_.button2Click) handlers_.button2Click();
+  });
+}
+
+void TFormQt::SetTabOrder() {
+  QWidget* order[] = {edit1_, edit2_, checkBox1_, checkBox2_, button1_, button2_};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  edit1_->setFocus();
+}
+
+void TFormQt::SetHandlers(FormHandlers handlers) { handlers_ = std::move(handlers); }
+
+std::u16string TFormQt::Edit1Text() const { return edit1_->text().toStdU16String(); }
+void TFormQt::SetEdit1Text(const std::u16string& s) { limit1_->SetTextInFull(*edit1_, ToQString(s)); }
+std::u16string TFormQt::Edit2Text() const { return edit2_->text().toStdU16String(); }
+void TFormQt::SetEdit2Text(const std::u16string& s) { limit2_->SetTextInFull(*edit2_, ToQString(s)); }
+
+bool TFormQt::CheckBox1Checked() const { return checkBox1_->isChecked(); }
+void TFormQt::SetCheckBox1Checked(bool on) { checkBox1_->setChecked(on); }
+bool TFormQt::CheckBox2Checked() const { return checkBox2_->isChecked(); }
+void TFormQt::SetCheckBox2Checked(bool on) { checkBox2_->setChecked(on); }
+
+// The position of a window is that of its frame, as saved and restored.
+int TFormQt::WindowLeft() const { return x(); }
+int TFormQt::WindowTop() const { return y(); }
+
+void TFormQt::SetWindowPosition(int left, int top) {
+  // Before the window manager has framed the window its margins are not
+  // known; a title bar of the style's height stands in for them.
+  const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const int titleHeight = margins.top() > 0 ? margins.top() : style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  const QSize frame(width() + margins.left() + margins.right(), height() + margins.top() + margins.bottom());
+  QList<ScreenArea> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    screens.append({screen->geometry(), screen->availableGeometry()});
+  }
+  move(PlaceWindow(QPoint(left, top), frame, titleHeight, screens));
+}
+
+void TFormQt::SetLabelMCaption(const std::u16string& s) { labelM_->setText(ToQString(s)); }
+
+// The value selects a system sound on other platforms; here there is one beep.
+void TFormQt::BeepAndFocusEdit1(unsigned /*beep*/) {
+  QApplication::beep();
+  edit1_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormQt::CloseForm() {
+  closeRequested_ = true;
+  close();
+}
+
+std::u16string TFormQt::ExecutablePath() const { return executablePath_; }
+
+void TFormQt::reject() {
+  if (closeRequested_) return;  // QDialog hides through here as well
+  if (handlers_.button2Click) handlers_.button2Click();
+}
+
+void TFormQt::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shown_) return;  // shown again after being minimized
+  shown_ = true;
+  edit1_->setFocus(Qt::ActiveWindowFocusReason);
+  if (handlers_.formShow) handlers_.formShow();
+}
+
+void TFormQt::closeEvent(QCloseEvent* event) {
+  // The close box, Alt+F4 and the window menu close without CloseForm: they
+  // are Cancel, which calls CloseForm while this event is being handled.
+  if (!closeRequested_) {
+    if (handlers_.button2Click) handlers_.button2Click();
+    else closeRequested_ = true;
+  }
+  if (!closeRequested_) {
+    event->ignore();
+    return;
+  }
+  if (!closed_) {
+    closed_ = true;
+    if (handlers_.formClose) handlers_.formClose();
+  }
+  event->accept();
+}
+
+}  // namespace q418

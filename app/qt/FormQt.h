@@ -1,0 +1,92 @@
+// The dialog with Qt Widgets: the layout in pixels, the keys of a plain
+// dialog (Enter is OK, Escape is Cancel, Alt+Y and Alt+N), and the
+// operations the form's logic needs of a window. Events go to the handlers.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+#include "FormView.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace q418 {
+
+class TLimitValidator;
+
+// What the window raises; TForm1's handlers in the program.
+struct FormHandlers {
+  std::function<void()> formShow;      // the window is shown for the first time
+  std::function<void()> button1Click;  // OK, Enter, Alt+Y
+  std::function<void()> button2Click;  // Cancel, Escape, Alt+N, the close box
+  std::function<void()> formClose;     // the window closes
+};
+
+inline constexpr int kEditLimit = 255;  // code units the user may enter
+
+class TFormQt : public QDialog, public TFormView {
+ public:
+  // executablePath: the path the logic derives its files from.
+  explicit TFormQt(std::u16string executablePath);
+  ~TFormQt() override;
+
+  void SetHandlers(FormHandlers handlers);
+
+  // TFormView
+  std::u16string Edit1Text() const override;
+  void SetEdit1Text(const std::u16string& s) override;
+  std::u16string Edit2Text() const override;
+  void SetEdit2Text(const std::u16string& s) override;
+  bool CheckBox1Checked() const override;
+  void SetCheckBox1Checked(bool on) override;
+  bool CheckBox2Checked() const override;
+  void SetCheckBox2Checked(bool on) override;
+  int WindowLeft() const override;
+  int WindowTop() const override;
+  void SetWindowPosition(int left, int top) override;
+  void SetLabelMCaption(const std::u16string& s) override;
+  void BeepAndFocusEdit1(unsigned beep) override;
+  void CloseForm() override;
+  std::u16string ExecutablePath() const override;
+
+  // Escape, and QDialog's other ways of cancelling.
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void SetTabOrder();
+
+  std::u16string executablePath_;
+  FormHandlers handlers_;
+  bool shown_ = false;           // FormShow ran
+  bool closeRequested_ = false;  // CloseForm was called
+  bool closed_ = false;          // FormClose ran
+
+  QWidget* panel1_ = nullptr;
+  QWidget* panel2_ = nullptr;
+  QLabel* label1_ = nullptr;
+  QLineEdit* edit1_ = nullptr;
+  QLabel* label2_ = nullptr;
+  QLineEdit* edit2_ = nullptr;
+  QCheckBox* checkBox1_ = nullptr;
+  QCheckBox* checkBox2_ = nullptr;
+  QLabel* labelM_ = nullptr;
+  QPushButton* button1_ = nullptr;
+  QPushButton* button2_ = nullptr;
+  TLimitValidator* limit1_ = nullptr;
+  TLimitValidator* limit2_ = nullptr;
+};
+
+// The window title, also the application's display name.
+QString FormTitle();
+
+}  // namespace q418

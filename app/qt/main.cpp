@@ -1,0 +1,28 @@
+// The program entry of the Linux dialog: one window, one run.
+#include <QApplication>
+
+#include "EscapeKey.h"
+#include "FormQt.h"
+#include "Unit1.h"
+
+int main(int argc, char* argv[]) {
+  // The layout is in pixels and must not grow with the screen's resolution.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  qunsetenv("QT_SCALE_FACTOR");
+  qunsetenv("QT_SCREEN_SCALE_FACTORS");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("q418"));
+  QApplication::setApplicationDisplayName(q418::FormTitle());
+  q418::InstallEscapeProvider();
+
+  q418::TFormQt window(QCoreApplication::applicationFilePath().toStdU16String());
+  q418::TForm1 form(window);
+  window.SetHandlers({
+      [&form] { form.FormShow(); },
+      [&form] { form.Button1Click(); },
+      [&form] { form.Button2Click(); },
+      [&form] { form.FormClose(); },
+  });
+  window.show();
+  return QApplication::exec();
+}

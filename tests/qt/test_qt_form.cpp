@@ -1,0 +1,411 @@
+// The Qt dialog driven through its real widgets: layout, captions, colours,
+// keys, focus, the text limit, and where the window opens.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FormQt.h"
+#include "Placement.h"
+#include "TextLimit.h"
+
+using namespace q418;
+
+Q_DECLARE_METATYPE(QList<q418::ScreenArea>)
+
+namespace {
+
+// A window whose handlers only record what the keys raised; Cancel closes
+// it as the form's logic does.
+struct Recorded {
+  std::unique_ptr<TFormQt> window;
+  std::vector<std::string> events;
+};
+
+std::unique_ptr<Recorded> MakeWindow() {
+  auto r = std::make_unique<Recorded>();
+  r->window = std::make_unique<TFormQt>(u"/nonexistent/q418");
+  TFormQt* w = r->window.get();
+  std::vector<std::string>* events = &r->events;
+  w->SetHandlers({
+      [events] { events->push_back("show"); },
+      [events] { events->push_back("ok"); },
+      [events, w] {
+        events->push_back("cancel");
+        w->CloseForm();
+      },
+      [events] { events->push_back("close"); },
+  });
+  return r;
+}
+
+bool ShowActive(QWidget& w) {
+  w.show();
+  QApplication::setActiveWindow(&w);
+  return QTest::qWaitForWindowActive(&w);
+}
+
+template <class W>
+W* Child(QWidget& window, const char* name) {
+  return window.findChild<W*>(QString::fromLatin1(name));
+}
+
+QString Repeat(QChar c, int n) { return QString(n, c); }
+
+}  // namespace
+
+class TestQtForm : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void layoutMatchesTheTable_data();
+  void layoutMatchesTheTable();
+  void windowIsFixedWithoutMaximize();
+  void panelsAreMoneyGreenInTheScreenshot();
+  void keysRaiseTheHandlers_data();
+  void keysRaiseTheHandlers();
+  void closeBoxIsCancelThenFormClose();
+  void formShowRunsOnceWithFocusInEdit1();
+  void tabOrder();
+  void beepPutsFocusBackInEdit1();
+  void keyboardStopsAt255();
+  void longTextFromTheProgramIsKeptInFull();
+  void pasteIsCutToTheLimitAndTheFirstLine_data();
+  void pasteIsCutToTheLimitAndTheFirstLine();
+  void limitEdit_data();
+  void limitEdit();
+  void placeWindow_data();
+  void placeWindow();
+  void savedPositionOnTheScreen();
+};
+
+void TestQtForm::layoutMatchesTheTable_data() {
+  QTest::addColumn<QString>("parent");
+  QTest::addColumn<QRect>("geometry");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("kind");
+  auto row = [](const char* name, const char* parent, QRect g, const char16_t* caption, const char* kind) {
+    QTest::newRow(name) << QString::fromLatin1(parent) << g << QString::fromUtf16(caption)
+                        << QString::fromLatin1(kind);
+  };
+  row("Panel1", "Form1", {0, 0, 311, 166}, u"", "QWidget");
+  row("Label1", "Panel1", {8, 8, 87, 16}, u"置換前の文字", "QLabel");
+  row("Edit1", "Panel1", {24, 24, 281, 21}, u"", "QLineEdit");
+  row("Label2", "Panel1", {8, 56, 87, 16}, u"置換後の文字", "QLabel");
+  row("Edit2", "Panel1", {24, 72, 281, 21}, u"", "QLineEdit");
+  row("CheckBox1", "Panel1", {8, 104, 145, 17}, u"文字の一部が合致", "QCheckBox");
+  row("CheckBox2", "Panel1", {8, 128, 201, 17}, u"大文字・小文字を区別しない", "QCheckBox");
+  row("LabelM", "Panel1", {1, 149, 309, 16}, u"LabelM", "QLabel");
+  row("Panel2", "Form1", {0, 166, 311, 41}, u"", "QWidget");
+  row("Button1", "Panel2", {4, 4, 85, 35}, u"ＯＫ (&Y)", "QPushButton");
+  row("Button2", "Panel2", {100, 4, 130, 35}, u"キャンセル (&N)", "QPushButton");
+}
+
+// Read back from the widgets after showing, so a layout or a style that
+// moved a control would show here.
+void TestQtForm::layoutMatchesTheTable() {
+  QFETCH(QString, parent);
+  QFETCH(QRect, geometry);
+  QFETCH(QString, caption);
+  QFETCH(QString, kind);
+  auto r = MakeWindow();
+  QVERIFY(ShowActive(*r->window));
+  QWidget* w = Child<QWidget>(*r->window, QTest::currentDataTag());
+  QVERIFY(w != nullptr);
+  QCOMPARE(w->parentWidget()->objectName(), parent);
+  QCOMPARE(w->geometry(), geometry);
+  QCOMPARE(QString::fromLatin1(w->metaObject()->className()), kind);
+  QString text;
+  if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) text = edit->text();
+  QCOMPARE(text, caption);
+  QCOMPARE(w->font().pixelSize(), 13);
+  QCOMPARE(w->font().family(), QStringLiteral("Tahoma"));
+}
+
+void TestQtForm::windowIsFixedWithoutMaximize() {
+  auto r = MakeWindow();
+  TFormQt& w = *r->window;
+  QVERIFY(ShowActive(w));
+  QCOMPARE(w.windowTitle(), QStringLiteral(u"q418 - 文字置換"));
+  QCOMPARE(w.size(), QSize(311, 207));
+  QCOMPARE(w.minimumSize(), QSize(311, 207));
+  QCOMPARE(w.maximumSize(), QSize(311, 207));
+  w.resize(500, 400);
+  QCOMPARE(w.size(), QSize(311, 207));
+  const Qt::WindowFlags flags = w.windowFlags();
+  QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+  QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+  QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
+  QVERIFY(Child<QPushButton>(w, "Button1")->isDefault());
+  QVERIFY(!Child<QPushButton>(w, "Button2")->isDefault());
+  QCOMPARE(Child<QLabel>(w, "LabelM")->alignment(), Qt::AlignCenter);
+  QVERIFY(!w.windowIcon().isNull());
+}
+
+void TestQtForm::panelsAreMoneyGreenInTheScreenshot() {
+  auto r = MakeWindow();
+  TFormQt& w = *r->window;
+  w.SetEdit1Text(u"図面");
+  w.SetEdit2Text(u"ずめん");
+  w.SetCheckBox1Checked(true);
+  QVERIFY(ShowActive(w));
+  const QImage image = w.grab().toImage();
+  QCOMPARE(image.size(), QSize(311, 207));
+  QVERIFY(image.save(QStringLiteral(Q418_SCREENSHOT_DIR "/qt-dialog.png")));
+  const QColor green(192, 220, 192);
+  // Empty spots of both panels: right of the labels, right of the buttons.
+  for (QPoint p : {QPoint(200, 10), QPoint(300, 110), QPoint(3, 160), QPoint(280, 180), QPoint(305, 203)}) {
+    QCOMPARE(image.pixelColor(p), green);
+  }
+}
+
+void TestQtForm::keysRaiseTheHandlers_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<QString>("raised");
+  const int none = Qt::NoModifier;
+  const int alt = Qt::AltModifier;
+  QTest::newRow("Enter in Edit2") << "Edit2" << int(Qt::Key_Return) << none << "ok";
+  QTest::newRow("keypad Enter in Edit1") << "Edit1" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "ok";
+  QTest::newRow("Enter on CheckBox2") << "CheckBox2" << int(Qt::Key_Return) << none << "ok";
+  QTest::newRow("Enter on OK") << "Button1" << int(Qt::Key_Return) << none << "ok";
+  QTest::newRow("Enter on Cancel") << "Button2" << int(Qt::Key_Return) << none << "cancel close";
+  QTest::newRow("Escape in Edit1") << "Edit1" << int(Qt::Key_Escape) << none << "cancel close";
+  QTest::newRow("Escape in Edit2") << "Edit2" << int(Qt::Key_Escape) << none << "cancel close";
+  QTest::newRow("Escape on CheckBox1") << "CheckBox1" << int(Qt::Key_Escape) << none << "cancel close";
+  QTest::newRow("Escape on OK") << "Button1" << int(Qt::Key_Escape) << none << "cancel close";
+  QTest::newRow("Alt+Y in Edit2") << "Edit2" << int(Qt::Key_Y) << alt << "ok";
+  QTest::newRow("Alt+N in Edit1") << "Edit1" << int(Qt::Key_N) << alt << "cancel close";
+  QTest::newRow("Space on CheckBox1 is no click") << "CheckBox1" << int(Qt::Key_Space) << none << "";
+}
+
+void TestQtForm::keysRaiseTheHandlers() {
+  QFETCH(QString, focus);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(QString, raised);
+  auto r = MakeWindow();
+  QVERIFY(ShowActive(*r->window));
+  r->events.clear();
+  QWidget* target = Child<QWidget>(*r->window, focus.toLatin1().constData());
+  target->setFocus();
+  QCOMPARE(QApplication::focusWidget(), target);
+  QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  auto got = [&r] {
+    QStringList list;
+    for (const std::string& e : r->events) list << QString::fromStdString(e);
+    return list.join(' ');
+  };
+  // An accelerator presses its button visibly first and clicks a moment later.
+  QTRY_COMPARE(got(), raised);
+  QCOMPARE(r->window->isVisible(), !raised.contains("close"));
+}
+
+void TestQtForm::closeBoxIsCancelThenFormClose() {
+  auto r = MakeWindow();
+  QVERIFY(ShowActive(*r->window));
+  QVERIFY(r->window->close());
+  QCOMPARE(r->events, (std::vector<std::string>{"show", "cancel", "close"}));
+  QVERIFY(!r->window->isVisible());
+}
+
+void TestQtForm::formShowRunsOnceWithFocusInEdit1() {
+  auto r = MakeWindow();
+  TFormQt& w = *r->window;
+  QVERIFY(r->events.empty());
+  QVERIFY(ShowActive(w));
+  QCOMPARE(QApplication::focusWidget(), Child<QWidget>(w, "Edit1"));
+  w.showMinimized();
+  w.showNormal();
+  QVERIFY(ShowActive(w));
+  QCOMPARE(r->events, std::vector<std::string>{"show"});
+}
+
+void TestQtForm::tabOrder() {
+  auto r = MakeWindow();
+  QVERIFY(ShowActive(*r->window));
+  const QStringList order{"Edit1", "Edit2", "CheckBox1", "CheckBox2", "Button1", "Button2", "Edit1"};
+  for (int i = 1; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), order[i]);
+  }
+  for (int i = order.size() - 2; i >= 0; --i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), order[i]);
+  }
+  QVERIFY(r->events == std::vector<std::string>{"show"});
+}
+
+void TestQtForm::beepPutsFocusBackInEdit1() {
+  auto r = MakeWindow();
+  QVERIFY(ShowActive(*r->window));
+  Child<QWidget>(*r->window, "CheckBox2")->setFocus();
+  r->window->BeepAndFocusEdit1(0xFFFF);
+  QCOMPARE(QApplication::focusWidget(), Child<QWidget>(*r->window, "Edit1"));
+  QVERIFY(r->window->isVisible());
+}
+
+void TestQtForm::keyboardStopsAt255() {
+  auto r = MakeWindow();
+  QVERIFY(ShowActive(*r->window));
+  auto* edit = Child<QLineEdit>(*r->window, "Edit2");
+  edit->setFocus();
+  QTest::keyClicks(edit, Repeat('a', 254));
+  QTest::keyClicks(edit, QStringLiteral("bcd"));
+  QCOMPARE(edit->text(), Repeat('a', 254) + 'b');
+  QCOMPARE(r->window->Edit2Text().size(), 255u);
+  // Deleting still works at the limit, and makes room for one more.
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, QStringLiteral("xy"));
+  QCOMPARE(edit->text(), Repeat('a', 254) + 'x');
+  // Typing over a selection replaces it.
+  edit->setSelection(0, 10);
+  QTest::keyClicks(edit, QStringLiteral("XY"));
+  QCOMPARE(edit->text().size(), 247);
+  QVERIFY(edit->text().startsWith("XYa"));
+}
+
+void TestQtForm::longTextFromTheProgramIsKeptInFull() {
+  auto r = MakeWindow();
+  const std::u16string longText(300, u'字');
+  r->window->SetEdit1Text(longText);
+  QVERIFY(ShowActive(*r->window));
+  QCOMPARE(r->window->Edit1Text(), longText);
+  auto* edit = Child<QLineEdit>(*r->window, "Edit1");
+  edit->setFocus();
+  edit->end(false);
+  QTest::keyClicks(edit, QStringLiteral("z"));
+  QCOMPARE(r->window->Edit1Text(), longText);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QCOMPARE(r->window->Edit1Text(), std::u16string(299, u'字'));
+}
+
+void TestQtForm::pasteIsCutToTheLimitAndTheFirstLine_data() {
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<int>("cursor");
+  QTest::addColumn<QString>("clipboard");
+  QTest::addColumn<QString>("after");
+  QTest::newRow("300 into empty") << "" << 0 << Repeat('p', 300) << Repeat('p', 255);
+  QTest::newRow("into the middle, cut to the room")
+      << Repeat('a', 250) << 5 << "0123456789" << Repeat('a', 5) + "01234" + Repeat('a', 245);
+  QTest::newRow("CR LF") << "" << 0 << "abc\r\ndef" << "abc";
+  QTest::newRow("lone LF in the middle") << "[]" << 1 << "x\ny" << "[x]";
+  QTest::newRow("lone CR") << "" << 0 << "one\rtwo" << "one";
+  QTest::newRow("break first") << "k" << 1 << "\nlost" << "k";
+  QTest::newRow("surrogate pair at the limit")
+      << Repeat('a', 254) << 254 << QString::fromUtf16(u"\U0001F600") << Repeat('a', 254);
+}
+
+void TestQtForm::pasteIsCutToTheLimitAndTheFirstLine() {
+  QFETCH(QString, before);
+  QFETCH(int, cursor);
+  QFETCH(QString, clipboard);
+  QFETCH(QString, after);
+  auto r = MakeWindow();
+  QVERIFY(ShowActive(*r->window));
+  auto* edit = Child<QLineEdit>(*r->window, "Edit1");
+  r->window->SetEdit1Text(before.toStdU16String());
+  edit->setFocus();
+  edit->setCursorPosition(cursor);
+  QGuiApplication::clipboard()->setText(clipboard);
+  QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(edit->text(), after);
+}
+
+void TestQtForm::limitEdit_data() {
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<QString>("after");
+  QTest::addColumn<int>("cursor");
+  QTest::addColumn<int>("limit");
+  QTest::addColumn<QString>("kept");
+  QTest::addColumn<int>("keptCursor");
+  QTest::newRow("fits") << "ab" << "abc" << 3 << 3 << "abc" << 3;
+  QTest::newRow("one too many") << "abc" << "abcd" << 4 << 3 << "abc" << 3;
+  QTest::newRow("removal over the limit") << "abcde" << "abde" << 2 << 3 << "abde" << 2;
+  QTest::newRow("repeated letters, cursor decides") << "aaa" << "aaaa" << 2 << 3 << "aaa" << 2;
+  QTest::newRow("replace selection, shorter") << "abcdef" << "aXf" << 2 << 3 << "aXf" << 2;
+  QTest::newRow("replace selection, cut") << "abcd" << "aWXYZd" << 5 << 4 << "aWXd" << 3;
+  QTest::newRow("insert over the limit, selection gone") << "abcde" << "aZe" << 2 << 2 << "ae" << 1;
+  QTest::newRow("surrogate pair not split")
+      << "ab" << QString::fromUtf16(u"ab\U0001F600") << 4 << 3 << "ab" << 2;
+  QTest::newRow("surrogate pair fits")
+      << "ab" << QString::fromUtf16(u"ab\U0001F600") << 4 << 4 << QString::fromUtf16(u"ab\U0001F600") << 4;
+  QTest::newRow("line break") << "" << "ab\ncd" << 5 << 255 << "ab" << 2;
+  QTest::newRow("cursor beyond the text") << "" << "x" << 99 << 255 << "x" << 99;
+}
+
+void TestQtForm::limitEdit() {
+  QFETCH(QString, before);
+  QFETCH(QString, after);
+  QFETCH(int, cursor);
+  QFETCH(int, limit);
+  QFETCH(QString, kept);
+  QFETCH(int, keptCursor);
+  const EditResult r = LimitEdit(before, after, cursor, limit);
+  QCOMPARE(r.text, kept);
+  QCOMPARE(r.cursor, keptCursor);
+}
+
+void TestQtForm::placeWindow_data() {
+  QTest::addColumn<QPoint>("saved");
+  QTest::addColumn<QList<ScreenArea>>("screens");
+  QTest::addColumn<QPoint>("placed");
+  // Screens of 1920 x 1080 with a panel of 40 pixels at the bottom.
+  const ScreenArea left{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
+  const ScreenArea right{{1920, 0, 1280, 1024}, {1920, 30, 1280, 994}};
+  const QList<ScreenArea> one{left};
+  const QList<ScreenArea> two{left, right};
+  QTest::newRow("inside") << QPoint(50, 50) << one << QPoint(50, 50);
+  QTest::newRow("half off the left edge") << QPoint(-300, 100) << one << QPoint(-300, 100);
+  QTest::newRow("title bar just on the bottom row") << QPoint(100, 1079) << one << QPoint(100, 1079);
+  QTest::newRow("just below the screen") << QPoint(100, 1080) << one << QPoint(100, 1040 - 237);
+  QTest::newRow("title bar above the top") << QPoint(100, -40) << one << QPoint(100, 0);
+  QTest::newRow("far right, one screen") << QPoint(5000, 500) << one << QPoint(1920 - 317, 500);
+  QTest::newRow("far left up") << QPoint(-5000, -5000) << one << QPoint(0, 0);
+  QTest::newRow("on the second screen") << QPoint(2000, 900) << two << QPoint(2000, 900);
+  QTest::newRow("below the second screen") << QPoint(2500, 1500) << two << QPoint(2500, 1024 - 237);
+  QTest::newRow("gap under the second screen, nearest is the first")
+      << QPoint(1700, 1100) << two << QPoint(1920 - 317, 1040 - 237);
+  QTest::newRow("no screens") << QPoint(-9000, 9000) << QList<ScreenArea>{} << QPoint(-9000, 9000);
+  QTest::newRow("screen smaller than the window")
+      << QPoint(500, 500) << QList<ScreenArea>{{{0, 0, 200, 150}, {0, 0, 200, 150}}} << QPoint(0, 0);
+}
+
+void TestQtForm::placeWindow() {
+  QFETCH(QPoint, saved);
+  QFETCH(QList<ScreenArea>, screens);
+  QFETCH(QPoint, placed);
+  // The window of 311 x 207 in a frame of 3 pixels and a title bar of 27.
+  QCOMPARE(PlaceWindow(saved, QSize(317, 237), 27, screens), placed);
+}
+
+// On the test's screen the saved position is restored exactly, and a far
+// one is brought back onto it; WindowLeft and WindowTop read what was set.
+void TestQtForm::savedPositionOnTheScreen() {
+  auto r = MakeWindow();
+  TFormQt& w = *r->window;
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  w.SetWindowPosition(area.left() + 50, area.top() + 50);
+  QVERIFY(ShowActive(w));
+  QCOMPARE(QPoint(w.WindowLeft(), w.WindowTop()), area.topLeft() + QPoint(50, 50));
+  w.SetWindowPosition(-20000, 30000);
+  QVERIFY(area.contains(w.frameGeometry()));
+  QCOMPARE(w.WindowLeft(), area.left());
+}
+
+QTEST_MAIN(TestQtForm)
+#include "test_qt_form.moc"
