@@ -3,6 +3,8 @@
 # with its services started once, their output on /dev/null (otherwise they
 # inherit the first test's output pipe and CTest waits forever).
 # Usage: source scripts/wine-prefix.sh   (exports WINEPREFIX; call wine_prefix_stop at the end)
+# With Q418_WINE_GUI=1 the services start on $DISPLAY, so that programs of
+# this wineserver can open windows there (the end-to-end tests).
 set -u
 : "${WINEPREFIX:=$(mktemp -d /tmp/q418-wine.XXXXXX)/prefix}"
 export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree=d;mshtml=d'
@@ -14,5 +16,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 wineserver -p </dev/null >/dev/null 2>&1
-env -u DISPLAY wine wineboot </dev/null >/dev/null 2>&1
+if [ "${Q418_WINE_GUI:-0}" = 1 ]; then
+  wine wineboot </dev/null >/dev/null 2>&1
+else
+  env -u DISPLAY wine wineboot </dev/null >/dev/null 2>&1
+fi
 wine_prefix_stop() { wineserver -k >/dev/null 2>&1 || true; }

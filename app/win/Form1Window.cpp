@@ -1,0 +1,430 @@
+#include "Form1Window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <array>
+
+#include "Placement.h"
+
+namespace q418::win {
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"q418Form1";
+constexpr wchar_t kPanelClass[] = L"q418Panel";
+constexpr COLORREF kMoneyGreen = RGB(192, 220, 192);
+constexpr int kClientWidth = 311;
+constexpr int kClientHeight = 207;
+constexpr int kFontHeight = -13;  // negative: character height without internal leading
+constexpr UINT kMsgFinish = WM_APP + 1;
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+
+enum class Kind { Panel, Label, CentredLabel, Edit, CheckBox, DefaultButton, Button };
+
+struct ControlSpec {
+  int id;
+  int parent;  // 0: the form
+  Kind kind;
+  int left, top, width, height;
+  const wchar_t* caption;
+};
+
+// In creation order, which is also the tab order.
+constexpr std::array<ControlSpec, 11> kLayout{{
+    {kPanel1, 0, Kind::Panel, 0, 0, 311, 166, L""},
+    {kLabel1, kPanel1, Kind::Label, 8, 8, 87, 16, L"置換前の文字"},
+    {kEdit1, kPanel1, Kind::Edit, 24, 24, 281, 21, L""},
+    {kLabel2, kPanel1, Kind::Label, 8, 56, 87, 16, L"置換後の文字"},
+    {kEdit2, kPanel1, Kind::Edit, 24, 72, 281, 21, L""},
+    {kCheckBox1, kPanel1, Kind::CheckBox, 8, 104, 145, 17, L"文字の一部が合致"},
+    {kCheckBox2, kPanel1, Kind::CheckBox, 8, 128, 201, 17, L"大文字・小文字を区別しない"},
+    {kLabelM, kPanel1, Kind::CentredLabel, 1, 149, 309, 16, L"LabelM"},
+    {kPanel2, 0, Kind::Panel, 0, 166, 311, 41, L""},
+    {kButton1, kPanel2, Kind::DefaultButton, 4, 4, 85, 35, L"ＯＫ (&Y)"},
+    {kButton2, kPanel2, Kind::Button, 100, 4, 130, 35, L"キャンセル (&N)"},
+}};
+
+struct WindowClassStyle {
+  const wchar_t* className;
+  DWORD style;
+  DWORD exStyle;
+};
+
+WindowClassStyle StyleOf(Kind kind) {
+  constexpr DWORD child = WS_CHILD | WS_VISIBLE;
+  switch (kind) {
+    case Kind::Panel:
+      return {kPanelClass, child | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT};
+    case Kind::Label:
+      return {WC_STATICW, child | SS_LEFT | SS_NOPREFIX, 0};
+    case Kind::CentredLabel:
+      return {WC_STATICW, child | SS_CENTER | SS_NOPREFIX, 0};
+    case Kind::Edit:
+      return {WC_EDITW, child | WS_TABSTOP | WS_GROUP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case Kind::CheckBox:
+      return {WC_BUTTONW, child | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 0};
+    case Kind::DefaultButton:
+      return {WC_BUTTONW, child | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0};
+    case Kind::Button:
+      return {WC_BUTTONW, child | WS_TABSTOP | BS_PUSHBUTTON, 0};
+  }
+  return {WC_STATICW, child, 0};
+}
+
+HBRUSH MoneyGreenBrush() {
+  static const HBRUSH brush = CreateSolidBrush(kMoneyGreen);  // lives as long as the process
+  return brush;
+}
+
+std::u16string ToU16(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
+
+std::wstring ToWide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
+
+std::wstring WindowText(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+bool ContainsLineBreak(const std::wstring& s) { return s.find_first_of(L"\r\n") != std::wstring::npos; }
+
+std::wstring ClipboardText(HWND owner) {
+  std::wstring text;
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text.assign(p, wcsnlen(p, GlobalSize(data) / sizeof(wchar_t)));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// Pasting goes through EM_REPLACESEL, which keeps the box's character
+// limit, after the line breaks are gone; Ctrl+Enter's LF is dropped.
+LRESULT CALLBACK SingleLineEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (msg == WM_PASTE) {
+    if (GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY) return 0;
+    const std::wstring text = WithoutLineBreaks(ClipboardText(hwnd));
+    SendMessageW(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+    return 0;
+  }
+  if (msg == WM_CHAR && (wp == L'\r' || wp == L'\n')) return 0;
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+// Panels paint money green with a raised edge and pass commands on to the
+// form, so that the form sees every click and edit notification.
+LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_COMMAND:
+      return SendMessageW(GetParent(hwnd), msg, wp, lp);
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      SetBkColor(dc, kMoneyGreen);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(MoneyGreenBrush());
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT r;
+      GetClientRect(hwnd, &r);
+      DrawEdge(dc, &r, BDR_RAISEDOUTER, BF_RECT);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+}
+
+bool RegisterClasses(HINSTANCE instance, WNDPROC formProc) {
+  static const bool registered = [instance, formProc] {
+    WNDCLASSEXW form{};
+    form.cbSize = sizeof form;
+    form.lpfnWndProc = formProc;
+    form.hInstance = instance;
+    form.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    form.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    form.hbrBackground = MoneyGreenBrush();
+    form.lpszClassName = kFormClass;
+
+    WNDCLASSEXW panel = form;
+    panel.lpfnWndProc = PanelProc;
+    panel.hIcon = nullptr;
+    panel.hIconSm = nullptr;
+    panel.lpszClassName = kPanelClass;
+    return RegisterClassExW(&form) != 0 && RegisterClassExW(&panel) != 0;
+  }();
+  return registered;
+}
+
+}  // namespace
+
+std::wstring WithoutLineBreaks(std::wstring text) {
+  std::erase_if(text, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+  return text;
+}
+
+TForm1Window::TForm1Window() {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!RegisterClasses(instance, FormProc)) return;
+
+  RECT outer{0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
+  hwnd_ = CreateWindowExW(kFormExStyle, kFormClass, kFormTitle, kFormStyle, 50, 50, outer.right - outer.left,
+                          outer.bottom - outer.top, nullptr, nullptr, instance, this);
+  if (hwnd_ == nullptr) return;
+  font_ = CreateFontW(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  CreateControls();
+}
+
+TForm1Window::~TForm1Window() {
+  if (hwnd_ != nullptr) {
+    finished_ = true;  // destroyed without closing: no close event
+    DestroyWindow(hwnd_);
+  }
+  if (font_ != nullptr) DeleteObject(font_);
+}
+
+void TForm1Window::CreateControls() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  for (const ControlSpec& c : kLayout) {
+    const WindowClassStyle s = StyleOf(c.kind);
+    HWND parent = c.parent == 0 ? hwnd_ : Control(c.parent);
+    HWND control = CreateWindowExW(s.exStyle, s.className, c.caption, s.style, c.left, c.top, c.width, c.height,
+                                   parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+    if (control == nullptr) continue;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    if (c.kind == Kind::Edit) {
+      SendMessageW(control, EM_LIMITTEXT, kEditMaxLength, 0);
+      SetWindowSubclass(control, SingleLineEditProc, 0, 0);
+    }
+  }
+}
+
+HWND TForm1Window::Control(int id) const {
+  if (hwnd_ == nullptr) return nullptr;
+  for (const ControlSpec& c : kLayout) {
+    if (c.id != id) continue;
+    HWND parent = c.parent == 0 ? hwnd_ : GetDlgItem(hwnd_, c.parent);
+    return parent == nullptr ? nullptr : GetDlgItem(parent, id);
+  }
+  return nullptr;
+}
+
+void TForm1Window::Show(int showCommand) {
+  if (hwnd_ == nullptr) return;
+  if (events_.show) events_.show();
+  ShowWindow(hwnd_, showCommand);
+  UpdateWindow(hwnd_);
+  FocusControl(Control(kEdit1));
+  SendMessageW(Control(kEdit1), EM_SETSEL, 0, -1);
+}
+
+// As in a dialog, a focused push button becomes the default button, and
+// OK is the default again when the focus leaves the buttons.
+void TForm1Window::FocusControl(HWND target) {
+  if (target == nullptr) return;
+  SetFocus(target);
+  HWND ok = Control(kButton1);
+  HWND cancel = Control(kButton2);
+  HWND defaultButton = target == cancel ? cancel : ok;
+  for (HWND button : {ok, cancel}) {
+    SendMessageW(button, BM_SETSTYLE, button == defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
+}
+
+int TForm1Window::RunMessageLoop() {
+  MSG msg{};
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (hwnd_ != nullptr && IsDialogMessageW(hwnd_, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+LRESULT CALLBACK TForm1Window::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<TForm1Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<TForm1Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return self != nullptr ? self->HandleFormMessage(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT TForm1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  HWND hwnd = hwnd_;
+  switch (msg) {
+    case DM_GETDEFID:  // asked by the dialog manager for Enter
+      return MAKELRESULT(kButton1, DC_HASDEFID);
+    case WM_COMMAND:
+      OnCommand(LOWORD(wp), HIWORD(wp));
+      return 0;
+    case WM_NEXTDLGCTL: {  // a control by handle, or the next or previous tab stop
+      HWND target = LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(hwnd, GetFocus(), wp != 0);
+      if (!LOWORD(lp) && target != nullptr && (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) {
+        SendMessageW(target, EM_SETSEL, 0, -1);
+      }
+      FocusControl(target);
+      return 0;
+    }
+    case WM_ACTIVATE:
+      // Give the focus back to the control that had it, as a dialog does.
+      if (LOWORD(wp) == WA_INACTIVE) {
+        focusBeforeDeactivation_ = GetFocus();
+      } else if (HIWORD(wp) == 0) {
+        HWND target = focusBeforeDeactivation_;
+        if (target == nullptr || !IsChild(hwnd, target)) target = Control(kEdit1);
+        FocusControl(target);
+      }
+      return 0;
+    case WM_CLOSE:  // close box, Alt+F4, the system menu
+      Finish();
+      return 0;
+    case kMsgFinish:
+      Finish();
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      hwnd_ = nullptr;
+      return DefWindowProcW(hwnd, msg, wp, lp);
+    default:
+      return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+}
+
+void TForm1Window::OnCommand(int id, int code) {
+  if (closeRequested_ || finished_) return;
+  if ((id == kButton1 || id == kButton2) && code == BN_CLICKED) {
+    const auto& handler = id == kButton1 ? events_.ok : events_.cancel;
+    if (handler) handler();
+    return;
+  }
+  // Any other way text arrives (a context menu's paste, for one) is
+  // cleaned here, keeping the caret where it was.
+  if ((id == kEdit1 || id == kEdit2) && code == EN_CHANGE) {
+    HWND edit = Control(id);
+    const std::wstring text = WindowText(edit);
+    if (!ContainsLineBreak(text)) return;
+    DWORD caret = 0;
+    SendMessageW(edit, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    const auto removedBefore = std::count_if(text.begin(), text.begin() + std::min<std::size_t>(caret, text.size()),
+                                             [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+    SetWindowTextW(edit, WithoutLineBreaks(text).c_str());
+    const auto position = static_cast<WPARAM>(caret - static_cast<DWORD>(removedBefore));
+    SendMessageW(edit, EM_SETSEL, position, static_cast<LPARAM>(position));
+  }
+}
+
+// The close event needs the window (position, texts) and runs once; the
+// message loop ends when the window is gone.
+void TForm1Window::Finish() {
+  if (finished_ || hwnd_ == nullptr) return;
+  finished_ = true;
+  if (events_.close) events_.close();
+  DestroyWindow(hwnd_);
+}
+
+std::u16string TForm1Window::Edit1Text() const { return ToU16(WindowText(Control(kEdit1))); }
+
+void TForm1Window::SetEdit1Text(const std::u16string& s) { SetWindowTextW(Control(kEdit1), ToWide(s).c_str()); }
+
+std::u16string TForm1Window::Edit2Text() const { return ToU16(WindowText(Control(kEdit2))); }
+
+void TForm1Window::SetEdit2Text(const std::u16string& s) { SetWindowTextW(Control(kEdit2), ToWide(s).c_str()); }
+
+bool TForm1Window::CheckBox1Checked() const {
+  return SendMessageW(Control(kCheckBox1), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TForm1Window::SetCheckBox1Checked(bool on) {
+  SendMessageW(Control(kCheckBox1), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool TForm1Window::CheckBox2Checked() const {
+  return SendMessageW(Control(kCheckBox2), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TForm1Window::SetCheckBox2Checked(bool on) {
+  SendMessageW(Control(kCheckBox2), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// A minimized window reports a parking position; the position to keep is
+// the one it has when restored.
+POINT TForm1Window::NormalTopLeft() const {
+  RECT r{};
+  if (!IsIconic(hwnd_)) {
+    GetWindowRect(hwnd_, &r);
+    return POINT{r.left, r.top};
+  }
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(hwnd_, &placement);
+  // The normal position is in work-area coordinates of its screen.
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(MonitorFromRect(&placement.rcNormalPosition, MONITOR_DEFAULTTONEAREST), &info);
+  return POINT{placement.rcNormalPosition.left + info.rcWork.left - info.rcMonitor.left,
+               placement.rcNormalPosition.top + info.rcWork.top - info.rcMonitor.top};
+}
+
+int TForm1Window::WindowLeft() const { return hwnd_ != nullptr ? NormalTopLeft().x : 0; }
+
+int TForm1Window::WindowTop() const { return hwnd_ != nullptr ? NormalTopLeft().y : 0; }
+
+void TForm1Window::SetWindowPosition(int left, int top) {
+  if (hwnd_ == nullptr) return;
+  RECT outer{};
+  GetWindowRect(hwnd_, &outer);
+  POINT clientOrigin{0, 0};
+  ClientToScreen(hwnd_, &clientOrigin);
+  const int titleBarHeight = clientOrigin.y - outer.top;
+  const PixelPoint p = VisiblePosition(PixelPoint{left, top}, outer.right - outer.left, outer.bottom - outer.top,
+                                       titleBarHeight);
+  SetWindowPos(hwnd_, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm1Window::SetLabelMCaption(const std::u16string& s) { SetWindowTextW(Control(kLabelM), ToWide(s).c_str()); }
+
+void TForm1Window::BeepAndFocusEdit1(unsigned beep) {
+  MessageBeep(beep);
+  FocusControl(Control(kEdit1));
+}
+
+// Closing waits for the handler that asked for it to return.
+void TForm1Window::CloseForm() {
+  if (closeRequested_ || hwnd_ == nullptr) return;
+  closeRequested_ = true;
+  PostMessageW(hwnd_, kMsgFinish, 0, 0);
+}
+
+std::u16string TForm1Window::ExecutablePath() const {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) {
+      path.resize(n);
+      return ToU16(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace q418::win

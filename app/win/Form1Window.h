@@ -1,0 +1,96 @@
+// The Win32 dialog: one top-level window with two panels and the controls
+// laid out in pixels at 96 DPI. It implements what the form's logic needs of
+// a window and reports the user's actions through Form1Events.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "FormView.h"
+
+namespace q418::win {
+
+// Control identifiers. OK and Cancel carry the identifiers the dialog
+// manager sends for Enter and Escape.
+enum ControlId : int {
+  kButton1 = IDOK,
+  kButton2 = IDCANCEL,
+  kEdit1 = 101,
+  kEdit2 = 102,
+  kCheckBox1 = 103,
+  kCheckBox2 = 104,
+  kLabel1 = 111,
+  kLabel2 = 112,
+  kLabelM = 113,
+  kPanel1 = 201,
+  kPanel2 = 202,
+};
+
+inline constexpr wchar_t kFormTitle[] = L"q418 - 文字置換";
+inline constexpr int kEditMaxLength = 255;
+
+struct Form1Events {
+  std::function<void()> show;    // before the window first becomes visible
+  std::function<void()> ok;      // OK button, Enter, Alt+Y
+  std::function<void()> cancel;  // Cancel button, Escape, Alt+N
+  std::function<void()> close;   // every way of closing, while the window still exists
+};
+
+class TForm1Window final : public TFormView {
+ public:
+  // Creates the window, hidden, with all its controls.
+  TForm1Window();
+  ~TForm1Window() override;
+  TForm1Window(const TForm1Window&) = delete;
+  TForm1Window& operator=(const TForm1Window&) = delete;
+
+  bool Created() const { return hwnd_ != nullptr; }
+  HWND Handle() const { return hwnd_; }
+  HWND Control(int id) const;
+  void SetEvents(Form1Events events) { events_ = std::move(events); }
+
+  // Raises show, then makes the window visible with the focus in Edit1.
+  void Show(int showCommand);
+  // Runs until the window is destroyed; returns the exit code.
+  int RunMessageLoop();
+
+  // TFormView
+  std::u16string Edit1Text() const override;
+  void SetEdit1Text(const std::u16string& s) override;
+  std::u16string Edit2Text() const override;
+  void SetEdit2Text(const std::u16string& s) override;
+  bool CheckBox1Checked() const override;
+  void SetCheckBox1Checked(bool on) override;
+  bool CheckBox2Checked() const override;
+  void SetCheckBox2Checked(bool on) override;
+  int WindowLeft() const override;
+  int WindowTop() const override;
+  void SetWindowPosition(int left, int top) override;
+  void SetLabelMCaption(const std::u16string& s) override;
+  void BeepAndFocusEdit1(unsigned beep) override;
+  void CloseForm() override;
+  std::u16string ExecutablePath() const override;
+
+ private:
+  static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp);
+  void CreateControls();
+  void OnCommand(int id, int code);
+  void Finish();
+  POINT NormalTopLeft() const;
+  void FocusControl(HWND target);
+
+  HWND hwnd_ = nullptr;
+  HFONT font_ = nullptr;
+  HWND focusBeforeDeactivation_ = nullptr;
+  Form1Events events_;
+  bool closeRequested_ = false;
+  bool finished_ = false;
+};
+
+// Removes every CR and LF: the edit boxes hold one line.
+std::wstring WithoutLineBreaks(std::wstring text);
+
+}  // namespace q418::win

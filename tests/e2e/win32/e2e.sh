@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# End-to-end test of the Windows dialog under Wine inside Xvfb: first the
+# dialog created in process (layout, limits, keys through the dialog
+# manager), then q418.exe as a user runs it, driven by xdotool: texts from
+# the settings file, Return, Escape, Alt+F4, Alt+Y, Alt+N, Tab and Space, OK
+# with an empty search text, and the window's place on the screen. The
+# rewritten interchange file is compared with what q418-cli makes of the
+# same input. Usage: e2e.sh BUILD_DIR (a build of the windows preset).
+set -euo pipefail
+E2E_ROOT=$(cd "$(dirname "$0")/../../.." && pwd)
+export E2E_ROOT
+build=$(cd "${1:-$E2E_ROOT/build/windows}" && pwd)
+out=$build/e2e
+exe=$build/app/win/q418.exe
+cli=$build/app/q418-cli.exe
+dialog_test=$build/tests/e2e/win32/test_win_dialog.exe
+export WINEPREFIX=${Q418_E2E_WINEPREFIX:-$out/prefix}
+export LC_ALL=C.UTF-8
+
+# shellcheck source=display.sh
+source "$E2E_ROOT/tests/e2e/win32/display.sh"
+trap e2e_display_stop EXIT
+e2e_display_start "$out"
+echo "e2e: display $DISPLAY, prefix $WINEPREFIX"
+
+failures=0
+fail() {
+  echo "e2e FAIL [$case_name]: $*" >&2
+  failures=$((failures + 1))
+}
+
+# --- the dialog in process -------------------------------------------------
+case_name=dialog
+if ! (cd "$(dirname "$dialog_test")" && timeout 120 wine "./$(basename "$dialog_test")" </dev/null \
+      >"$out/test_win_dialog.log" 2>&1); then
+  tr -d '\r' <"$out/test_win_dialog.log" >&2
+  fail "test_win_dialog failed"
+else
+  tr -d '\r' <"$out/test_win_dialog.log" | grep -E '^\[  PASSED  \]'
+fi
+
+# --- the program -----------------------------------------------------------
+BOM=$'\xef\xbb\xbf'
+case_name=""
+
+# write_lines FILE LINE...: UTF-8 with the byte-order mark, CR LF after each line.
+write_lines() {
+  local file=$1
+  shift
+  { printf '%s' "$BOM"; printf '%s\r\n' "$@"; } >"$file"
+}
+
+sample_interchange() {
+  write_lines "$1" \
+    'lc1' \
+    'ch 0 0 10 0 "古い文字' \
+    'ch 0 20 10 20 "まったく別の文字列' \
+    '0 0 100 50' \
+    'ch 5 5 15 5 "古い'
+}
+
+# new_case NAME: a folder with the program and the sample interchange file.
+new_case() {
+  case_name=$1
+  dir=$out/cases/$case_name
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp "$exe" "$dir/q418.exe"
+  sample_interchange "$dir/DAZ_TEMP.TXT"
+  cp "$dir/DAZ_TEMP.TXT" "$dir/original.txt"
+}
+
+# start_app: runs the program in $dir and finds its window (WIN).
+start_app() {
+  (cd "$dir" && exec wine ./q418.exe </dev/null >>"$dir/app.log" 2>&1) &
+  APP_PID=$!
+  WIN=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP_PID" 2>/dev/null | head -1 || true)
+  if [ -z "$WIN" ]; then
+    fail "no window appeared"
+    stop_app
+    return 1
+  fi
+  xdotool windowfocus --sync "$WIN"
+  xdotool key shift  # the first key after a window appears may be lost
+}
+
+# stop_app: ends the program if it is still running (a failed case).
+stop_app() {
+  if kill -0 "$APP_PID" 2>/dev/null; then
+    kill "$APP_PID" 2>/dev/null || true
+    wait "$APP_PID" 2>/dev/null || true
+  fi
+}
+
+# wait_exit: the program must end within 15 s with status 0.
+wait_exit() {
+  local i
+  for ((i = 0; i < 150; i++)); do
+    kill -0 "$APP_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$APP_PID" 2>/dev/null; then
+    fail "the window did not close"
+    stop_app
+    return 1
+  fi
+  local status=0
+  wait "$APP_PID" || status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+# still_open: the window is still there after a moment.
+still_open() {
+  sleep 0.7
+  kill -0 "$APP_PID" 2>/dev/null && xdotool getwindowname "$WIN" >/dev/null 2>&1
+}
+
+expect_settings() {
+  local expected=$dir/expected.dat
+  write_lines "$expected" "$@"
+  cmp -s "$expected" "$dir/q418.dat" || fail "settings file: $(od -c "$dir/q418.dat" 2>&1 | head -5)"
+}
+
+expect_unchanged() {
+  cmp -s "$dir/original.txt" "$dir/DAZ_TEMP.TXT" || fail "the interchange file changed"
+}
+
+# expect_rewritten ARGS...: DAZ_TEMP.TXT as q418-cli rewrites the original with ARGS.
+expect_rewritten() {
+  cp "$dir/original.txt" "$dir/oracle.txt"
+  if ! (cd "$dir" && timeout 30 wine "$(winepath -w "$cli")" "$@" --output "$(winepath -w "$dir/expected.txt")" \
+        "$(winepath -w "$dir/oracle.txt")" </dev/null >"$dir/cli.log" 2>&1); then
+    fail "q418-cli failed: $(cat "$dir/cli.log")"
+    return
+  fi
+  cmp -s "$dir/expected.txt" "$dir/DAZ_TEMP.TXT" || fail "interchange file differs from q418-cli's"
+}
+
+window_geometry() {  # sets X Y WIDTH HEIGHT of the whole window
+  eval "$(xdotool getwindowgeometry --shell "$WIN")"
+}
+
+if [ ! -f "$exe" ]; then
+  echo "e2e: $exe not built, program cases skipped" >&2
+  exit "$((failures > 0))"
+fi
+
+# Return with texts from the settings file: replaced as q418-cli does,
+# settings written; the window opens at the saved place, with our title and icon.
+new_case return
+write_lines "$dir/q418.dat" 200 150 '古い' '新しい' 1 0
+if start_app; then
+  window_geometry
+  [ "$X,$Y" = "200,150" ] || fail "window at $X,$Y, saved 200,150"
+  [ "$(xdotool getwindowname "$WIN")" = 'q418 - 文字置換' ] || fail "title $(xdotool getwindowname "$WIN")"
+  xprop -id "$WIN" _NET_WM_ICON | grep -q '=' || fail "no window icon"
+  sleep 0.3
+  import -window "$WIN" "$out/q418-dialog.png" || fail "no screenshot"
+  xdotool key Return
+  wait_exit && {
+    expect_rewritten --find '古い' --replace '新しい' --partial
+    grep -q '新しい文字' "$dir/DAZ_TEMP.TXT" || fail "no replaced text in the result"
+    expect_settings 200 150 '古い' '新しい' 1 0
+  }
+fi
+
+# Escape: the interchange file keeps its bytes; a 300-character search text
+# from the settings file comes back whole.
+new_case escape
+long=$(printf 'あ%.0s' $(seq 300))
+write_lines "$dir/q418.dat" 60 70 "$long" '' 0 1
+if start_app; then
+  xdotool key Escape
+  wait_exit && { expect_unchanged; expect_settings 60 70 "$long" '' 0 1; }
+fi
+
+# Alt+F4 closes like Cancel.
+new_case alt-f4
+write_lines "$dir/q418.dat" 60 70 '古い' 'x' 1 1
+if start_app; then
+  xdotool key alt+F4
+  wait_exit && { expect_unchanged; expect_settings 60 70 '古い' 'x' 1 1; }
+fi
+
+# No settings file: the defaults; OK with the empty search text keeps the
+# window open, then a typed text, Tab to the options, Space, Alt+Y confirms.
+new_case empty-then-typed
+if start_app; then
+  xdotool key Return
+  still_open || fail "OK with an empty search text closed the window"
+  xdotool type --delay 20 'zz'
+  xdotool key Tab
+  xdotool type --delay 20 'yy'
+  xdotool key Tab space Tab space alt+y
+  wait_exit && {
+    expect_rewritten --find zz --replace yy --partial --ignore-case
+    expect_settings 50 50 zz yy 1 1
+  }
+fi
+
+# Alt+N cancels after editing; Enter in Edit2 confirms in the next run.
+new_case alt-n
+write_lines "$dir/q418.dat" 100 100 '古い' '' 0 0
+if start_app; then
+  xdotool key End
+  xdotool type --delay 20 'X'
+  xdotool key alt+n
+  wait_exit && { expect_unchanged; expect_settings 100 100 '古いX' '' 0 0; }
+fi
+if start_app; then
+  xdotool key Tab
+  xdotool type --delay 20 'Q'
+  xdotool key Return
+  wait_exit && { expect_rewritten --find '古いX' --replace Q; expect_settings 100 100 '古いX' Q 0 0; }
+fi
+
+# A saved place far outside every screen: the window opens on the screen
+# and that place is what is saved.
+new_case off-screen
+write_lines "$dir/q418.dat" 30000 -30000 '' '' 0 0
+if start_app; then
+  window_geometry
+  if [ "$X" -lt 0 ] || [ "$Y" -lt 0 ] || [ $((X + WIDTH)) -gt 1280 ] || [ $((Y + HEIGHT)) -gt 800 ]; then
+    fail "window at $X,$Y size ${WIDTH}x$HEIGHT is not on the 1280x800 screen"
+  fi
+  xdotool key Escape
+  wait_exit && { expect_unchanged; expect_settings "$X" "$Y" '' '' 0 0; }
+fi
+
+# Partly outside but with part of the title bar on the screen: kept exactly.
+new_case partly-visible
+write_lines "$dir/q418.dat" -250 -15 '' '' 0 0
+if start_app; then
+  window_geometry
+  [ "$X,$Y" = "-250,-15" ] || fail "window at $X,$Y, saved -250,-15"
+  xdotool key Escape
+  wait_exit && expect_settings -250 -15 '' '' 0 0
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "e2e: $failures failure(s); logs and cases in $out" >&2
+  exit 1
+fi
+echo "e2e: all cases passed; screenshot $out/q418-dialog.png"

@@ -1,0 +1,378 @@
+// The real Win32 dialog, created in this process on a display: the place,
+// size, class, caption and font of every control, the limits and the line
+// filter of the edit boxes, the keyboard through the dialog manager, the
+// events, and the placement on the screen.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Form1Window.h"
+
+namespace q418::win {
+namespace {
+
+struct Recorder {
+  std::vector<std::string> events;
+  Form1Events Events() {
+    return {[this] { events.push_back("show"); }, [this] { events.push_back("ok"); },
+            [this] { events.push_back("cancel"); }, [this] { events.push_back("close"); }};
+  }
+};
+
+void PumpMessages(HWND dialog) {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) return;
+    if (dialog != nullptr && IsWindow(dialog) && IsDialogMessageW(dialog, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+class DialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(window_.Created()) << "no window: is there a display?";
+    window_.SetEvents(recorder_.Events());
+  }
+  HWND Form() const { return window_.Handle(); }
+  HWND Item(int id) const { return window_.Control(id); }
+  // The way a dialog moves its focus, so the default button follows.
+  void Focus(int id) { SendMessageW(Form(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE); }
+
+  TForm1Window window_;
+  Recorder recorder_;
+};
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  return name;
+}
+
+std::wstring TextOf(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::string Narrow(const std::wstring& s) {
+  std::string out(s.size() * 4 + 1, '\0');
+  out.resize(static_cast<std::size_t>(
+      WideCharToMultiByte(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), out.data(), static_cast<int>(out.size()),
+                          nullptr, nullptr)));
+  return out;
+}
+
+// The layout the dialog is designed with, in pixels relative to the
+// parent's client area.
+struct Expected {
+  int id;
+  int parent;  // 0: the form
+  const wchar_t* className;
+  int left, top, width, height;
+  const wchar_t* caption;
+};
+
+constexpr Expected kLayout[] = {
+    {kPanel1, 0, L"q418Panel", 0, 0, 311, 166, L""},
+    {kLabel1, kPanel1, L"Static", 8, 8, 87, 16, L"置換前の文字"},
+    {kEdit1, kPanel1, L"Edit", 24, 24, 281, 21, L""},
+    {kLabel2, kPanel1, L"Static", 8, 56, 87, 16, L"置換後の文字"},
+    {kEdit2, kPanel1, L"Edit", 24, 72, 281, 21, L""},
+    {kCheckBox1, kPanel1, L"Button", 8, 104, 145, 17, L"文字の一部が合致"},
+    {kCheckBox2, kPanel1, L"Button", 8, 128, 201, 17, L"大文字・小文字を区別しない"},
+    {kLabelM, kPanel1, L"Static", 1, 149, 309, 16, L"LabelM"},
+    {kPanel2, 0, L"q418Panel", 0, 166, 311, 41, L""},
+    {kButton1, kPanel2, L"Button", 4, 4, 85, 35, L"ＯＫ (&Y)"},
+    {kButton2, kPanel2, L"Button", 100, 4, 130, 35, L"キャンセル (&N)"},
+};
+
+TEST_F(DialogTest, FormIsAFixedWindowWithTheTitleAndClientSize) {
+  RECT client{};
+  GetClientRect(Form(), &client);
+  EXPECT_EQ(client.right, 311);
+  EXPECT_EQ(client.bottom, 207);
+  EXPECT_EQ(TextOf(Form()), L"q418 - 文字置換");
+  const LONG style = GetWindowLongW(Form(), GWL_STYLE);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+  EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+  EXPECT_EQ(GetWindowLongW(Form(), GWL_EXSTYLE) & WS_EX_CONTEXTHELP, 0);
+}
+
+TEST_F(DialogTest, EveryControlSitsWhereTheLayoutPutsIt) {
+  for (const Expected& e : kLayout) {
+    SCOPED_TRACE(Narrow(e.caption) + " id " + std::to_string(e.id));
+    HWND control = Item(e.id);
+    ASSERT_NE(control, nullptr);
+    HWND parent = e.parent == 0 ? Form() : Item(e.parent);
+    EXPECT_EQ(GetParent(control), parent);
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, e.left);
+    EXPECT_EQ(r.top, e.top);
+    EXPECT_EQ(r.right - r.left, e.width);
+    EXPECT_EQ(r.bottom - r.top, e.height);
+    EXPECT_EQ(_wcsicmp(ClassOf(control).c_str(), e.className), 0) << Narrow(ClassOf(control));
+    EXPECT_EQ(TextOf(control), e.caption);
+  }
+}
+
+TEST_F(DialogTest, EveryControlUsesTahomaThirteenPixelsHigh) {
+  for (const Expected& e : kLayout) {
+    if (e.parent == 0) continue;  // panels draw no text
+    SCOPED_TRACE(e.id);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(Item(e.id), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTW lf{};
+    ASSERT_EQ(GetObjectW(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, -13);
+    EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+    EXPECT_FALSE(lf.lfItalic);
+    EXPECT_EQ(std::wstring(lf.lfFaceName), L"Tahoma");
+  }
+}
+
+TEST_F(DialogTest, KindsOfButtonsAndLabels) {
+  auto buttonType = [this](int id) { return GetWindowLongW(Item(id), GWL_STYLE) & BS_TYPEMASK; };
+  EXPECT_EQ(buttonType(kButton1), BS_DEFPUSHBUTTON);
+  EXPECT_EQ(buttonType(kButton2), BS_PUSHBUTTON);
+  EXPECT_EQ(buttonType(kCheckBox1), BS_AUTOCHECKBOX);
+  EXPECT_EQ(buttonType(kCheckBox2), BS_AUTOCHECKBOX);
+  Focus(kButton2);  // a focused button is the default while it has the focus
+  EXPECT_EQ(buttonType(kButton1), BS_PUSHBUTTON);
+  EXPECT_EQ(buttonType(kButton2), BS_DEFPUSHBUTTON);
+  Focus(kEdit2);
+  EXPECT_EQ(buttonType(kButton1), BS_DEFPUSHBUTTON);
+  EXPECT_EQ(buttonType(kButton2), BS_PUSHBUTTON);
+  EXPECT_EQ(GetWindowLongW(Item(kLabelM), GWL_STYLE) & SS_TYPEMASK, SS_CENTER);
+  EXPECT_EQ(LOWORD(SendMessageW(Form(), DM_GETDEFID, 0, 0)), IDOK);
+  EXPECT_EQ(GetWindowLongW(Item(kEdit1), GWL_STYLE) & ES_MULTILINE, 0);
+}
+
+TEST_F(DialogTest, PanelsAndTheirTextsAreMoneyGreen) {
+  for (int id : {kLabel1, kLabel2, kLabelM, kCheckBox1, kCheckBox2}) {
+    HWND control = Item(id);
+    HDC dc = GetDC(control);
+    const UINT msg = id == kCheckBox1 || id == kCheckBox2 ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(GetParent(control), msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+    const COLORREF background = GetBkColor(dc);
+    ReleaseDC(control, dc);
+    LOGBRUSH lb{};
+    ASSERT_EQ(GetObjectW(brush, sizeof lb, &lb), static_cast<int>(sizeof lb)) << id;
+    EXPECT_EQ(lb.lbColor, RGB(192, 220, 192)) << id;
+    EXPECT_EQ(background, RGB(192, 220, 192)) << id;
+  }
+}
+
+TEST_F(DialogTest, TabOrderRunsThroughBothPanels) {
+  const int order[] = {kEdit1, kEdit2, kCheckBox1, kCheckBox2, kButton1, kButton2, kEdit1};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+    EXPECT_EQ(GetNextDlgTabItem(Form(), Item(order[i]), FALSE), Item(order[i + 1])) << "after " << order[i];
+    EXPECT_EQ(GetNextDlgTabItem(Form(), Item(order[i + 1]), TRUE), Item(order[i])) << "before " << order[i + 1];
+  }
+}
+
+TEST_F(DialogTest, ShowRaisesShowThenFocusesEdit1) {
+  window_.SetEdit1Text(u"abc");
+  window_.Show(SW_SHOWNORMAL);
+  PumpMessages(Form());
+  EXPECT_EQ(recorder_.events, std::vector<std::string>{"show"});
+  EXPECT_TRUE(IsWindowVisible(Form()));
+  EXPECT_EQ(GetFocus(), Item(kEdit1));
+}
+
+TEST_F(DialogTest, ViewReadsBackWhatItSets) {
+  const std::u16string japanese = u"置換前𠮷ｱ";
+  window_.SetEdit1Text(japanese);
+  window_.SetEdit2Text(u"");
+  window_.SetCheckBox1Checked(true);
+  window_.SetCheckBox2Checked(false);
+  EXPECT_EQ(window_.Edit1Text(), japanese);
+  EXPECT_EQ(window_.Edit2Text(), u"");
+  EXPECT_TRUE(window_.CheckBox1Checked());
+  EXPECT_FALSE(window_.CheckBox2Checked());
+  window_.SetLabelMCaption(u"");
+  EXPECT_EQ(TextOf(Item(kLabelM)), L"");
+  const std::u16string exe = window_.ExecutablePath();
+  EXPECT_NE(exe.find(u"test_win_dialog.exe"), std::u16string::npos);
+}
+
+// EM_LIMITTEXT limits typing and pasting; a text set by the program is kept whole.
+TEST_F(DialogTest, EditBoxesTakeAtMost255FromTheUserButShowLongerSettings) {
+  for (int id : {kEdit1, kEdit2}) {
+    EXPECT_EQ(SendMessageW(Item(id), EM_GETLIMITTEXT, 0, 0), 255);
+  }
+  const std::u16string long300(300, u'x');
+  window_.SetEdit1Text(long300);
+  EXPECT_EQ(window_.Edit1Text(), long300);
+
+  window_.SetEdit2Text(u"");
+  SetFocus(Item(kEdit2));
+  for (int i = 0; i < 300; ++i) SendMessageW(Item(kEdit2), WM_CHAR, L'a', 0);
+  EXPECT_EQ(window_.Edit2Text().size(), 255u);
+}
+
+bool PutOnClipboard(HWND owner, const std::wstring& text) {
+  if (!OpenClipboard(owner)) return false;
+  EmptyClipboard();
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  auto* p = static_cast<wchar_t*>(GlobalLock(mem));
+  std::copy(text.c_str(), text.c_str() + text.size() + 1, p);
+  GlobalUnlock(mem);
+  const bool ok = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
+  CloseClipboard();
+  return ok;
+}
+
+TEST_F(DialogTest, PastingKeepsOneLineAndTheLimit) {
+  struct Case {
+    const char* what;
+    std::wstring before;
+    int selStart, selEnd;
+    std::wstring clipboard;
+    std::wstring after;
+  };
+  const Case cases[] = {
+      {"CR LF, lone LF and lone CR go", L"", 0, 0, L"ab\r\ncd\nef\rg", L"abcdefg"},
+      {"a copied line loses its break", L"", 0, 0, L"abc\r\n", L"abc"},
+      {"replaces the selection", L"12345", 1, 4, L"x\r\ny", L"1xy5"},
+      {"cut at the limit after the breaks are gone", L"", 0, 0,
+       std::wstring(254, L'z') + L"\r\n" + L"qr", std::wstring(254, L'z') + L"q"},
+  };
+  for (const Case& c : cases) {
+    SetWindowTextW(Item(kEdit1), c.before.c_str());
+    SendMessageW(Item(kEdit1), EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
+    ASSERT_TRUE(PutOnClipboard(Form(), c.clipboard)) << c.what;
+    SendMessageW(Item(kEdit1), WM_PASTE, 0, 0);
+    EXPECT_EQ(TextOf(Item(kEdit1)), c.after) << c.what;
+  }
+  // Ctrl+Enter's line feed is not a character of the box either.
+  SetWindowTextW(Item(kEdit2), L"ab");
+  SendMessageW(Item(kEdit2), EM_SETSEL, 2, 2);
+  SendMessageW(Item(kEdit2), WM_CHAR, L'\n', 0);
+  SendMessageW(Item(kEdit2), WM_CHAR, L'\r', 0);
+  EXPECT_EQ(TextOf(Item(kEdit2)), L"ab");
+}
+
+TEST(WithoutLineBreaks, RemovesOnlyBreaks) {
+  EXPECT_EQ(WithoutLineBreaks(L"\r\na b\tc\r"), L"a b\tc");
+  EXPECT_EQ(WithoutLineBreaks(L""), L"");
+}
+
+// Keys as the dialog manager receives them from the message loop.
+TEST_F(DialogTest, KeysReachTheirButtons) {
+  struct Case {
+    const char* what;
+    int focus;
+    UINT message;
+    WPARAM key;
+    const char* event;  // nullptr: none
+  };
+  constexpr LPARAM kAltDown = 1 << 29;
+  const Case cases[] = {
+      {"Enter in Edit1", kEdit1, WM_KEYDOWN, VK_RETURN, "ok"},
+      {"Enter in Edit2", kEdit2, WM_KEYDOWN, VK_RETURN, "ok"},
+      {"Enter on a check box", kCheckBox2, WM_KEYDOWN, VK_RETURN, "ok"},
+      {"Enter on Cancel clicks Cancel", kButton2, WM_KEYDOWN, VK_RETURN, "cancel"},
+      {"Escape in Edit1", kEdit1, WM_KEYDOWN, VK_ESCAPE, "cancel"},
+      {"Escape in Edit2", kEdit2, WM_KEYDOWN, VK_ESCAPE, "cancel"},
+      {"Escape on OK", kButton1, WM_KEYDOWN, VK_ESCAPE, "cancel"},
+      {"Alt+Y", kEdit2, WM_SYSCHAR, L'y', "ok"},
+      {"Alt+N", kEdit1, WM_SYSCHAR, L'n', "cancel"},
+      {"Alt+Y upper case", kCheckBox1, WM_SYSCHAR, L'Y', "ok"},
+  };
+  window_.Show(SW_SHOWNORMAL);
+  PumpMessages(Form());
+  for (const Case& c : cases) {
+    recorder_.events.clear();
+    Focus(c.focus);
+    MSG msg{GetFocus(), c.message, c.key, c.message == WM_SYSCHAR ? kAltDown | 1 : 1, 0, {}};
+    if (!IsDialogMessageW(Form(), &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    PumpMessages(Form());
+    const std::vector<std::string> expected = c.event ? std::vector<std::string>{c.event} : std::vector<std::string>{};
+    EXPECT_EQ(recorder_.events, expected) << c.what;
+  }
+}
+
+TEST_F(DialogTest, ButtonClicksPassThroughTheirPanel) {
+  SendMessageW(Item(kButton1), BM_CLICK, 0, 0);
+  SendMessageW(Item(kButton2), BM_CLICK, 0, 0);
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"ok", "cancel"}));
+}
+
+TEST_F(DialogTest, CloseFormClosesOnceAfterTheHandlerReturns) {
+  window_.Show(SW_SHOWNORMAL);
+  PumpMessages(Form());
+  recorder_.events.clear();
+  window_.CloseForm();
+  EXPECT_TRUE(recorder_.events.empty());  // not yet: the caller's handler is still running
+  window_.CloseForm();
+  SendMessageW(Item(kButton1), BM_CLICK, 0, 0);  // ignored once closing
+  PumpMessages(Form());
+  EXPECT_EQ(recorder_.events, std::vector<std::string>{"close"});
+  EXPECT_FALSE(window_.Created());
+}
+
+TEST_F(DialogTest, CloseBoxClosesLikeCancelWithoutCancel) {
+  window_.Show(SW_SHOWNORMAL);
+  PumpMessages(Form());
+  recorder_.events.clear();
+  HWND form = Form();
+  SendMessageW(form, WM_CLOSE, 0, 0);
+  EXPECT_EQ(recorder_.events, std::vector<std::string>{"close"});
+  EXPECT_FALSE(IsWindow(form));
+}
+
+TEST_F(DialogTest, PositionIsKeptWhileTheTitleBarShowsOtherwiseMovedOnScreen) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT outer{};
+  GetWindowRect(Form(), &outer);
+  const int w = outer.right - outer.left;
+  const int h = outer.bottom - outer.top;
+  const int screenW = GetSystemMetrics(SM_CXSCREEN);
+  const int screenH = GetSystemMetrics(SM_CYSCREEN);
+  struct Case {
+    const char* what;
+    int left, top;
+    int expectedLeft, expectedTop;
+  };
+  const Case cases[] = {
+      {"default", 50, 50, 50, 50},
+      {"screen corner", 0, 0, 0, 0},
+      {"mostly off to the left", 20 - w, 100, 20 - w, 100},
+      {"bottom edge of the title bar just showing", 100, -20, 100, -20},
+      {"only the client area would show", 100, -30, 100, static_cast<int>(work.top)},
+      {"title bar row just below the screen", 100, screenH, 100, static_cast<int>(work.bottom) - h},
+      {"far outside", 30000, 30000, static_cast<int>(work.right) - w, static_cast<int>(work.bottom) - h},
+      {"far outside, negative", -30000, -30000, static_cast<int>(work.left), static_cast<int>(work.top)},
+      {"right of the screen", screenW, 10, static_cast<int>(work.right) - w, 10},
+  };
+  for (const Case& c : cases) {
+    window_.SetWindowPosition(c.left, c.top);
+    EXPECT_EQ(window_.WindowLeft(), c.expectedLeft) << c.what;
+    EXPECT_EQ(window_.WindowTop(), c.expectedTop) << c.what;
+  }
+}
+
+TEST_F(DialogTest, MinimizedWindowReportsItsRestoredPosition) {
+  window_.SetWindowPosition(120, 90);
+  window_.Show(SW_SHOWNORMAL);
+  PumpMessages(Form());
+  ShowWindow(Form(), SW_MINIMIZE);
+  PumpMessages(Form());
+  EXPECT_EQ(window_.WindowLeft(), 120);
+  EXPECT_EQ(window_.WindowTop(), 90);
+}
+
+}  // namespace
+}  // namespace q418::win
