@@ -2,8 +2,6 @@
 
 #include <QGuiApplication>
 
-#include "Platform.h"
-
 #if Q418_HAVE_X11
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -25,7 +23,5 @@ bool X11EscapeKeyDown() {
   return false;
 #endif
 }
-
-void InstallEscapeProvider() { platform::SetEscapeProvider(&X11EscapeKeyDown); }
 
 }  // namespace q418

@@ -5,10 +5,8 @@
 
 namespace q418 {
 
-// Escape held down right now, on this application's X11 display.
+// Escape held down right now, on this application's X11 display. The
+// program installs it with platform::SetEscapeProvider.
 bool X11EscapeKeyDown();
-
-// Installs X11EscapeKeyDown as the platform layer's Escape provider.
-void InstallEscapeProvider();
 
 }  // namespace q418

@@ -3,6 +3,7 @@
 
 #include "EscapeKey.h"
 #include "FormQt.h"
+#include "Platform.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[]) {
@@ -13,7 +14,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("q418"));
   QApplication::setApplicationDisplayName(q418::FormTitle());
-  q418::InstallEscapeProvider();
+  q418::platform::SetEscapeProvider(&q418::X11EscapeKeyDown);
 
   q418::TFormQt window(QCoreApplication::applicationFilePath().toStdU16String());
   q418::TForm1 form(window);
