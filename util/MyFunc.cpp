@@ -1,6 +1,335 @@
 #include "MyFunc.h"
 
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "Platform.h"
+
 namespace q418 {
+
+namespace {
+
+constexpr bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+
+// Value of a hexadecimal digit in either case, or -1.
+constexpr int HexValue(char16_t c) noexcept {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+std::size_t SkipBlanks(std::u16string_view s, std::size_t i) noexcept {
+  while (i < s.size() && s[i] == u' ') ++i;
+  return i;
+}
+
+// Length of the hexadecimal prefix at s[i] ("$", "x", "X", "0x", "0X"), or 0.
+std::size_t HexPrefixLength(std::u16string_view s, std::size_t i) noexcept {
+  if (i >= s.size()) return 0;
+  if (s[i] == u'$' || s[i] == u'x' || s[i] == u'X') return 1;
+  if (s[i] == u'0' && i + 1 < s.size() && (s[i + 1] == u'x' || s[i + 1] == u'X')) return 2;
+  return 0;
+}
+
+// One to eight hexadecimal digits up to the end, as a 32-bit pattern.
+bool ParseHexDigits(std::u16string_view digits, std::uint32_t& value) noexcept {
+  if (digits.empty() || digits.size() > 8) return false;
+  value = 0;
+  for (char16_t c : digits) {
+    const int v = HexValue(c);
+    if (v < 0) return false;
+    value = value << 4 | static_cast<std::uint32_t>(v);
+  }
+  return true;
+}
+
+// Decimal digits up to the end whose magnitude does not exceed limit.
+bool ParseDecimalDigits(std::u16string_view digits, std::uint32_t limit, std::uint32_t& value) noexcept {
+  if (digits.empty()) return false;
+  std::uint64_t v = 0;
+  for (char16_t c : digits) {
+    if (!IsDigit(c)) return false;
+    v = v * 10 + static_cast<std::uint64_t>(c - u'0');
+    if (v > limit) return false;
+  }
+  value = static_cast<std::uint32_t>(v);
+  return true;
+}
+
+// Two's-complement conversion without signed overflow.
+std::int32_t ToInt32(std::uint32_t pattern) noexcept {
+  if (pattern <= 0x7FFFFFFFu) return static_cast<std::int32_t>(pattern);
+  return static_cast<std::int32_t>(pattern - 0x80000000u) - 0x7FFFFFFF - 1;
+}
+
+// End of a run of decimal digits starting at i.
+std::size_t SkipDigits(std::u16string_view s, std::size_t i) noexcept {
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  return i;
+}
+
+// Checks the real-number form (after the leading blanks): optional sign,
+// digits, optional "." with digits, optional exponent "E"/"e" with optional
+// sign and digits, nothing after. A point needs digits on both sides.
+bool IsRealForm(std::u16string_view s) noexcept {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+  std::size_t end = SkipDigits(s, i);
+  if (end == i) return false;
+  i = end;
+  if (i < s.size() && s[i] == u'.') {
+    end = SkipDigits(s, i + 1);
+    if (end == i + 1) return false;
+    i = end;
+  }
+  if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    end = SkipDigits(s, i);
+    if (end == i) return false;
+    i = end;
+  }
+  return i == s.size();
+}
+
+// Converts a checked real of ASCII characters; out-of-range values give 0.0.
+double ConvertReal(const char* first, const char* last) noexcept {
+  if (*first == '+') ++first;  // from_chars takes "-" only
+  double value = 0.0;
+  const auto result = std::from_chars(first, last, value, std::chars_format::general);
+  if (result.ec != std::errc() || result.ptr != last) return 0.0;
+  return value;
+}
+
+// Decimal digits and exponent of a finite, non-zero value rounded to at most
+// 15 significant digits, trailing zeros dropped. value = 0.d1d2... * 10^(exponent).
+struct Digits15 {
+  char digits[24];
+  int count = 0;
+  int exponent = 0;  // number of digits before the decimal point
+  bool negative = false;
+};
+
+// Reads to_chars' scientific form "-d.ddde+XX" into d.
+void ReadScientific(const char* first, const char* last, Digits15& d) noexcept {
+  const char* p = first;
+  d.negative = *p == '-';
+  if (d.negative) ++p;
+  d.count = 0;
+  for (; p < last && *p != 'e'; ++p) {
+    if (*p != '.') d.digits[d.count++] = *p;
+  }
+  int exp10 = 0;
+  std::from_chars(p + 1 + (p[1] == '+'), last, exp10);
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+  d.exponent = exp10 + 1;
+}
+
+void RoundTo15(double x, Digits15& d) noexcept {
+  char buf[64];
+  // For a normal double the shortest round-trip digits are the 15-digit
+  // rounding whenever they have at most 15 digits (its ulp is finer than the
+  // 15-digit grid); longer ones, and subnormals with their coarser ulp
+  // (5E-324 is really 4.94065645841247E-324), need the exact conversion.
+  if (std::fabs(x) >= std::numeric_limits<double>::min()) {
+    const auto shortest = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    ReadScientific(buf, shortest.ptr, d);
+    if (d.count <= 15) return;
+  }
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+  ReadScientific(buf, r.ptr, d);
+}
+
+void AppendAscii(std::u16string& out, const char* s, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<char16_t>(s[i]));
+}
+
+void AppendLayout(std::u16string& out, const Digits15& d, char16_t separator) {
+  if (d.negative) out.push_back(u'-');
+  const int e = d.exponent;
+  if (e >= -3 && e <= 15) {
+    if (e <= 0) {
+      out.push_back(u'0');
+      out.push_back(separator);
+      out.append(static_cast<std::size_t>(-e), u'0');
+      AppendAscii(out, d.digits, static_cast<std::size_t>(d.count));
+    } else if (d.count <= e) {
+      AppendAscii(out, d.digits, static_cast<std::size_t>(d.count));
+      out.append(static_cast<std::size_t>(e - d.count), u'0');
+    } else {
+      AppendAscii(out, d.digits, static_cast<std::size_t>(e));
+      out.push_back(separator);
+      AppendAscii(out, d.digits + e, static_cast<std::size_t>(d.count - e));
+    }
+    return;
+  }
+  out.push_back(static_cast<char16_t>(d.digits[0]));
+  if (d.count > 1) {
+    out.push_back(separator);
+    AppendAscii(out, d.digits + 1, static_cast<std::size_t>(d.count - 1));
+  }
+  out.push_back(u'E');
+  char buf[8];
+  const auto r = std::to_chars(buf, buf + sizeof buf, e - 1);
+  AppendAscii(out, buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
+}  // namespace
+
+bool TextToBool(std::u16string_view s) noexcept {
+  static constexpr std::u16string_view kTrue[] = {u"T", u"TR", u"TRU", u"TRUE", u"1",
+                                                   u"\uFF11", u"\u25CB", u"ON", u"\u771F", u"\u6B63"};
+  if (s.empty() || s.size() > 4) return false;
+  try {
+    const std::u16string upper = UpperText(s);
+    for (auto t : kTrue) {
+      if (upper == t) return true;
+    }
+  } catch (...) {
+    // An upper-casing that cannot even allocate reads as false.
+  }
+  return false;
+}
+
+std::u16string BoolToText(bool b) { return b ? u"1" : u"0"; }
+
+std::int32_t TextToInt(std::u16string_view s) noexcept {
+  std::size_t i = SkipBlanks(s, 0);
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+    negative = s[i] == u'-';
+    ++i;
+  }
+  std::uint32_t magnitude = 0;
+  if (const std::size_t prefix = HexPrefixLength(s, i); prefix != 0) {
+    if (!ParseHexDigits(s.substr(i + prefix), magnitude)) return 0;
+  } else {
+    if (!ParseDecimalDigits(s.substr(i), negative ? 0x80000000u : 0x7FFFFFFFu, magnitude)) return 0;
+  }
+  return ToInt32(negative ? 0u - magnitude : magnitude);
+}
+
+std::u16string IntToText(std::int32_t n) {
+  std::u16string out;
+  AppendInt(out, n);
+  return out;
+}
+
+void AppendInt(std::u16string& out, std::int32_t n) {
+  char buf[16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, n);
+  AppendAscii(out, buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
+double TextToFloat(std::u16string_view s) noexcept {
+  s.remove_prefix(SkipBlanks(s, 0));
+  if (!IsRealForm(s)) return 0.0;
+  // The checked form is pure ASCII; narrow it into a stack buffer, or into a
+  // heap buffer for the rare very long digit strings.
+  std::array<char, 128> local;
+  std::unique_ptr<char[]> heap;
+  char* buf = local.data();
+  if (s.size() > local.size()) {
+    heap.reset(new (std::nothrow) char[s.size()]);
+    if (!heap) return 0.0;
+    buf = heap.get();
+  }
+  for (std::size_t k = 0; k < s.size(); ++k) buf[k] = static_cast<char>(s[k]);
+  return ConvertReal(buf, buf + s.size());
+}
+
+std::u16string FloatToText(double x) {
+  std::u16string out;
+  AppendFloat(out, x);
+  return out;
+}
+
+void AppendFloat(std::u16string& out, double x) {
+  if (std::isnan(x)) {
+    out += u"NAN";
+    return;
+  }
+  if (std::isinf(x)) {
+    out += x < 0 ? u"-INF" : u"INF";
+    return;
+  }
+  if (x == 0.0) {  // negative zero too
+    out.push_back(u'0');
+    return;
+  }
+  Digits15 d;
+  RoundTo15(x, d);
+  AppendLayout(out, d, platform::DecimalSeparator());
+}
+
+double PointDistance(double x1, double y1, double x2, double y2) noexcept {
+  // Extended precision keeps the squares of large coordinates finite.
+  const long double dx = static_cast<long double>(x2) - static_cast<long double>(x1);
+  const long double dy = static_cast<long double>(y2) - static_cast<long double>(y1);
+  return static_cast<double>(std::sqrt(dx * dx + dy * dy));
+}
+
+std::int32_t TextLen(std::u16string_view s) noexcept { return static_cast<std::int32_t>(s.size()); }
+
+std::u16string CharAt(std::u16string_view s, std::int32_t i) {
+  if (i < 0 || static_cast<std::size_t>(i) >= s.size()) return {};
+  return std::u16string(1, s[static_cast<std::size_t>(i)]);
+}
+
+std::u16string UpperText(std::u16string_view s) {
+  if (s.empty()) return {};
+  return platform::UpperCase(s);
+}
+
+std::int32_t TextPos(std::u16string_view t, std::u16string_view s) noexcept {
+  if (t.empty() || s.empty()) return -1;
+  const std::size_t pos = s.find(t);
+  return pos == std::u16string_view::npos ? -1 : static_cast<std::int32_t>(pos);
+}
+
+std::u16string TextFrom(std::u16string_view s, std::int32_t i) {
+  if (i < 0) return std::u16string(s);
+  if (static_cast<std::size_t>(i) >= s.size()) return {};
+  return std::u16string(s.substr(static_cast<std::size_t>(i)));
+}
+
+std::u16string TextMid(std::u16string_view s, std::int32_t i, std::int32_t n) {
+  if (n <= 0) return {};
+  if (i < 0) i = 0;  // the count stays as it is
+  if (static_cast<std::size_t>(i) >= s.size()) return {};
+  return std::u16string(s.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(n)));
+}
+
+std::u16string StripBlanks(std::u16string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (char16_t c : s) {
+    if (c != u'\u3000' && c > u' ') out.push_back(c);
+  }
+  return out;
+}
+
+bool IsHalfWidth(std::u16string_view s) noexcept {
+  return (s >= u" " && s <= u"~") || (s >= u"\uFF61" && s <= u"\uFF9F");
+}
+
+int SurrogateKind(std::u16string_view s) noexcept {
+  if (s.empty()) return 0;
+  if (s[0] >= 0xD800 && s[0] <= 0xDBFF) return 1;
+  if (s[0] >= 0xDC00 && s[0] <= 0xDFFF) return 2;
+  return 0;
+}
+
+bool FileThere(const std::u16string& name) { return !name.empty() && platform::FileExists(name); }
+
+bool FileRemove(const std::u16string& name) { return !name.empty() && platform::RemoveFile(name); }
+
+bool EscapePressed() { return platform::EscapeKeyDown(); }
 
 std::int32_t MakeRGB(std::int32_t r, std::int32_t g, std::int32_t b) noexcept {
   // 32-bit arithmetic without masking: a green above 255 spills into blue.

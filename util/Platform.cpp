@@ -1,2 +1,339 @@
-// Platform code shared by Windows and POSIX.
+// Platform code shared by Windows and POSIX: the UTF-8 and UTF-16 codecs,
+// byte-order-mark detection, line splitting, loading and saving text.
+#include <algorithm>
+#include <cstring>
+
 #include "Platform.h"
+#include "PlatformDetail.h"
+
+namespace q418::platform {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+void AppendCodePoint(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  }
+}
+
+// Allowed range of the second byte of a UTF-8 sequence for lead byte b, and
+// the number of continuation bytes; false for a byte that cannot lead.
+bool Utf8Lead(unsigned char b, int& more, unsigned char& lo, unsigned char& hi) {
+  lo = 0x80;
+  hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    more = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    more = 2;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    more = 3;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Decodes UTF-8; every maximal invalid subsequence becomes one U+FFFD.
+void AppendUtf8(std::u16string& out, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    int more = 0;
+    unsigned char lo = 0, hi = 0;
+    if (!Utf8Lead(b, more, lo, hi) || i + 1 >= n || p[i + 1] < lo || p[i + 1] > hi) {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    char32_t cp = b & (0x3F >> more);
+    std::size_t j = i + 1;
+    int k = 0;
+    for (; k < more && j < n && (k == 0 || (p[j] >= 0x80 && p[j] <= 0xBF)); ++k, ++j) {
+      cp = cp << 6 | (p[j] & 0x3F);
+    }
+    if (k < more) {
+      out.push_back(kReplacement);
+    } else {
+      AppendCodePoint(out, cp);
+    }
+    i = j;
+  }
+}
+
+// Decodes UTF-16 code units; lone surrogates stay (they are code units like
+// any other), an odd last byte becomes U+FFFD.
+void AppendUtf16(std::u16string& out, std::string_view bytes, bool bigEndian) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t units = bytes.size() / 2;
+  out.reserve(out.size() + units + 1);
+  for (std::size_t k = 0; k < units; ++k) {
+    const unsigned a = p[2 * k], b = p[2 * k + 1];
+    out.push_back(static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a)));
+  }
+  if (bytes.size() % 2 != 0) out.push_back(kReplacement);
+}
+
+void AppendDecoded(std::u16string& out, std::string_view bytes, TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8: AppendUtf8(out, bytes); break;
+    case TextEncoding::Utf16LE: AppendUtf16(out, bytes, false); break;
+    case TextEncoding::Utf16BE: AppendUtf16(out, bytes, true); break;
+    case TextEncoding::Ansi: detail::AppendDecodedAnsi(out, bytes); break;
+  }
+}
+
+bool IsUtf16(TextEncoding e) { return e == TextEncoding::Utf16LE || e == TextEncoding::Utf16BE; }
+
+// The encoding by the byte-order mark, and the mark's length.
+TextEncoding DetectEncoding(std::string_view bytes, std::size_t& markLength) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    markLength = 3;
+    return TextEncoding::Utf8;
+  }
+  if (bytes.substr(0, 2) == "\xFF\xFE") {
+    markLength = 2;
+    return TextEncoding::Utf16LE;
+  }
+  if (bytes.substr(0, 2) == "\xFE\xFF") {
+    markLength = 2;
+    return TextEncoding::Utf16BE;
+  }
+  markLength = 0;
+  return TextEncoding::Ansi;
+}
+
+// Offset (from the text's start) of the first NUL character, or size.
+std::size_t FindNul(std::string_view text, TextEncoding encoding) {
+  if (!IsUtf16(encoding)) {
+    const void* nul = std::memchr(text.data(), 0, text.size());
+    return nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
+  }
+  for (std::size_t k = 0; k + 1 < text.size(); k += 2) {
+    if (text[k] == 0 && text[k + 1] == 0) return k;
+  }
+  return text.size();
+}
+
+// Code unit at byte offset k of UTF-16 text.
+char16_t UnitAt(std::string_view text, std::size_t k, bool bigEndian) {
+  const unsigned a = static_cast<unsigned char>(text[k]), b = static_cast<unsigned char>(text[k + 1]);
+  return static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+}
+
+// Byte offset of the next CR or LF at or after from, or size; breakLength
+// receives the length of the break (CR LF counts as one break).
+std::size_t FindBreak(std::string_view text, std::size_t from, TextEncoding encoding, std::size_t& breakLength) {
+  if (!IsUtf16(encoding)) {
+    const std::size_t at = text.find_first_of("\r\n", from);
+    if (at == std::string_view::npos) {
+      breakLength = 0;
+      return text.size();
+    }
+    breakLength = (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1;
+    return at;
+  }
+  const bool be = encoding == TextEncoding::Utf16BE;
+  for (std::size_t k = from; k + 1 < text.size(); k += 2) {
+    const char16_t u = UnitAt(text, k, be);
+    if (u == u'\n') {
+      breakLength = 2;
+      return k;
+    }
+    if (u == u'\r') {
+      breakLength = (k + 3 < text.size() && UnitAt(text, k + 2, be) == u'\n') ? 4 : 2;
+      return k;
+    }
+  }
+  breakLength = 0;
+  return text.size();
+}
+
+// Checks the mark and cuts the text at its first NUL; bytes keeps the text
+// from 'begin' on.
+TextEncoding PrepareText(std::string& bytes, std::size_t& begin) {
+  const TextEncoding encoding = DetectEncoding(bytes, begin);
+  const std::string_view text = std::string_view(bytes).substr(begin);
+  bytes.resize(begin + FindNul(text, encoding));
+  return encoding;
+}
+
+}  // namespace
+
+namespace detail {
+
+unsigned AnsiCodePageForLocale(std::string_view name) {
+  const std::size_t langEnd = std::min(name.find_first_of("_.@"), name.size());
+  const std::string_view lang = name.substr(0, langEnd);
+  std::string_view territory;
+  if (langEnd < name.size() && name[langEnd] == '_') {
+    territory = name.substr(langEnd + 1);
+    territory = territory.substr(0, std::min(territory.find_first_of(".@"), territory.size()));
+  }
+  const std::size_t at = name.find('@');
+  const std::string_view modifier = at == std::string_view::npos ? std::string_view() : name.substr(at + 1);
+  struct Entry {
+    const char* lang;
+    unsigned codePage;
+  };
+  static constexpr Entry kByLanguage[] = {
+      {"ja", 932},   {"ko", 949},   {"th", 874},   {"vi", 1258},  {"cs", 1250},  {"hu", 1250},
+      {"pl", 1250},  {"sk", 1250},  {"sl", 1250},  {"hr", 1250},  {"ro", 1250},  {"sq", 1250},
+      {"bs", 1250},  {"ru", 1251},  {"uk", 1251},  {"be", 1251},  {"bg", 1251},  {"mk", 1251},
+      {"kk", 1251},  {"el", 1253},  {"tr", 1254},  {"az", 1254},  {"he", 1255},  {"ar", 1256},
+      {"fa", 1256},  {"ur", 1256},  {"et", 1257},  {"lv", 1257},  {"lt", 1257},
+  };
+  if (lang == "zh") {
+    if (territory == "TW" || territory == "HK" || territory == "MO") return 950;
+    return 936;
+  }
+  if (lang == "sr") return modifier == "latin" ? 1250 : 1251;  // Serbian is Cyrillic unless marked Latin
+  for (const Entry& e : kByLanguage) {
+    if (lang == e.lang) return e.codePage;
+  }
+  return 1252;
+}
+
+}  // namespace detail
+
+std::u16string FromUtf8(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  AppendUtf8(out, bytes);
+  return out;
+}
+
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
+    if (cp >= 0xD800 && cp <= 0xDFFF) {
+      const bool pair = cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+      if (pair) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+      } else {
+        cp = kReplacement;
+      }
+    }
+    if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    }
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+  return out;
+}
+
+std::u16string DecodeAnsi(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  detail::AppendDecodedAnsi(out, bytes);
+  return out;
+}
+
+LoadedText LoadTextFile(const std::u16string& path) {
+  LoadedText result;
+  std::string bytes;
+  result.status = detail::ReadWholeFile(path, bytes, result.error);
+  if (result.status != LoadStatus::Ok) return result;
+  std::size_t begin = 0;
+  result.encoding = PrepareText(bytes, begin);
+  const std::string_view text = std::string_view(bytes).substr(begin);
+  result.text.reserve(IsUtf16(result.encoding) ? text.size() / 2 + 1 : text.size());
+  AppendDecoded(result.text, text, result.encoding);
+  return result;
+}
+
+LoadStatus TextLineReader::Open(const std::u16string& path) {
+  bytes_.clear();
+  error_.clear();
+  pos_ = 0;
+  encoding_ = TextEncoding::Ansi;
+  const LoadStatus status = detail::ReadWholeFile(path, bytes_, error_);
+  ended_ = status != LoadStatus::Ok;
+  if (ended_) {
+    std::string().swap(bytes_);
+    return status;
+  }
+  encoding_ = PrepareText(bytes_, pos_);
+  return status;
+}
+
+bool TextLineReader::NextLine(std::u16string& line) {
+  line.clear();
+  if (ended_ || pos_ >= bytes_.size()) {
+    ended_ = true;
+    std::string().swap(bytes_);  // the bytes are no longer needed
+    return false;
+  }
+  const std::string_view text(bytes_);
+  std::size_t breakLength = 0;
+  const std::size_t end = FindBreak(text, pos_, encoding_, breakLength);
+  AppendDecoded(line, text.substr(pos_, end - pos_), encoding_);
+  pos_ = end + breakLength;
+  if (breakLength == 0) pos_ = bytes_.size();
+  return true;
+}
+
+std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
+  std::vector<std::u16string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = start;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+    lines.push_back(text.substr(start, end - start));
+    if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ++end;
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines, bool utf8,
+                   std::string* error) {
+  std::size_t total = 0;
+  for (const auto& l : lines) total += l.size() + 2;
+  std::u16string joined;
+  joined.reserve(total);
+  for (const auto& l : lines) {
+    joined += l;
+    joined += u"\r\n";
+  }
+  std::string bytes;
+  if (utf8) {
+    bytes = "\xEF\xBB\xBF";
+    bytes += ToUtf8(joined);
+  } else {
+    bytes = EncodeAnsi(joined);
+  }
+  std::u16string().swap(joined);
+  return WriteFileAtomic(path, bytes, error);
+}
+
+}  // namespace q418::platform

@@ -1,2 +1,446 @@
 // POSIX implementation of the platform layer.
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wctype.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
+
 #include "Platform.h"
+#include "PlatformDetail.h"
+
+namespace q418::platform {
+
+namespace {
+
+std::string SystemMessage(int err) { return std::system_category().message(err); }
+
+// The locale name the environment gives for a category: LC_ALL, then the
+// category's own variable, then LANG.
+std::string EnvironmentLocale(const char* categoryVariable) {
+  for (const char* var : {"LC_ALL", categoryVariable, "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+bool IsPlainCLocale(const std::string& name) {
+  return name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0 || name.rfind("POSIX.", 0) == 0;
+}
+
+// The user's LC_CTYPE as the environment set it at start; the C locale and a
+// locale that is not installed fall back to C.UTF-8, whose rules still
+// upper-case full-width Latin and Greek letters. Null when even that fails.
+locale_t MakeCtypeLocale() {
+  locale_t loc = static_cast<locale_t>(nullptr);
+  if (!IsPlainCLocale(EnvironmentLocale("LC_CTYPE"))) loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (loc == static_cast<locale_t>(nullptr)) loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return loc;
+}
+
+locale_t CtypeLocale() {
+  static const locale_t loc = MakeCtypeLocale();
+  return loc;
+}
+
+char32_t UpperCodePoint(char32_t cp, locale_t loc) {
+  if (loc == static_cast<locale_t>(nullptr)) return (cp >= U'a' && cp <= U'z') ? cp - 32 : cp;
+  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc));
+}
+
+char16_t ReadDecimalSeparator() {
+  locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+  if (loc == static_cast<locale_t>(nullptr)) return u'.';
+  const char* radix = nl_langinfo_l(RADIXCHAR, loc);
+  const std::u16string text = FromUtf8(radix != nullptr ? radix : ".");
+  freelocale(loc);
+  return text.empty() ? u'.' : text[0];
+}
+
+// iconv's names for the Windows code pages.
+const char* IconvName(unsigned codePage) {
+  switch (codePage) {
+    case 874: return "WINDOWS-874";
+    case 932: return "CP932";
+    case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    case 1250: return "CP1250";
+    case 1251: return "CP1251";
+    case 1253: return "CP1253";
+    case 1254: return "CP1254";
+    case 1255: return "CP1255";
+    case 1256: return "CP1256";
+    case 1257: return "CP1257";
+    case 1258: return "CP1258";
+    default: return "CP1252";
+  }
+}
+
+constexpr char16_t kInvalid = 0xFFFF;  // noncharacters, never a decoding
+constexpr char16_t kLead = 0xFFFE;
+
+// Decoding tables of the ANSI code page, built once by asking iconv about
+// every single-byte and double-byte code, so that decoding is a plain loop
+// (iconv per line is far too slow for large files).
+struct AnsiTables {
+  std::array<char16_t, 256> single{};
+  std::vector<char16_t> pairs;  // lead * 256 + trail, for lead bytes only
+  bool usable = false;
+};
+
+// Converts one code with iconv: the one BMP character it gives, or kLead for
+// an incomplete sequence, or kInvalid.
+char16_t ProbeCode(iconv_t cd, const char* code, std::size_t length) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char out[32];
+  char* in = const_cast<char*>(code);
+  std::size_t inLeft = length;
+  char* outPtr = out;
+  std::size_t outLeft = sizeof out;
+  const std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+  const int err = errno;
+  if (r == static_cast<std::size_t>(-1)) return err == EINVAL ? kLead : kInvalid;
+  iconv(cd, nullptr, nullptr, &outPtr, &outLeft);  // a stateful code page may hold a character back
+  if (outPtr - out != 4) return kInvalid;
+  const auto* b = reinterpret_cast<const unsigned char*>(out);
+  const char32_t cp = static_cast<char32_t>(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24);
+  if (cp >= 0xD800 && (cp <= 0xDFFF || cp >= 0xFFFE)) return kInvalid;
+  return static_cast<char16_t>(cp);
+}
+
+AnsiTables BuildTables(unsigned codePage) {
+  AnsiTables t;
+  iconv_t cd = iconv_open("UTF-32LE", IconvName(codePage));
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    for (unsigned b = 0; b < 256; ++b) t.single[b] = static_cast<char16_t>(b);
+    return t;
+  }
+  bool anyLead = false;
+  for (unsigned b = 0; b < 256; ++b) {
+    const char code = static_cast<char>(b);
+    t.single[b] = ProbeCode(cd, &code, 1);
+    anyLead = anyLead || t.single[b] == kLead;
+  }
+  if (anyLead) {
+    t.pairs.assign(256 * 256, kInvalid);
+    for (unsigned lead = 0; lead < 256; ++lead) {
+      if (t.single[lead] != kLead) continue;
+      for (unsigned trail = 0; trail < 256; ++trail) {
+        const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        const char16_t c = ProbeCode(cd, code, 2);
+        t.pairs[lead * 256 + trail] = c == kLead ? kInvalid : c;
+      }
+    }
+  }
+  iconv_close(cd);
+  t.usable = true;
+  return t;
+}
+
+const AnsiTables& Tables() {
+  static const AnsiTables tables = BuildTables(AnsiCodePage());
+  return tables;
+}
+
+std::atomic<EscapeProvider> g_escapeProvider{nullptr};
+
+// Writes all of bytes to fd, continuing after partial writes and signals.
+bool WriteAll(int fd, std::string_view bytes, int& err) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    if (n == 0) {
+      err = EIO;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Creates a new file beside target that no one else has, for writing.
+int CreateTempBeside(const std::string& target, std::string& tempName, int& err) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempName = target + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  err = errno;
+  return -1;
+}
+
+// Makes the rename itself durable; a failure here loses nothing already written.
+void SyncFolderOf(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+bool Fail(std::string* error, const std::string& message) {
+  if (error != nullptr) *error = message;
+  return false;
+}
+
+}  // namespace
+
+namespace detail {
+
+LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::string& error) {
+  bytes.clear();
+  if (IsUnusablePath(path)) return LoadStatus::Missing;
+  const std::string name = ToUtf8(path);
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return LoadStatus::Missing;
+    error = SystemMessage(err);
+    return LoadStatus::Unreadable;
+  }
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
+    const int err = errno;
+    const bool folder = S_ISDIR(st.st_mode);
+    close(fd);
+    if (folder) return LoadStatus::Missing;
+    error = st.st_mode != 0 ? "not a regular file" : SystemMessage(err);
+    return LoadStatus::Unreadable;
+  }
+  // One read of the size fstat reports; more reads only if the file grew.
+  std::size_t size = 0;
+  bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+  for (;;) {
+    if (size == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t n = read(fd, bytes.data() + size, bytes.size() - size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = SystemMessage(errno);
+      close(fd);
+      bytes.clear();
+      return LoadStatus::Unreadable;
+    }
+    if (n == 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  bytes.resize(size);
+  return LoadStatus::Ok;
+}
+
+void AppendDecodedAnsi(std::u16string& out, std::string_view bytes) {
+  const AnsiTables& t = Tables();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  const std::size_t start = out.size();
+  out.resize(start + n);
+  char16_t* dst = out.data() + start;
+  std::size_t i = 0;
+  while (i < n) {
+    const char16_t c = t.single[p[i]];
+    if (c < kLead) {
+      *dst++ = c;
+      ++i;
+    } else if (c == kLead && i + 1 < n && t.pairs[p[i] * 256u + p[i + 1]] != kInvalid) {
+      *dst++ = t.pairs[p[i] * 256u + p[i + 1]];
+      i += 2;
+    } else {
+      *dst++ = 0xFFFD;
+      ++i;
+    }
+  }
+  out.resize(static_cast<std::size_t>(dst - out.data()));
+}
+
+}  // namespace detail
+
+std::u16string UpperCase(std::u16string_view s) {
+  const locale_t loc = CtypeLocale();
+  std::u16string out(s);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const char16_t u = out[i];
+    const bool pair = u >= 0xD800 && u <= 0xDBFF && i + 1 < out.size() && out[i + 1] >= 0xDC00 && out[i + 1] <= 0xDFFF;
+    if (!pair) {
+      if (u >= 0xD800 && u <= 0xDFFF) continue;  // a lone surrogate stays
+      const char32_t up = UpperCodePoint(u, loc);
+      if (up < 0x10000 && (up < 0xD800 || up > 0xDFFF)) out[i] = static_cast<char16_t>(up);
+      continue;
+    }
+    const char32_t cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (out[i + 1] - 0xDC00);
+    const char32_t up = UpperCodePoint(cp, loc);
+    if (up >= 0x10000 && up <= 0x10FFFF) {
+      out[i] = static_cast<char16_t>(0xD800 + ((up - 0x10000) >> 10));
+      out[i + 1] = static_cast<char16_t>(0xDC00 + ((up - 0x10000) & 0x3FF));
+    }
+    ++i;
+  }
+  return out;
+}
+
+char16_t DecimalSeparator() {
+  static const char16_t separator = ReadDecimalSeparator();
+  return separator;
+}
+
+unsigned AnsiCodePage() {
+  static const unsigned codePage = detail::AnsiCodePageForLocale(EnvironmentLocale("LC_CTYPE"));
+  return codePage;
+}
+
+std::string EncodeAnsi(std::u16string_view text) {
+  std::string out;
+  iconv_t cd = iconv_open(IconvName(AnsiCodePage()), "UTF-16LE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    for (char16_t c : text) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+    return out;
+  }
+  std::string in(text.size() * 2, '\0');
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    in[2 * k] = static_cast<char>(text[k] & 0xFF);
+    in[2 * k + 1] = static_cast<char>(text[k] >> 8);
+  }
+  out.resize(text.size() * 2 + 16);
+  char* inPtr = in.data();
+  std::size_t inLeft = in.size();
+  std::size_t used = 0;
+  const auto makeRoom = [&] {
+    if (out.size() - used < 16) out.resize(out.size() * 2 + 16);
+  };
+  while (inLeft > 0) {
+    makeRoom();
+    char* outPtr = out.data() + used;
+    std::size_t outLeft = out.size() - used;
+    const std::size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    const int err = errno;
+    used = static_cast<std::size_t>(outPtr - out.data());
+    if (r != static_cast<std::size_t>(-1)) break;
+    if (err == E2BIG) {
+      out.resize(out.size() * 2 + 16);
+      continue;
+    }
+    // A character the code page cannot hold (or a lone surrogate) is one "?".
+    makeRoom();
+    out[used++] = '?';
+    const std::size_t unit = static_cast<std::size_t>(inPtr - in.data()) / 2;
+    const char16_t u = text[unit];
+    const bool pair = u >= 0xD800 && u <= 0xDBFF && unit + 1 < text.size() && text[unit + 1] >= 0xDC00 &&
+                      text[unit + 1] <= 0xDFFF;
+    const std::size_t skip = pair ? 4 : 2;
+    inPtr += skip;
+    inLeft -= skip;
+  }
+  for (;;) {  // a stateful code page may still hold a character
+    makeRoom();
+    char* outPtr = out.data() + used;
+    std::size_t outLeft = out.size() - used;
+    const std::size_t r = iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    const int err = errno;
+    used = static_cast<std::size_t>(outPtr - out.data());
+    if (r == static_cast<std::size_t>(-1) && err == E2BIG) {
+      out.resize(out.size() * 2 + 16);
+      continue;
+    }
+    break;
+  }
+  iconv_close(cd);
+  out.resize(used);
+  return out;
+}
+
+bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::string* error) {
+  if (detail::IsUnusablePath(path)) return Fail(error, "invalid file name");
+  const std::string target = ToUtf8(path);
+  std::string temp;
+  int err = 0;
+  const int fd = CreateTempBeside(target, temp, err);
+  if (fd < 0) return Fail(error, SystemMessage(err));
+  struct stat st{};
+  if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
+  bool ok = WriteAll(fd, bytes, err);
+  if (ok && fsync(fd) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (close(fd) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    return Fail(error, SystemMessage(err));
+  }
+  SyncFolderOf(target);
+  return true;
+}
+
+bool FileExists(const std::u16string& path) {
+  if (detail::IsUnusablePath(path)) return false;
+  struct stat st{};
+  return stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool RemoveFile(const std::u16string& path) {
+  if (detail::IsUnusablePath(path)) return false;
+  return unlink(ToUtf8(path).c_str()) == 0;
+}
+
+bool EscapeKeyDown() {
+  const EscapeProvider provider = g_escapeProvider.load();
+  return provider != nullptr && provider();
+}
+
+void SetEscapeProvider(EscapeProvider provider) { g_escapeProvider.store(provider); }
+
+std::u16string ExecutablePath() {
+#ifdef __APPLE__
+  std::uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::string buf(size, '\0');
+  if (_NSGetExecutablePath(buf.data(), &size) != 0) return {};
+  buf.resize(std::char_traits<char>::length(buf.c_str()));
+  return FromUtf8(buf);
+#else
+  std::string buf(256, '\0');
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < buf.size()) {
+      buf.resize(static_cast<std::size_t>(n));
+      return FromUtf8(buf);
+    }
+    buf.resize(buf.size() * 2);
+  }
+#endif
+}
+
+}  // namespace q418::platform

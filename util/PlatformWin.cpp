@@ -1,2 +1,270 @@
-// Windows implementation of the platform layer.
+// Windows implementation of the platform layer. Every file call takes a wide
+// (UTF-16) path, so names outside the ANSI code page work.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
 #include "Platform.h"
+#include "PlatformDetail.h"
+
+namespace q418::platform {
+
+namespace {
+
+const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+std::string SystemMessage(DWORD err) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::u16string message;
+  if (n != 0 && text != nullptr) message.assign(reinterpret_cast<const char16_t*>(text), n);
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' || message.back() == u' ')) {
+    message.pop_back();
+  }
+  if (message.empty()) return "system error " + std::to_string(err);
+  return ToUtf8(message);
+}
+
+bool Fail(std::string* error, const std::string& message) {
+  if (error != nullptr) *error = message;
+  return false;
+}
+
+char16_t ReadDecimalSeparator() {
+  wchar_t buf[8] = {};
+  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buf, 8) <= 1) return u'.';
+  return static_cast<char16_t>(buf[0]);
+}
+
+std::atomic<EscapeProvider> g_escapeProvider{nullptr};
+
+bool WriteAll(HANDLE file, std::string_view bytes, DWORD& err) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!WriteFile(file, p, chunk, &written, nullptr)) {
+      err = GetLastError();
+      return false;
+    }
+    if (written == 0) {
+      err = ERROR_WRITE_FAULT;
+      return false;
+    }
+    p += written;
+    left -= written;
+  }
+  return true;
+}
+
+HANDLE CreateTempBeside(const std::u16string& target, std::u16string& tempName, DWORD& err) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string suffix(1, '.');
+    suffix += std::to_string(GetCurrentProcessId());
+    suffix += '-';
+    suffix += std::to_string(counter++);
+    suffix += ".tmp";
+    tempName = target;
+    for (char c : suffix) tempName.push_back(static_cast<char16_t>(c));
+    HANDLE h = CreateFileW(Wide(tempName), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    err = GetLastError();
+    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) break;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// Whether a name with a reparse point resolves to a file rather than a folder.
+bool ResolvesToFile(const std::u16string& path) {
+  HANDLE h = CreateFileW(Wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  return ok && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace
+
+namespace detail {
+
+LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::string& error) {
+  bytes.clear();
+  if (IsUnusablePath(path)) return LoadStatus::Missing;
+  const DWORD attributes = GetFileAttributesW(Wide(path));
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return LoadStatus::Missing;
+  }
+  HANDLE h = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return LoadStatus::Missing;
+    error = SystemMessage(err);
+    return LoadStatus::Unreadable;
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(h, &size)) size.QuadPart = 0;
+  bytes.resize(static_cast<std::size_t>(size.QuadPart) + 1);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    const std::size_t room = bytes.size() - used;
+    const DWORD chunk = room > 0x40000000u ? 0x40000000u : static_cast<DWORD>(room);
+    DWORD got = 0;
+    if (!ReadFile(h, bytes.data() + used, chunk, &got, nullptr)) {
+      error = SystemMessage(GetLastError());
+      CloseHandle(h);
+      bytes.clear();
+      return LoadStatus::Unreadable;
+    }
+    if (got == 0) break;
+    used += got;
+  }
+  CloseHandle(h);
+  bytes.resize(used);
+  return LoadStatus::Ok;
+}
+
+void AppendDecodedAnsi(std::u16string& out, std::string_view bytes) {
+  // MultiByteToWideChar takes an int length: convert in pieces that end on
+  // a line break, which never sits inside a double-byte character.
+  while (!bytes.empty()) {
+    std::size_t take = bytes.size();
+    if (take > 0x10000000u) {
+      const std::size_t cut = bytes.rfind('\n', 0x10000000u);
+      take = cut == std::string_view::npos ? 0x10000000u : cut + 1;
+    }
+    const int n = static_cast<int>(take);
+    const int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), n, nullptr, 0);
+    if (units > 0) {
+      const std::size_t start = out.size();
+      out.resize(start + static_cast<std::size_t>(units));
+      MultiByteToWideChar(CP_ACP, 0, bytes.data(), n, reinterpret_cast<wchar_t*>(out.data() + start), units);
+    }
+    bytes.remove_prefix(take);
+  }
+}
+
+}  // namespace detail
+
+std::u16string UpperCase(std::u16string_view s) {
+  std::u16string out(s);
+  if (s.empty() || s.size() > 0x7FFFFFFF) return out;
+  const int n = static_cast<int>(s.size());
+  std::u16string mapped(s.size(), u'\0');
+  const int got = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING,
+                                reinterpret_cast<const wchar_t*>(s.data()), n,
+                                reinterpret_cast<wchar_t*>(mapped.data()), n, nullptr, nullptr, 0);
+  // A refused mapping leaves the text as it is rather than failing the caller.
+  if (got == n) out.swap(mapped);
+  return out;
+}
+
+char16_t DecimalSeparator() {
+  static const char16_t separator = ReadDecimalSeparator();
+  return separator;
+}
+
+unsigned AnsiCodePage() { return GetACP(); }
+
+std::string EncodeAnsi(std::u16string_view text) {
+  std::string out;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    std::size_t take = text.size() - done;
+    if (take > 0x10000000u) {
+      take = 0x10000000u;
+      if (text[done + take - 1] >= 0xD800 && text[done + take - 1] <= 0xDBFF) --take;  // keep pairs whole
+    }
+    const auto* src = reinterpret_cast<const wchar_t*>(text.data() + done);
+    const int n = static_cast<int>(take);
+    // "?" for what the code page cannot hold, without best-fit look-alikes;
+    // a UTF-8 system code page takes neither option.
+    DWORD flags = WC_NO_BEST_FIT_CHARS;
+    const char* fallback = "?";
+    int bytes = WideCharToMultiByte(CP_ACP, flags, src, n, nullptr, 0, fallback, nullptr);
+    if (bytes == 0 && GetLastError() == ERROR_INVALID_PARAMETER) {
+      flags = 0;
+      fallback = nullptr;
+      bytes = WideCharToMultiByte(CP_ACP, flags, src, n, nullptr, 0, fallback, nullptr);
+    }
+    if (bytes > 0) {
+      const std::size_t start = out.size();
+      out.resize(start + static_cast<std::size_t>(bytes));
+      WideCharToMultiByte(CP_ACP, flags, src, n, out.data() + start, bytes, fallback, nullptr);
+    }
+    done += take;
+  }
+  return out;
+}
+
+bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::string* error) {
+  if (detail::IsUnusablePath(path)) return Fail(error, "invalid file name");
+  std::u16string temp;
+  DWORD err = 0;
+  HANDLE h = CreateTempBeside(path, temp, err);
+  if (h == INVALID_HANDLE_VALUE) return Fail(error, SystemMessage(err));
+  bool ok = WriteAll(h, bytes, err);
+  if (ok && !FlushFileBuffers(h)) {
+    err = GetLastError();
+    ok = false;
+  }
+  if (!CloseHandle(h) && ok) {
+    err = GetLastError();
+    ok = false;
+  }
+  if (ok && !MoveFileExW(Wide(temp), Wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    err = GetLastError();
+    ok = false;
+  }
+  if (!ok) {
+    DeleteFileW(Wide(temp));
+    return Fail(error, SystemMessage(err));
+  }
+  return true;
+}
+
+bool FileExists(const std::u16string& path) {
+  if (detail::IsUnusablePath(path)) return false;
+  const DWORD attributes = GetFileAttributesW(Wide(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return ResolvesToFile(path);
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool RemoveFile(const std::u16string& path) {
+  if (detail::IsUnusablePath(path)) return false;
+  return DeleteFileW(Wide(path)) != 0;
+}
+
+bool EscapeKeyDown() {
+  if ((GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0) return true;
+  const EscapeProvider provider = g_escapeProvider.load();
+  return provider != nullptr && provider();
+}
+
+void SetEscapeProvider(EscapeProvider provider) { g_escapeProvider.store(provider); }
+
+std::u16string ExecutablePath() {
+  std::u16string buf(MAX_PATH, u'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(buf.data()), static_cast<DWORD>(buf.size()));
+    if (n == 0) return {};
+    if (n < buf.size()) {
+      buf.resize(n);
+      return buf;
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+}  // namespace q418::platform

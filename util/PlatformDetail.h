@@ -1,0 +1,31 @@
+// Private seams between the shared platform code (Platform.cpp) and the
+// Windows or POSIX implementation. Not for callers outside util/.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Platform.h"
+
+namespace q418::platform::detail {
+
+// Reads the whole file into bytes with as few system calls as its size
+// allows. Missing for no such file or a folder; Unreadable with the
+// system's reason in error otherwise.
+LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::string& error);
+
+// Appends the decoding of ANSI bytes to out (no NUL, CR or LF handling).
+void AppendDecodedAnsi(std::u16string& out, std::string_view bytes);
+
+// The Windows ANSI code page for a POSIX locale name such as "ja_JP.UTF-8"
+// or "sr_RS@latin": the one Windows uses for that language; 1252 for every
+// other language and for C and POSIX.
+unsigned AnsiCodePageForLocale(std::string_view localeName);
+
+// True for a path that no file call should see: empty, or with a NUL that
+// would silently cut it short.
+inline bool IsUnusablePath(const std::u16string& path) {
+  return path.empty() || path.find(u'\0') != std::u16string::npos;
+}
+
+}  // namespace q418::platform::detail
