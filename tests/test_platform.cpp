@@ -338,5 +338,5 @@ TEST(AnsiCodePage, AsciiRoundTrips) {
   EXPECT_EQ(DecodeAnsi(ascii), FromUtf8(ascii));
   EXPECT_EQ(EncodeAnsi(FromUtf8(ascii)), ascii);
   EXPECT_EQ(EncodeAnsi(u"a" + kLone + u"b"), "a?b");
-  EXPECT_EQ(EncodeAnsi(u"a\U0001F600b"), "a?b");  // one "?" for the whole pair
+  EXPECT_EQ(EncodeAnsi(u"a\U0001F600b"), "a??b");  // one "?" per code unit, as Windows does
 }

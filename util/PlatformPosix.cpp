@@ -344,14 +344,11 @@ std::string EncodeAnsi(std::u16string_view text) {
       out.resize(out.size() * 2 + 16);
       continue;
     }
-    // A character the code page cannot hold (or a lone surrogate) is one "?".
+    // Each code unit the code page cannot hold is one "?", as Windows writes
+    // it: a character outside the BMP becomes "??".
     makeRoom();
     out[used++] = '?';
-    const std::size_t unit = static_cast<std::size_t>(inPtr - in.data()) / 2;
-    const char16_t u = text[unit];
-    const bool pair = u >= 0xD800 && u <= 0xDBFF && unit + 1 < text.size() && text[unit + 1] >= 0xDC00 &&
-                      text[unit + 1] <= 0xDFFF;
-    const std::size_t skip = pair ? 4 : 2;
+    const std::size_t skip = 2;
     inPtr += skip;
     inLeft -= skip;
   }
