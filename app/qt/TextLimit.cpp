@@ -19,12 +19,6 @@ int CommonSuffix(const QString& a, const QString& b, int bound) {
   return n;
 }
 
-int FirstLineBreak(const QString& s) {
-  for (int i = 0; i < s.size(); ++i) {
-    if (s[i] == u'\r' || s[i] == u'\n') return i;
-  }
-  return -1;
-}
 
 }  // namespace
 
@@ -38,8 +32,8 @@ EditResult LimitEdit(const QString& before, const QString& after, int cursor, in
   if (insertedLength <= 0) return {after, cursor};
 
   QString inserted = after.mid(head, insertedLength);
-  const int lineBreak = FirstLineBreak(inserted);
-  if (lineBreak >= 0) inserted.truncate(lineBreak);
+  inserted.remove(QChar(u'\r'));
+  inserted.remove(QChar(u'\n'));
 
   const int kept = static_cast<int>(after.size()) - insertedLength;  // what the edit did not insert
   int room = std::max(0, limit - kept);

@@ -16,9 +16,9 @@ struct EditResult {
 };
 
 // Given the text before and after one edit by the user and the cursor after
-// it, returns what the box keeps: the inserted part ends at its first CR or
-// LF and is cut so that the text grows to no more than limit code units (a
-// surrogate pair is never split). Removing characters is always allowed, so
+// it, returns what the box keeps: the inserted part loses every CR and LF
+// (as in the Windows dialog) and is cut so that the text grows to no more
+// than limit code units (a surrogate pair is never split). Removing characters is always allowed, so
 // a text already longer than the limit can be shortened.
 EditResult LimitEdit(const QString& before, const QString& after, int cursor, int limit);
 

@@ -78,8 +78,8 @@ class TestQtForm : public QObject {
   void beepPutsFocusBackInEdit1();
   void keyboardStopsAt255();
   void longTextFromTheProgramIsKeptInFull();
-  void pasteIsCutToTheLimitAndTheFirstLine_data();
-  void pasteIsCutToTheLimitAndTheFirstLine();
+  void pasteIsCutToTheLimitWithoutLineBreaks_data();
+  void pasteIsCutToTheLimitWithoutLineBreaks();
   void limitEdit_data();
   void limitEdit();
   void placeWindow_data();
@@ -293,7 +293,7 @@ void TestQtForm::longTextFromTheProgramIsKeptInFull() {
   QCOMPARE(r->window->Edit1Text(), std::u16string(299, u'字'));
 }
 
-void TestQtForm::pasteIsCutToTheLimitAndTheFirstLine_data() {
+void TestQtForm::pasteIsCutToTheLimitWithoutLineBreaks_data() {
   QTest::addColumn<QString>("before");
   QTest::addColumn<int>("cursor");
   QTest::addColumn<QString>("clipboard");
@@ -301,15 +301,15 @@ void TestQtForm::pasteIsCutToTheLimitAndTheFirstLine_data() {
   QTest::newRow("300 into empty") << "" << 0 << Repeat('p', 300) << Repeat('p', 255);
   QTest::newRow("into the middle, cut to the room")
       << Repeat('a', 250) << 5 << "0123456789" << Repeat('a', 5) + "01234" + Repeat('a', 245);
-  QTest::newRow("CR LF") << "" << 0 << "abc\r\ndef" << "abc";
-  QTest::newRow("lone LF in the middle") << "[]" << 1 << "x\ny" << "[x]";
-  QTest::newRow("lone CR") << "" << 0 << "one\rtwo" << "one";
-  QTest::newRow("break first") << "k" << 1 << "\nlost" << "k";
+  QTest::newRow("CR LF") << "" << 0 << "abc\r\ndef" << "abcdef";
+  QTest::newRow("lone LF in the middle") << "[]" << 1 << "x\ny" << "[xy]";
+  QTest::newRow("lone CR") << "" << 0 << "one\rtwo" << "onetwo";
+  QTest::newRow("break first, breaks at the limit") << Repeat('k', 253) << 253 << "\r\nxyz\n" << Repeat('k', 253) + "xy";
   QTest::newRow("surrogate pair at the limit")
       << Repeat('a', 254) << 254 << QString::fromUtf16(u"\U0001F600") << Repeat('a', 254);
 }
 
-void TestQtForm::pasteIsCutToTheLimitAndTheFirstLine() {
+void TestQtForm::pasteIsCutToTheLimitWithoutLineBreaks() {
   QFETCH(QString, before);
   QFETCH(int, cursor);
   QFETCH(QString, clipboard);
@@ -344,7 +344,7 @@ void TestQtForm::limitEdit_data() {
       << "ab" << QString::fromUtf16(u"ab\U0001F600") << 4 << 3 << "ab" << 2;
   QTest::newRow("surrogate pair fits")
       << "ab" << QString::fromUtf16(u"ab\U0001F600") << 4 << 4 << QString::fromUtf16(u"ab\U0001F600") << 4;
-  QTest::newRow("line break") << "" << "ab\ncd" << 5 << 255 << "ab" << 2;
+  QTest::newRow("line break") << "" << "ab\r\ncd" << 6 << 255 << "abcd" << 4;
   QTest::newRow("cursor beyond the text") << "" << "x" << 99 << 255 << "x" << 99;
 }
 
