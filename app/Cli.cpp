@@ -167,9 +167,10 @@ int Run(const CliOptions& o, std::u16string& err) {
   const int changed = ReplaceTexts(doc, *o.find, o.replace, o.replaceOptions);
   doc.SendMem(u"hd");
   doc.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-  // The Escape key held down empties the output; the dialog then answers the
-  // host with "hq", but here that would overwrite the entities of the file.
-  if (doc.t_MemN == 0)
+  // The Escape key held down drops the queued lines, "hd" included; the
+  // dialog writes what is left for the host, but here that would overwrite
+  // the entities of the file.
+  if (doc.t_MemN == 0 || doc.t_Mem[0] != u"hd")
     return FileError(err, u"not written:", target, u"interrupted by the Escape key");
   if (!doc.WriteTempFile(target, &error))
     return FileError(err, u"cannot write", target, Reason(error, u"write failed"));

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DazGaibu.h"
+#include "Replace.h"
+
+using namespace q418;
+
+namespace {
+
+void SetTexts(TJGdata& doc, const std::vector<std::u16string>& texts) {
+  doc.EntText.assign(1000, TDazEntText{});
+  doc.EntTextN = static_cast<int>(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) doc.EntText[i].st = texts[i];
+}
+
+struct Row {
+  bool partial, ignoreCase;
+  std::u16string text, find, replace, expected;
+};
+
+TEST(ReplaceTexts, TableOfCases) {
+  const Row rows[] = {
+      {false, false, u"abc", u"abc", u"xyz", u"xyz"},
+      {false, false, u"ABC", u"abc", u"xyz", u"ABC"},
+      {false, false, u"abcd", u"abc", u"xyz", u"abcd"},
+      {false, true, u"Abc", u"aBC", u"xyz", u"xyz"},
+      {false, true, u"abc", u"ABC", u"XyZ", u"XyZ"},  // the replacement as typed
+      {false, false, u"abc", u"abc", u"", u""},
+      {false, false, u" abc", u"abc", u"x", u" abc"},  // blanks count
+      {true, false, u"aXbXc", u"X", u"-", u"a-b-c"},
+      {true, false, u"aaa", u"aa", u"b", u"ba"},   // no overlap
+      {true, false, u"a", u"a", u"aa", u"aa"},     // the replacement is not searched again
+      {true, false, u"abc", u"x", u"y", u"abc"},
+      {true, false, u"abcabc", u"b", u"", u"acac"},
+      {true, false, u"abc", u"ABC", u"x", u"abc"},  // case counts without ignore case
+      // Ignore case finds the matches in the upper-cased string, but the rest
+      // keeps its case and the replacement stands as typed.
+      {true, true, u"abc def", u"C", u"x", u"abx def"},
+      {true, true, u"xyz", u"q", u"r", u"xyz"},
+      {true, true, u"FooBARfoo", u"bar", u"-", u"Foo-foo"},
+      {true, true, u"Abc aBC", u"abc", u"xY", u"xY xY"},
+      {true, true, u"文字abc文字", u"B", u"置換", u"文字a置換c文字"},
+  };
+  for (const Row& r : rows) {
+    TJGdata doc;
+    SetTexts(doc, {r.text});
+    const int changed = ReplaceTexts(doc, r.find, r.replace, {r.partial, r.ignoreCase});
+    const std::string where = "row " + std::to_string(&r - rows);
+    EXPECT_EQ(doc.EntText[0].st, r.expected) << where;
+    EXPECT_EQ(changed, r.expected != r.text ? 1 : 0) << where;
+  }
+}
+
+TEST(ReplaceTexts, CountsChangedTextsAndLeavesDimensionsAlone) {
+  TJGdata doc;
+  SetTexts(doc, {u"abc", u"xyz", u"abc", u"xabcx"});
+  doc.EntDim.assign(1000, TDazEntDim{});
+  doc.EntDimN = 1;
+  doc.EntDim[0].txt.st = u"abc";
+  EXPECT_EQ(ReplaceTexts(doc, u"abc", u"ok", {}), 2);
+  EXPECT_EQ(doc.EntText[0].st, u"ok");
+  EXPECT_EQ(doc.EntText[1].st, u"xyz");
+  EXPECT_EQ(doc.EntText[2].st, u"ok");
+  EXPECT_EQ(doc.EntText[3].st, u"xabcx");
+  EXPECT_EQ(doc.EntDim[0].txt.st, u"abc");
+
+  // Entries beyond the count are not texts of the document.
+  doc.EntTextN = 1;
+  doc.EntText[1].st = u"ok";
+  EXPECT_EQ(ReplaceTexts(doc, u"ok", u"abc", {}), 1);
+  EXPECT_EQ(doc.EntText[1].st, u"ok");
+}
+
+TEST(ReplaceTexts, EmptySearchTextOrNoTextsChangeNothing) {
+  TJGdata doc;
+  EXPECT_EQ(ReplaceTexts(doc, u"abc", u"x", {true, true}), 0);
+  SetTexts(doc, {u"abc"});
+  EXPECT_EQ(ReplaceTexts(doc, u"", u"x", {true, false}), 0);
+  EXPECT_EQ(ReplaceTexts(doc, u"", u"x", {false, false}), 0);
+  EXPECT_EQ(doc.EntText[0].st, u"abc");
+}
+
+TEST(ReplaceTexts, ResultsLongerThan255UnitsAreDropped) {
+  const std::u16string x250 = u"X" + std::u16string(249, u'a');
+  const std::u16string b300 = std::u16string(50, u'b') + std::u16string(250, u'a');
+  struct LimitRow {
+    bool partial;
+    std::u16string text, find, replace;
+    std::size_t expectedSize;  // the text's own size when nothing is stored
+  };
+  const LimitRow rows[] = {
+      {true, x250, u"X", u"1234567", 250},   // 256 units: kept as it was
+      {true, x250, u"X", u"123456", 255},    // exactly 255: stored
+      {true, b300, u"bbbbbbbbbb", u"", 250},  // shortened from 300: stored
+      {true, b300, u"bbbbb", u"bbbb", 300},   // 290 units, still too long: kept
+      {false, u"abc", u"abc", std::u16string(255, u'y'), 255},
+      {false, u"abc", u"abc", std::u16string(256, u'y'), 3},
+  };
+  for (const LimitRow& r : rows) {
+    TJGdata doc;
+    SetTexts(doc, {r.text});
+    ReplaceTexts(doc, r.find, r.replace, {r.partial, false});
+    EXPECT_EQ(doc.EntText[0].st.size(), r.expectedSize) << "row " << (&r - rows);
+  }
+  // A surrogate pair counts as two units.
+  TJGdata doc;
+  const std::u16string pair = u"\U0001F600";
+  SetTexts(doc, {u"abc"});
+  ReplaceTexts(doc, u"abc", std::u16string(254, u'y') + pair, {false, false});
+  EXPECT_EQ(doc.EntText[0].st, u"abc");
+}
+
+TEST(LineBreaks, FoundAndRemoved) {
+  const struct {
+    std::u16string text, single;
+  } rows[] = {
+      {u"", u""},
+      {u"abc def", u"abc def"},
+      {u"a\r\nlc5", u"alc5"},
+      {u"\n", u""},
+      {u"a\rb", u"ab"},
+      {std::u16string(u"x\0y", 3), u"xy"},
+      {u"文字\u3000\t", u"文字\u3000\t"},  // tabs and wide blanks stay
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(SingleLineText(r.text), r.single);
+    EXPECT_EQ(HasLineBreakOrNul(r.text), r.text != r.single);
+  }
+}
+
+}  // namespace
