@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFont>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -83,10 +84,13 @@ TFormQt::TFormQt(std::u16string executablePath) : executablePath_(std::move(exec
 TFormQt::~TFormQt() = default;
 
 void TFormQt::BuildControls() {
-  panel1_ = Place<QWidget>(this, "Panel1", 0, 0, 311, 166);
-  panel2_ = Place<QWidget>(this, "Panel2", 0, 166, 311, 41);
-  PaintMoneyGreen(*panel1_);
-  PaintMoneyGreen(*panel2_);
+  panel1_ = Place<QFrame>(this, "Panel1", 0, 0, 311, 166);
+  panel2_ = Place<QFrame>(this, "Panel2", 0, 166, 311, 41);
+  for (QFrame* panel : {panel1_, panel2_}) {
+    PaintMoneyGreen(*panel);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);  // the panels' raised edge
+    panel->setLineWidth(1);
+  }
 
   label1_ = Place<QLabel>(panel1_, "Label1", 8, 8, 87, 16);
   label1_->setText(QStringLiteral(u"置換前の文字"));

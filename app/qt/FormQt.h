@@ -10,6 +10,7 @@
 #include "FormView.h"
 
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -71,8 +72,8 @@ class TFormQt : public QDialog, public TFormView {
   bool closeRequested_ = false;  // CloseForm was called
   bool closed_ = false;          // FormClose ran
 
-  QWidget* panel1_ = nullptr;
-  QWidget* panel2_ = nullptr;
+  QFrame* panel1_ = nullptr;
+  QFrame* panel2_ = nullptr;
   QLabel* label1_ = nullptr;
   QLineEdit* edit1_ = nullptr;
   QLabel* label2_ = nullptr;

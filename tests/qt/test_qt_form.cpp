@@ -96,7 +96,7 @@ void TestQtForm::layoutMatchesTheTable_data() {
     QTest::newRow(name) << QString::fromLatin1(parent) << g << QString::fromUtf16(caption)
                         << QString::fromLatin1(kind);
   };
-  row("Panel1", "Form1", {0, 0, 311, 166}, u"", "QWidget");
+  row("Panel1", "Form1", {0, 0, 311, 166}, u"", "QFrame");
   row("Label1", "Panel1", {8, 8, 87, 16}, u"置換前の文字", "QLabel");
   row("Edit1", "Panel1", {24, 24, 281, 21}, u"", "QLineEdit");
   row("Label2", "Panel1", {8, 56, 87, 16}, u"置換後の文字", "QLabel");
@@ -104,7 +104,7 @@ void TestQtForm::layoutMatchesTheTable_data() {
   row("CheckBox1", "Panel1", {8, 104, 145, 17}, u"文字の一部が合致", "QCheckBox");
   row("CheckBox2", "Panel1", {8, 128, 201, 17}, u"大文字・小文字を区別しない", "QCheckBox");
   row("LabelM", "Panel1", {1, 149, 309, 16}, u"LabelM", "QLabel");
-  row("Panel2", "Form1", {0, 166, 311, 41}, u"", "QWidget");
+  row("Panel2", "Form1", {0, 166, 311, 41}, u"", "QFrame");
   row("Button1", "Panel2", {4, 4, 85, 35}, u"ＯＫ (&Y)", "QPushButton");
   row("Button2", "Panel2", {100, 4, 130, 35}, u"キャンセル (&N)", "QPushButton");
 }
