@@ -72,7 +72,7 @@ new_case() {
 
 # start_app: runs the program in $dir and finds its window (WIN).
 start_app() {
-  (cd "$dir" && exec wine ./q418.exe </dev/null >>"$dir/app.log" 2>&1) &
+  (cd "$dir" && WINEDEBUG=${APP_WINEDEBUG:-$WINEDEBUG} exec wine ./q418.exe </dev/null >>"$dir/app.log" 2>&1) &
   APP_PID=$!
   WIN=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP_PID" 2>/dev/null | head -1 || true)
   if [ -z "$WIN" ]; then
@@ -140,10 +140,28 @@ window_geometry() {  # sets X Y WIDTH HEIGHT of the whole window
   eval "$(xdotool getwindowgeometry --shell "$WIN")"
 }
 
-if [ ! -f "$exe" ]; then
-  echo "e2e: $exe not built, program cases skipped" >&2
+if [ ! -f "$exe" ] || [ ! -f "$cli" ]; then
+  echo "e2e: q418.exe or q418-cli.exe not built, program cases skipped" >&2
   exit "$((failures > 0))"
 fi
+
+# One executable each, with only the system's DLLs, a version resource of
+# the project's version, and (the dialog) the common-controls manifest.
+case_name=executables
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+for f in "$exe" "$cli"; do
+  dlls=$(x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
+  for d in $dlls; do
+    case $d in
+      KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | MSVCRT.DLL | ADVAPI32.DLL | SHELL32.DLL) ;;
+      *) fail "$(basename "$f") needs $d" ;;
+    esac
+  done
+  x86_64-w64-mingw32-windres -i "$f" -O rc 2>/dev/null | grep -q "VALUE \"FileVersion\", \"$version\"" ||
+    fail "$(basename "$f") has no version resource $version"
+done
+grep -q 'Microsoft.Windows.Common-Controls' "$exe" || fail "no common-controls manifest"
+grep -q '<dpiAware[^>]*>false<' "$exe" || fail "the manifest does not declare the program DPI-unaware"
 
 # Return with texts from the settings file: replaced as q418-cli does,
 # settings written; the window opens at the saved place, with our title and icon.
@@ -185,9 +203,13 @@ fi
 # No settings file: the defaults; OK with the empty search text keeps the
 # window open, then a typed text, Tab to the options, Space, Alt+Y confirms.
 new_case empty-then-typed
-if start_app; then
+# A relay trace of MessageBeep alone shows the beep's value.
+wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ /d user32.MessageBeep /f >/dev/null 2>&1
+if APP_WINEDEBUG=+relay start_app; then
   xdotool key Return
   still_open || fail "OK with an empty search text closed the window"
+  sleep 0.2
+  grep -q 'Call user32.MessageBeep(0000ffff)' "$dir/app.log" || fail "no MessageBeep(0xFFFF)"
   xdotool type --delay 20 'zz'
   xdotool key Tab
   xdotool type --delay 20 'yy'
@@ -197,6 +219,7 @@ if start_app; then
     expect_settings 50 50 zz yy 1 1
   }
 fi
+wine reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f >/dev/null 2>&1 || true
 
 # Alt+N cancels after editing; Enter in Edit2 confirms in the next run.
 new_case alt-n
