@@ -14,6 +14,7 @@ out=$build/e2e
 exe=$build/app/win/q418.exe
 cli=$build/app/q418-cli.exe
 dialog_test=$build/tests/e2e/win32/test_win_dialog.exe
+sendtext=$build/tests/e2e/win32/q418-sendtext.exe
 export WINEPREFIX=${Q418_E2E_WINEPREFIX:-$out/prefix}
 export LC_ALL=C.UTF-8
 
@@ -235,6 +236,17 @@ if start_app; then
   xdotool type --delay 20 'Q'
   xdotool key Return
   wait_exit && { expect_rewritten --find '古いX' --replace Q; expect_settings 100 100 '古いX' Q 0 0; }
+fi
+
+# Typing stops at 255 code units; characters beyond ASCII, a surrogate pair
+# among them, arrive exactly (typed as Unicode key events, not X11 keys).
+new_case typed-limit
+if start_app; then
+  printf '%s' '𠮷' >"$dir/typed.txt"
+  printf '字%.0s' $(seq 300) >>"$dir/typed.txt"
+  timeout 30 wine "$sendtext" "$(winepath -w "$dir/typed.txt")" </dev/null >/dev/null 2>&1 || fail "q418-sendtext failed"
+  xdotool key Escape
+  wait_exit && expect_settings 50 50 "𠮷$(printf '字%.0s' $(seq 253))" '' 0 0
 fi
 
 # A saved place far outside every screen: the window opens on the screen
