@@ -261,6 +261,8 @@ class TJGdata {
  private:
   // Tests reach the working state through this friend.
   friend struct TJGdataAccess;
+  // The record rules of the reader (DazRead.cpp).
+  friend struct TJGdataReader;
 
   bool w_FlgLGrp = true, w_FlgLay = true, w_FlgCol = true, w_FlgLtp = true, w_FlgWid = true,
        w_FlgMjs = true, w_FlgMbs = true, w_FlgFont = true, w_FlgPCol = true, w_FlgSCol = true;

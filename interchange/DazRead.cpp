@@ -1,0 +1,637 @@
+// Reading the interchange file: OpenTempFile hands each decoded line to
+// ParseTempLine, which splits it into fields and applies the first record
+// rule whose code and field count fit. The rules are tried in one fixed
+// order; since every code but "file=" must stand at the start of field 0,
+// only the rules whose code begins with field 0's first character can take
+// a line, and the dispatch below tries just those, in that same order.
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "CountedTable.h"
+#include "DazGaibu.h"
+#include "FieldSplitter.h"
+#include "MyFunc.h"
+#include "Platform.h"
+
+namespace q418 {
+
+using detail::AppendCounted;
+
+struct TJGdataReader {
+  using Fields = FieldSplitter;
+  using View = std::u16string_view;
+
+  static double Real(const Fields& f, int k) { return TextToFloat(f[k]); }
+  static int Int(const Fields& f, int k) { return TextToInt(f[k]); }
+
+  // Field 0 from 0-based index k to its end (empty if it is shorter).
+  static View From(View s, std::size_t k) { return k < s.size() ? s.substr(k) : View(); }
+
+  // One hexadecimal digit after a two-letter code: "$" and the character at
+  // index 2, converted as an integer; anything but 0 to 15 becomes 0.
+  static int HexDigitAt2(View f0) {
+    char16_t buf[2] = {u'$', 0};
+    View text(buf, 1);
+    if (f0.size() > 2) {
+      buf[1] = f0[2];
+      text = View(buf, 2);
+    }
+    const int v = TextToInt(text);
+    return v < 0 || v > 15 ? 0 : v;
+  }
+
+  static bool Parse(TJGdata& d, const Fields& f);
+
+  // Header records (rules 2 to 11).
+  static bool Header(TJGdata& d, const Fields& f);
+  static void TextTypeRow(TJGdata& d, const Fields& f, double TMojisyu::*member);
+  static void Rgb(TJGdata& d, const Fields& f);
+
+  // Attribute and state records (rules 12 to 23).
+  static std::u16string JoinedName(const Fields& f);
+  static bool Layer(TJGdata& d, const Fields& f);
+  static bool Text(TJGdata& d, const Fields& f);
+  static void LineColour(TJGdata& d, const Fields& f);
+  static void TextType(TJGdata& d, const Fields& f);
+
+  // Index points (rules 27, 28) and entities (rules 29 to 40).
+  static void IndexPoint(TJGdata& d, const Fields& f);
+  static void NextIndexPointNo(TJGdata& d, View f0);
+  static bool Point(TJGdata& d, const Fields& f);
+  static bool Solid(TJGdata& d, const Fields& f);
+  static void FillText(TJGdata& d, TDazEntText& t, int no, const Fields& f);
+  static void StoreText(TJGdata& d, int no, const Fields& f);
+  static void StoreSolid2(TJGdata& d, double x1, double y1, double x2, double y2);
+  static void StoreSolid3(TJGdata& d, double x1, double y1, double x2, double y2, double x3,
+                          double y3);
+  static void StoreLineSegment(TJGdata& d, const Fields& f);
+
+  // The common steps of storing an entity: index entry, table growth and
+  // the working attributes. The caller fills the rest, then calls
+  // EntityReset.
+  template <class T>
+  static T& NewEntity(TJGdata& d, int kind, std::vector<T>& table, int& count) {
+    d.AddEntNo(kind, count);
+    T& e = AppendCounted(table, count);
+    d.GetCurAttr(e.att);
+    return e;
+  }
+
+  // Attribute bits and the index-point number hold for one entity only, and
+  // any entity but a line segment ends polyline and dimension mode.
+  static void EntityReset(TJGdata& d) {
+    d.w_Attr = 0;
+    d.w_IPNo = 0;
+    d.w_CrvFl = false;
+    d.w_DimFl = false;
+  }
+};
+
+bool TJGdata::OpenTempFile(const std::u16string& fn) { return OpenTempFile(fn, nullptr); }
+
+bool TJGdata::OpenTempFile(const std::u16string& fn, std::string* error) {
+  MojiCode = false;
+  platform::TextLineReader reader;
+  const platform::LoadStatus status = reader.Open(fn);
+  if (status != platform::LoadStatus::Ok) {
+    if (error != nullptr) {
+      *error = status == platform::LoadStatus::Missing ? std::string("no such file")
+                                                       : reader.Error();
+    }
+    return false;
+  }
+  if (reader.Encoding() == platform::TextEncoding::Utf8) MojiCode = true;
+
+  FieldSplitter fields;
+  std::u16string line;
+  while (reader.NextLine(line)) {
+    fields.Split(line);
+    TJGdataReader::Parse(*this, fields);
+  }
+  return true;
+}
+
+void TJGdata::ParseTempLine(std::u16string_view line) {
+  FieldSplitter fields;
+  fields.Split(line);
+  TJGdataReader::Parse(*this, fields);
+}
+
+bool TJGdataReader::Parse(TJGdata& d, const Fields& f) {
+  const int n = f.Count();
+  const View f0 = f[0];
+  // Only a line whose one field is empty has an empty field 0: a separator
+  // never ends an empty field.
+  if (f0.empty()) return false;
+
+  if (f0.find(u"file=") != View::npos) {
+    d.ZumenFile.assign(From(f0, 5));
+    return true;
+  }
+
+  bool taken = false;
+  switch (f0[0]) {
+    case u'h':
+      taken = Header(d, f);
+      break;
+    case u'b':
+      if (f0 == u"bz") {
+        d.Zusun = true;
+        taken = true;
+      }
+      break;
+    case u'l':
+      taken = Layer(d, f);
+      break;
+    case u'c':
+      taken = Text(d, f);
+      break;
+    case u'z':
+      if (f0.size() == 2 && f0[1] >= u'1' && f0[1] <= u'5') {
+        d.w_Attr |= 1 << (f0[1] - u'1');
+        taken = true;
+      }
+      break;
+    case u'p':
+      taken = Point(d, f);
+      break;
+    case u'm':
+      if (f0 == u"msg") {
+        d.w_DimFl = true;
+        d.w_CrvFl = false;
+        taken = true;
+      }
+      break;
+    case u'#':
+      if (f0.size() == 1) {
+        d.w_CrvFl = false;
+        d.w_DimFl = false;
+        taken = true;
+      }
+      break;
+    case u's':
+      taken = Solid(d, f);
+      break;
+    case u'B':
+      if (f0 == u"BL" && n >= 4) {
+        TDazEntBlk& e = NewEntity(d, 8, d.EntBlk, d.EntBlkN);
+        e.px = Real(f, 1);
+        e.py = Real(f, 2);
+        e.nam.assign(f[3]);
+        EntityReset(d);
+        taken = true;
+      }
+      break;
+    default:
+      break;
+  }
+  if (taken) return true;
+
+  // A line of exactly four fields that nothing else took is a line segment.
+  if (n == 4) {
+    StoreLineSegment(d, f);
+    return true;
+  }
+  return false;
+}
+
+bool TJGdataReader::Header(TJGdata& d, const Fields& f) {
+  const int n = f.Count();
+  const View f0 = f[0];
+  if (f0 == u"hk" && n >= 2) {
+    d.Jikukaku = Real(f, 1);
+  } else if (f0 == u"hs" && n >= 17) {
+    for (int k = 0; k < 16; ++k) d.LGrpScale[k] = Real(f, k + 1);
+  } else if (f0 == u"hzs" && n >= 3) {
+    d.ZumenXsize = Real(f, 1);
+    d.ZumenYsize = Real(f, 2);
+  } else if (f0 == u"hcw" && n >= 11) {
+    TextTypeRow(d, f, &TMojisyu::mw);
+  } else if (f0 == u"hch" && n >= 11) {
+    TextTypeRow(d, f, &TMojisyu::mh);
+  } else if (f0 == u"hcd" && n >= 11) {
+    TextTypeRow(d, f, &TMojisyu::md);
+  } else if (f0 == u"hcc" && n >= 11) {
+    for (int k = 1; k <= 10; ++k) d.Mojisyu[k].mc = Int(f, k);
+  } else if (f0 == u"hn" && n >= 5) {
+    d.AreaX1 = Real(f, 1);
+    d.AreaY1 = Real(f, 2);
+    d.AreaX2 = Real(f, 3);
+    d.AreaY2 = Real(f, 4);
+  } else if (f0 == u"hrgb" && n >= 9) {
+    Rgb(d, f);
+  } else if (f0.starts_with(u"hp") && n >= 3) {
+    IndexPoint(d, f);
+  } else if (f0.starts_with(u"hhp")) {
+    NextIndexPointNo(d, f0);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TJGdataReader::TextTypeRow(TJGdata& d, const Fields& f, double TMojisyu::*member) {
+  for (int k = 1; k <= 10; ++k) d.Mojisyu[k].*member = Real(f, k);
+}
+
+void TJGdataReader::Rgb(TJGdata& d, const Fields& f) {
+  // Field k fills entry k counted from 1; values past the table are dropped.
+  const int last = std::min(f.Count() - 1, static_cast<int>(d.RGB.size()));
+  for (int k = 1; k <= last; ++k) d.RGB[k - 1] = Int(f, k);
+}
+
+std::u16string TJGdataReader::JoinedName(const Fields& f) {
+  // Rebuilt from the fields: a run of blanks inside a name becomes one.
+  std::u16string name(From(f[0], 3));
+  for (int k = 1; k < f.Count(); ++k) {
+    name += u' ';
+    name += f[k];
+  }
+  return name;
+}
+
+bool TJGdataReader::Layer(TJGdata& d, const Fields& f) {
+  const int n = f.Count();
+  const View f0 = f[0];
+  if (f0.starts_with(u"lgn")) {
+    if (static_cast<std::size_t>(d.w_LGrp) < d.LGrpName.size()) d.LGrpName[d.w_LGrp] = JoinedName(f);
+  } else if (f0.starts_with(u"lyn")) {
+    const auto i = static_cast<std::size_t>(d.w_LGrp * 16 + d.w_Lay);
+    if (i < d.LayName.size()) d.LayName[i] = JoinedName(f);
+  } else if (f0.starts_with(u"lg")) {
+    const int v = HexDigitAt2(f0);
+    if (d.w_FlgLGrp) {
+      d.CurLGrp = v;
+      d.w_FlgLGrp = false;
+    }
+    d.w_LGrp = v;
+    if (n >= 2 && static_cast<std::size_t>(v) < d.LGrpStat.size()) d.LGrpStat[v] = Int(f, 1);
+    d.w_CrvFl = false;
+  } else if (f0.starts_with(u"ly")) {
+    const int v = HexDigitAt2(f0);
+    if (d.w_FlgLay) {
+      d.CurLay = v;
+      d.w_FlgLay = false;
+    }
+    d.w_Lay = v;
+    const auto i = static_cast<std::size_t>(d.w_LGrp * 16 + d.w_Lay);
+    if (n >= 2 && i < d.LayStat.size()) d.LayStat[i] = Int(f, 1);
+    d.w_CrvFl = false;
+  } else if (f0.starts_with(u"lc")) {
+    LineColour(d, f);
+  } else if (f0.starts_with(u"lt")) {
+    const int v = TextToInt(From(f0, 2));
+    if (d.w_FlgLtp) {
+      d.CurLtp = v;
+      d.w_FlgLtp = false;
+    }
+    d.w_Ltp = v;
+    d.w_CrvFl = false;
+  } else if (f0.starts_with(u"lw")) {
+    const int v = TextToInt(From(f0, 2));
+    if (d.w_FlgWid) {
+      d.CurWid = v;
+      d.w_FlgWid = false;
+    }
+    d.w_Wid = v;
+    d.WidF = true;
+    d.w_CrvFl = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TJGdataReader::LineColour(TJGdata& d, const Fields& f) {
+  const int v = TextToInt(From(f[0], 2));
+  if (d.w_FlgCol) {
+    d.CurCol = v;
+    d.w_FlgCol = false;
+  }
+  d.w_Col = v;
+  // Colour 10 is a free colour whose value follows as red + 256 green + 65536 blue.
+  if (v == 10 && f.Count() >= 2) d.w_SlCol = Int(f, 1);
+  d.w_CrvFl = false;
+}
+
+bool TJGdataReader::Text(TJGdata& d, const Fields& f) {
+  const int n = f.Count();
+  const View f0 = f[0];
+  if (f0.starts_with(u"cn$")) {
+    const View s = From(f0, 3);
+    if (d.CurFont.empty()) d.CurFont.assign(s);
+    d.w_Font.assign(s);
+    d.w_CrvFl = false;
+  } else if (f0.starts_with(u"cn")) {
+    TextType(d, f);
+  } else if (f0.starts_with(u"cc")) {
+    const int v = f0.size() > 2 ? TextToInt(f0.substr(2, 1)) : 0;
+    d.w_Mbs = v < 0 || v > 8 ? 0 : v;
+    d.w_CrvFl = false;
+  } else if (f0 == u"ci" && n == 4) {
+    TDazEntCircle& e = NewEntity(d, 2, d.EntCirc, d.EntCircN);
+    e.cx = Real(f, 1);
+    e.cy = Real(f, 2);
+    e.cr = Real(f, 3);
+    EntityReset(d);
+  } else if (f0 == u"ci" && n >= 8) {
+    TDazEntArc& e = NewEntity(d, 3, d.EntArc, d.EntArcN);
+    e.cx = Real(f, 1);
+    e.cy = Real(f, 2);
+    e.cr = Real(f, 3);
+    e.sa = Real(f, 4);
+    e.ea = Real(f, 5);
+    e.he = Real(f, 6);
+    e.ka = Real(f, 7);
+    EntityReset(d);
+  } else if (f0.size() == 2 && n >= 6) {
+    // Text codes in the order of their numbers 0 to 9.
+    constexpr View kCodes = u"hvsroptkz2";
+    const std::size_t no = kCodes.find(f0[1]);
+    if (no == View::npos) return false;
+    StoreText(d, static_cast<int>(no), f);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TJGdataReader::TextType(TJGdata& d, const Fields& f) {
+  const int v = TextToInt(From(f[0], 2));
+  // Type 0 carries its own sizes and colour; with fewer fields it keeps those in force.
+  const bool sizes = v == 0 && f.Count() >= 5;
+  if (d.w_FlgMjs) {
+    d.CurMjs = v;
+    if (sizes) {
+      d.CurMjsW = Real(f, 1);
+      d.CurMjsH = Real(f, 2);
+      d.CurMjsD = Real(f, 3);
+      d.CurMjsC = Int(f, 4);
+    }
+    d.w_FlgMjs = false;
+  }
+  d.w_Mjs = v;
+  if (sizes) {
+    d.w_MjsW = Real(f, 1);
+    d.w_MjsH = Real(f, 2);
+    d.w_MjsD = Real(f, 3);
+    d.w_MjsC = Int(f, 4);
+  }
+  d.w_CrvFl = false;
+}
+
+void TJGdataReader::FillText(TJGdata& d, TDazEntText& t, int no, const Fields& f) {
+  d.GetCurAttr(t.att);
+  t.no = no;
+  t.cc = d.w_Mbs;
+  t.cn = d.w_Mjs;
+  // A text takes the colour of its text type, never the line colour.
+  if (t.cn >= 1 && t.cn <= 10) {
+    const TMojisyu& m = d.Mojisyu[t.cn];
+    t.mw = m.mw;
+    t.mh = m.mh;
+    t.md = m.md;
+    t.att.Col = m.mc;
+  } else {
+    t.mw = d.w_MjsW;
+    t.mh = d.w_MjsH;
+    t.md = d.w_MjsD;
+    t.att.Col = d.w_MjsC;
+  }
+  t.x1 = Real(f, 1);
+  t.y1 = Real(f, 2);
+  t.x2 = Real(f, 3);
+  t.y2 = Real(f, 4);
+  t.fo = d.w_Font;
+  t.st.assign(f[5]);
+}
+
+void TJGdataReader::StoreText(TJGdata& d, int no, const Fields& f) {
+  // In dimension mode a "cs" text closes the dimension that "msg" opened.
+  if (d.w_DimFl && no == 2) {
+    TDazEntDim& e = NewEntity(d, 7, d.EntDim, d.EntDimN);
+    e.lin = d.EntSunLine;
+    e.lin.CrvNo = 0;
+    FillText(d, e.txt, 2, f);
+  } else {
+    TDazEntText& e = NewEntity(d, 4, d.EntText, d.EntTextN);
+    FillText(d, e, no, f);
+  }
+  EntityReset(d);
+}
+
+void TJGdataReader::IndexPoint(TJGdata& d, const Fields& f) {
+  const View f0 = f[0];
+  int state = 0;
+  std::size_t end = f0.size();
+  // Each suffix found overrides the earlier ones; the number ends where it begins.
+  constexpr View kSuffixes[] = {u"-", u"ln", u"ci", u"ch"};
+  for (int s = 0; s < 4; ++s) {
+    const std::size_t p = f0.find(kSuffixes[s]);
+    if (p != View::npos) {
+      end = p;
+      state = s + 1;
+    }
+  }
+  const int k = end > 2 ? TextToInt(f0.substr(2, end - 2)) : 0;
+  if (k < 1 || k > 99 || static_cast<std::size_t>(k) >= d.IPoints.size()) return;
+  TDazIndPoint& p = d.IPoints[k];
+  p.flg = true;
+  p.x = Real(f, 1);
+  p.y = Real(f, 2);
+  p.sta = state;
+  ++d.IPointN;
+}
+
+void TJGdataReader::NextIndexPointNo(TJGdata& d, View f0) {
+  std::size_t end = f0.size();
+  for (View suffix : {View(u"ln"), View(u"ci"), View(u"ch")}) {
+    const std::size_t p = f0.find(suffix);
+    if (p != View::npos) end = p;
+  }
+  d.w_IPNo = end > 3 ? TextToInt(f0.substr(3, end - 3)) : 0;
+}
+
+bool TJGdataReader::Point(TJGdata& d, const Fields& f) {
+  const int n = f.Count();
+  const View f0 = f[0];
+  if (f0.starts_with(u"pn")) {
+    d.w_PtCol = TextToInt(From(f0, 2));
+    d.w_CrvFl = false;
+  } else if (f0 == u"pl") {
+    ++d.w_CrvNo;
+    d.w_CrvFl = true;
+    d.w_DimFl = false;
+  } else if (f0 == u"pt" && n == 3) {
+    TDazEntPnt& e = NewEntity(d, 5, d.EntPnt, d.EntPntN);
+    e.att.Col = d.w_PtCol;
+    e.px = Real(f, 1);
+    e.py = Real(f, 2);
+    EntityReset(d);
+  } else if (f0 == u"pt" && n >= 6) {
+    TDazEntMark& e = NewEntity(d, 6, d.EntMark, d.EntMarkN);
+    e.att.Col = d.w_PtCol;
+    e.px = Real(f, 1);
+    e.py = Real(f, 2);
+    e.bai = Real(f, 3);
+    e.ang = Real(f, 4);
+    e.cod = Int(f, 5);
+    EntityReset(d);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+struct Pt {
+  double x, y;
+};
+
+// The host's solids may repeat a corner; corners this close are one.
+bool Same(Pt a, Pt b) { return std::fabs(a.x - b.x) <= 1e-12 && std::fabs(a.y - b.y) <= 1e-12; }
+
+}  // namespace
+
+void TJGdataReader::StoreSolid2(TJGdata& d, double x1, double y1, double x2, double y2) {
+  TDazEntSld2& e = NewEntity(d, 9, d.EntSld2, d.EntSld2N);
+  e.Color = d.w_SlCol;
+  e.x1 = x1;
+  e.y1 = y1;
+  e.x2 = x2;
+  e.y2 = y2;
+  EntityReset(d);
+}
+
+void TJGdataReader::StoreSolid3(TJGdata& d, double x1, double y1, double x2, double y2,
+                                double x3, double y3) {
+  TDazEntSld3& e = NewEntity(d, 10, d.EntSld3, d.EntSld3N);
+  e.Color = d.w_SlCol;
+  e.x1 = x1;
+  e.y1 = y1;
+  e.x2 = x2;
+  e.y2 = y2;
+  e.x3 = x3;
+  e.y3 = y3;
+  EntityReset(d);
+}
+
+bool TJGdataReader::Solid(TJGdata& d, const Fields& f) {
+  const int n = f.Count();
+  const View f0 = f[0];
+  if (f0.size() != 2) return false;
+
+  if (f0[1] == u'l') {
+    if (n < 5 || n == 6 || n == 8) return false;
+    const Pt p1{Real(f, 1), Real(f, 2)}, p2{Real(f, 3), Real(f, 4)};
+    if (n == 5) {
+      StoreSolid2(d, p1.x, p1.y, p2.x, p2.y);
+      return true;
+    }
+    const Pt p3{Real(f, 5), Real(f, 6)};
+    if (n == 7) {
+      if (Same(p1, p2)) {
+        StoreSolid2(d, p1.x, p1.y, p3.x, p3.y);
+      } else if (Same(p2, p3)) {
+        StoreSolid2(d, p1.x, p1.y, p2.x, p2.y);
+      } else {
+        StoreSolid3(d, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
+      }
+      return true;
+    }
+    const Pt p4{Real(f, 7), Real(f, 8)};
+    if (Same(p1, p2) && Same(p1, p3)) {
+      StoreSolid2(d, p1.x, p1.y, p4.x, p4.y);
+    } else if (Same(p2, p3) && Same(p2, p4)) {
+      StoreSolid2(d, p1.x, p1.y, p2.x, p2.y);
+    } else if (Same(p1, p2) && Same(p3, p4)) {
+      StoreSolid2(d, p1.x, p1.y, p3.x, p3.y);
+    } else if (Same(p4, p1) || Same(p4, p2) || Same(p4, p3)) {
+      StoreSolid3(d, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
+    } else if (Same(p3, p1) || Same(p3, p2)) {
+      StoreSolid3(d, p1.x, p1.y, p2.x, p2.y, p4.x, p4.y);
+    } else if (Same(p2, p1)) {
+      StoreSolid3(d, p1.x, p1.y, p3.x, p3.y, p4.x, p4.y);
+    } else {
+      TDazEntSld4& e = NewEntity(d, 11, d.EntSld4, d.EntSld4N);
+      e.Color = d.w_SlCol;
+      e.x1 = p1.x;
+      e.y1 = p1.y;
+      e.x2 = p2.x;
+      e.y2 = p2.y;
+      e.x3 = p3.x;
+      e.y3 = p3.y;
+      e.x4 = p4.x;
+      e.y4 = p4.y;
+      EntityReset(d);
+    }
+    return true;
+  }
+
+  if (n < 9) return false;
+  const auto fill = [&f, &d](auto& e) {
+    e.Color = d.w_SlCol;
+    e.cx = Real(f, 1);
+    e.cy = Real(f, 2);
+    e.cr = Real(f, 3);
+    e.he = Real(f, 4);
+    e.ka = Real(f, 5);
+    e.sa = Real(f, 6);
+    e.da = Real(f, 7);
+  };
+  switch (f0[1]) {
+    case u'c': {
+      TDazEntSldC& e = NewEntity(d, 12, d.EntSldC, d.EntSldCN);
+      fill(e);
+      e.fl = Int(f, 8);
+      break;
+    }
+    case u'e': {
+      TDazEntSldC& e = NewEntity(d, 13, d.EntSldE, d.EntSldEN);
+      fill(e);
+      e.fl = Int(f, 8);
+      break;
+    }
+    case u'o': {
+      TDazEntSldD& e = NewEntity(d, 14, d.EntSldO, d.EntSldON);
+      fill(e);
+      e.ri = Real(f, 8);
+      break;
+    }
+    case u'g': {
+      TDazEntSldD& e = NewEntity(d, 15, d.EntSldG, d.EntSldGN);
+      fill(e);
+      e.ri = Real(f, 8);
+      break;
+    }
+    default:
+      return false;
+  }
+  EntityReset(d);
+  return true;
+}
+
+void TJGdataReader::StoreLineSegment(TJGdata& d, const Fields& f) {
+  TDazEntLine seg;
+  d.GetCurAttr(seg.att);
+  seg.x1 = Real(f, 0);
+  seg.y1 = Real(f, 1);
+  seg.x2 = Real(f, 2);
+  seg.y2 = Real(f, 3);
+  if (d.w_DimFl) {
+    // The line of the dimension being read: no table entry of its own.
+    seg.CrvNo = 0;
+    d.EntSunLine = seg;
+  } else {
+    seg.CrvNo = d.w_CrvFl ? d.w_CrvNo : 0;
+    d.AddEntNo(1, d.EntLineN);
+    AppendCounted(d.EntLine, d.EntLineN) = seg;
+  }
+  // A segment keeps polyline and dimension mode, so a polyline's segments share its number.
+  d.w_Attr = 0;
+  d.w_IPNo = 0;
+}
+
+}  // namespace q418
