@@ -1,0 +1,75 @@
+// Feeds arbitrary bytes to OpenTempFile through a file, as the host would,
+// and checks that the document that comes out is consistent: every
+// drawing-order entry names an entry in use of an existing table, and no
+// count runs past its array.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "DazGaibu.h"
+#include "Platform.h"
+
+namespace {
+
+int TableCount(const q418::TJGdata& d, int kind) {
+  switch (kind) {
+    case 1: return d.EntLineN;
+    case 2: return d.EntCircN;
+    case 3: return d.EntArcN;
+    case 4: return d.EntTextN;
+    case 5: return d.EntPntN;
+    case 6: return d.EntMarkN;
+    case 7: return d.EntDimN;
+    case 8: return d.EntBlkN;
+    case 9: return d.EntSld2N;
+    case 10: return d.EntSld3N;
+    case 11: return d.EntSld4N;
+    case 12: return d.EntSldCN;
+    case 13: return d.EntSldEN;
+    case 14: return d.EntSldON;
+    case 15: return d.EntSldGN;
+    default: return -1;
+  }
+}
+
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+void CheckDocument(const q418::TJGdata& d) {
+  Check(d.EntN >= 0 && static_cast<std::size_t>(d.EntN) <= d.EntNo.size());
+  Check(static_cast<std::size_t>(d.EntLineN) <= d.EntLine.size());
+  Check(static_cast<std::size_t>(d.EntTextN) <= d.EntText.size());
+  Check(static_cast<std::size_t>(d.EntDimN) <= d.EntDim.size());
+  Check(static_cast<std::size_t>(d.EntSld2N) <= d.EntSld2.size());
+  int total = 0;
+  for (int k = 1; k <= 15; ++k) total += TableCount(d, k);
+  Check(total == d.EntN);
+  for (int i = 0; i < d.EntN; ++i) {
+    const int count = TableCount(d, d.EntNo[i].yn);
+    Check(count > 0 && d.EntNo[i].no >= 0 && d.EntNo[i].no < count);
+  }
+  Check(d.IPoints.size() == 100 && d.LayName.size() == 256 && d.LGrpStat.size() == 16);
+}
+
+const std::string& TempPath() {
+  static const std::string path = "/tmp/q418_fuzz_read_" + std::to_string(getpid()) + ".txt";
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::FILE* f = std::fopen(TempPath().c_str(), "wb");
+  if (f == nullptr) return 0;
+  if (size > 0) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+
+  q418::TJGdata d;
+  Check(d.OpenTempFile(q418::platform::FromUtf8(TempPath())));
+  CheckDocument(d);
+  return 0;
+}
