@@ -78,6 +78,21 @@ struct TJGdataReader {
     return e;
   }
 
+  // The members that the four curved solids share; the caller sets the last one.
+  template <class T>
+  static T& CurvedSolid(TJGdata& d, int kind, std::vector<T>& table, int& count, const Fields& f) {
+    T& e = NewEntity(d, kind, table, count);
+    e.Color = d.w_SlCol;
+    e.cx = Real(f, 1);
+    e.cy = Real(f, 2);
+    e.cr = Real(f, 3);
+    e.he = Real(f, 4);
+    e.ka = Real(f, 5);
+    e.sa = Real(f, 6);
+    e.da = Real(f, 7);
+    return e;
+  }
+
   // Attribute bits and the index-point number hold for one entity only, and
   // any entity but a line segment ends polyline and dimension mode.
   static void EntityReset(TJGdata& d) {
@@ -571,41 +586,19 @@ bool TJGdataReader::Solid(TJGdata& d, const Fields& f) {
   }
 
   if (n < 9) return false;
-  const auto fill = [&f, &d](auto& e) {
-    e.Color = d.w_SlCol;
-    e.cx = Real(f, 1);
-    e.cy = Real(f, 2);
-    e.cr = Real(f, 3);
-    e.he = Real(f, 4);
-    e.ka = Real(f, 5);
-    e.sa = Real(f, 6);
-    e.da = Real(f, 7);
-  };
   switch (f0[1]) {
-    case u'c': {
-      TDazEntSldC& e = NewEntity(d, 12, d.EntSldC, d.EntSldCN);
-      fill(e);
-      e.fl = Int(f, 8);
+    case u'c':
+      CurvedSolid(d, 12, d.EntSldC, d.EntSldCN, f).fl = Int(f, 8);
       break;
-    }
-    case u'e': {
-      TDazEntSldC& e = NewEntity(d, 13, d.EntSldE, d.EntSldEN);
-      fill(e);
-      e.fl = Int(f, 8);
+    case u'e':
+      CurvedSolid(d, 13, d.EntSldE, d.EntSldEN, f).fl = Int(f, 8);
       break;
-    }
-    case u'o': {
-      TDazEntSldD& e = NewEntity(d, 14, d.EntSldO, d.EntSldON);
-      fill(e);
-      e.ri = Real(f, 8);
+    case u'o':
+      CurvedSolid(d, 14, d.EntSldO, d.EntSldON, f).ri = Real(f, 8);
       break;
-    }
-    case u'g': {
-      TDazEntSldD& e = NewEntity(d, 15, d.EntSldG, d.EntSldGN);
-      fill(e);
-      e.ri = Real(f, 8);
+    case u'g':
+      CurvedSolid(d, 15, d.EntSldG, d.EntSldGN, f).ri = Real(f, 8);
       break;
-    }
     default:
       return false;
   }

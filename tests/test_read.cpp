@@ -414,14 +414,16 @@ TEST(ReadRecords, Texts) {
          EXPECT_EQ(d.EntText[3].st, u"日本語　ﾃｷｽﾄ");
        }},
       {"a text type from 1 to 10 gives its sizes and colour",
-       {u"hcw 1 2 3 4 5 6 7 8 9 10", u"hcc 11 12 13 14 15 16 17 18 19 20", u"lc9", u"cn3",
+       {u"hcw 0.5 1.5 2.5 3.5 4.5 5.5 6.5 7.5 8.5 9.5", u"hcc 11 12 13 14 15 16 17 18 19 20",
+        u"hch 1 1 4 1 1 1 1 1 1 1", u"lc9", u"cn3",
         u"cc4", u"cn$Mincho", u"ch 0 0 1 1 \"x"},
        [](TJGdata& d) {
          const TDazEntText& t = d.EntText[0];
          EXPECT_EQ(t.cn, 3);
          EXPECT_EQ(t.cc, 4);
-         EXPECT_EQ(t.mw, 3.0);
-         EXPECT_EQ(t.mh, 3.0);
+         EXPECT_EQ(t.mw, 2.5);
+         EXPECT_EQ(t.mh, 4.0);
+         EXPECT_EQ(t.md, 0.0);
          EXPECT_EQ(t.att.Col, 13);
          EXPECT_EQ(t.fo, u"Mincho");
        }},
