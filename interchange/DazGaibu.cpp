@@ -2,17 +2,13 @@
 #include "DazGaibu.h"
 
 #include "CountedTable.h"
+#include "DazDefaults.h"
 
 namespace q418 {
 
 using detail::AppendCounted;
+using detail::kDefaultFont;
 using detail::Release;
-
-namespace {
-
-constexpr char16_t kDefaultFont[] = u"<ＭＳ ゴシック>";
-
-}  // namespace
 
 TJGdata::TJGdata() { DataInit(); }
 

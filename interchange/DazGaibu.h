@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "LineBuffer.h"
+
 namespace q418 {
 
 struct TDazEntAttr {
@@ -289,6 +291,36 @@ class TJGdata {
   int LtpCode(int n) const;
   int ColRGB(int code) const;
 
+  // Writing: the line being built (reused, so a line costs no allocation),
+  // and the emitters of the re-emission, one per entity kind.
+  std::u16string t_Line;
+  std::u16string& BeginLine(std::u16string_view code);
+  void SendLine();
+  void SendLayer(const TDazEntAttr& att, int a1, int a2);
+  void SendLineStyle(const TDazEntAttr& att, int a3, int a4, int a5);
+  void SendTextSize(const TDazEntText& t, int a6);
+  void SendSolidColour(const TDazEntAttr& att, int color, int a3, int a8);
+  void SendEntity(const TDazEntNo& e, int a1, int a2, int a3, int a4, int a5, int a6, int a7,
+                  int a8);
+  void SendEntLine(int no, int a1, int a2, int a3, int a4, int a5);
+  void SendEntPLine(int no, int p, int& open, int a1, int a2, int a3, int a4, int a5);
+  void SendEntCirc(int no, int a1, int a2, int a3, int a4, int a5);
+  void SendEntArc(int no, int a1, int a2, int a3, int a4, int a5);
+  void SendEntText(int no, int a1, int a2, int a6, int a7);
+  void SendEntPnt(int no, int a1, int a2, int a3, int a5);
+  void SendEntMark(int no, int a1, int a2, int a3, int a5);
+  void SendEntDim(int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7);
+  void SendEntSld2(int no, int a1, int a2, int a3, int a5, int a8);
+  void SendEntSld3(int no, int a1, int a2, int a3, int a8);
+  void SendEntSld4(int no, int a1, int a2, int a3, int a8);
+  void SendEntSldC(int no, int a1, int a2, int a3, int a8);
+  void SendEntSldE(int no, int a1, int a2, int a3, int a5, int a8);
+  void SendEntSldO(int no, int a1, int a2, int a3, int a8);
+  void SendEntSldG(int no, int a1, int a2, int a3, int a8);
+  bool IsPolylineSegment(int p, int crvNo) const;
+  void TextFill(TDazEntText& t, int no, double x1, double y1, double x2, double y2,
+                const std::u16string& st) const;
+
  public:
   bool MojiCode = false;
   double Jikukaku = 0.0;
@@ -349,7 +381,7 @@ class TJGdata {
   std::vector<TDazEntSldD> EntSldG;
 
   int t_MemN = 0;
-  std::vector<std::u16string> t_Mem;
+  TLineBuffer t_Mem;
   int t_PLineN = 0;
   std::vector<TDazPLine> t_PLine;
   int aCol = 0, aSCol = 0;

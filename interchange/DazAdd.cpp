@@ -1,0 +1,426 @@
+// Adding entities in memory: setters of the working attributes and adders
+// that store an entity the way reading stores it, refusing what the entity
+// commands would not write.
+#include <cstddef>
+#include <string>
+
+#include "CountedTable.h"
+#include "DazGaibu.h"
+#include "EntityRules.h"
+#include "MyFunc.h"
+
+namespace q418 {
+
+using namespace detail;
+
+namespace {
+
+// Index entry first, with the position the record is about to get; then the
+// record, with the working attributes.
+template <class T>
+T& Append(TJGdata& d, void (TJGdata::*addEntNo)(int, int), int yn, std::vector<T>& table,
+          int& count) {
+  (d.*addEntNo)(yn, count);
+  return AppendCounted(table, count);
+}
+
+// The explicit-attribute overloads: when the adder stored a record, its
+// attributes become `at`.
+template <class T, class Add>
+T* AddedWith(std::vector<T>& table, const int& count, Add&& add) {
+  const int before = count;
+  add();
+  if (count == before) return nullptr;
+  return &table[static_cast<std::size_t>(count - 1)];
+}
+
+struct RGBEntry {
+  int code;
+  int r, g, b;
+};
+
+constexpr RGBEntry kColours[] = {
+    {1, 0, 192, 192},     {2, 0, 0, 0},         {3, 0, 192, 0},       {4, 192, 192, 0},
+    {5, 192, 0, 192},     {6, 0, 0, 255},       {7, 0, 128, 128},     {8, 255, 0, 128},
+    {9, 255, 128, 255},   {101, 0, 0, 0},       {102, 255, 0, 0},     {103, 0, 255, 0},
+    {104, 0, 0, 255},     {105, 255, 255, 0},   {106, 255, 0, 255},   {107, 0, 255, 255},
+    {108, 0, 0, 0},       {109, 192, 0, 128},   {110, 192, 128, 64},  {111, 255, 128, 0},
+    {112, 128, 192, 128}, {113, 0, 128, 255},   {114, 128, 64, 255},  {115, 192, 192, 192},
+    {116, 128, 128, 128}};
+
+}  // namespace
+
+int TJGdata::ColRGB(int code) const {
+  for (const RGBEntry& e : kColours)
+    if (e.code == code) return MakeRGB(e.r, e.g, e.b);
+  return 0;
+}
+
+// Setters.
+
+void TJGdata::A_LGrp(int lgrp) { w_LGrp = lgrp; }
+
+void TJGdata::A_Lay(int lay) { w_Lay = lay; }
+
+void TJGdata::A_Col(int col, int mode) {
+  if (mode == 1) col = ColCode(col);
+  w_Col = col;
+  aCol = ColRGB(col);
+}
+
+void TJGdata::A_Ltp(int ltp, int mode) {
+  if (mode == 1) ltp = LtpCode(ltp);
+  w_Ltp = ltp;
+}
+
+void TJGdata::A_Wid(int wid) {
+  if (wid == -1) wid = CurWid;
+  if (wid < 0 || wid > 30000) wid = 0;
+  w_Wid = wid;
+}
+
+void TJGdata::A_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
+  if (mode == 1) col = ColCode(col);
+  if (mjs < 0 || mjs > 10) {
+    mjs = CurMjs;
+    if (CurMjs == 0) {
+      mw = CurMjsW;
+      mh = CurMjsH;
+      md = CurMjsD;
+      col = CurMjsC;
+    }
+  }
+  w_MjsW = mw;
+  w_MjsH = mh;
+  w_MjsD = md;
+  w_MjsC = col;
+  w_Mjs = mjs;
+  aCol = ColRGB(col);
+}
+
+void TJGdata::A_Mbs(int mbs) { w_Mbs = mbs < 0 || mbs > 8 ? 0 : mbs; }
+
+void TJGdata::A_Font(const std::u16string& fnt) {
+  w_Font = fnt.empty() || fnt == u"<>" ? CurFont : fnt;
+}
+
+void TJGdata::A_PCol(int col, int mode) {
+  if (mode == 1) col = ColCode(col);
+  w_PtCol = col;
+  aCol = ColRGB(col);
+}
+
+void TJGdata::A_SCol(int col) {
+  if (col < 0 || col > 16777215) col = 0;
+  w_SlCol = col;
+  aSCol = col;
+}
+
+void TJGdata::A_SColRGB(int r, int g, int b) {
+  auto part = [](int v) { return v < 0 || v > 255 ? 0 : v; };
+  A_SCol(part(r) + part(g) * 256 + part(b) * 65536);
+}
+
+void TJGdata::A_Attr(int att) {
+  // Bits 1, 2, 4 and 16 as they are; 8 only without 16, as "z4" and "z5"
+  // exclude each other.
+  w_Attr = (att & (1 | 2 | 4 | 16)) + ((att & 8) != 0 && (att & 16) == 0 ? 8 : 0);
+}
+
+// Adders with the working attributes.
+
+void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
+  if (!WillWriteLine(ax1, ay1, ax2, ay2)) return;
+  TDazEntLine& r = Append(*this, &TJGdata::AddEntNo, 1, EntLine, EntLineN);
+  GetCurAttr(r.att);
+  r.CrvNo = 0;
+  r.x1 = ax1;
+  r.y1 = ay1;
+  r.x2 = ax2;
+  r.y2 = ay2;
+}
+
+void TJGdata::A_Ten(double ax, double ay) {
+  TDazEntPnt& r = Append(*this, &TJGdata::AddEntNo, 5, EntPnt, EntPntN);
+  GetCurAttr(r.att);
+  r.att.Col = w_PtCol;
+  r.px = ax;
+  r.py = ay;
+}
+
+void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
+  if (acod < -7 || acod > 11) acod = -3;
+  if (NearZero(abai)) abai = 1.0;
+  TDazEntMark& r = Append(*this, &TJGdata::AddEntNo, 6, EntMark, EntMarkN);
+  GetCurAttr(r.att);
+  r.att.Col = w_PtCol;
+  r.px = ax;
+  r.py = ay;
+  r.bai = abai;
+  r.ang = aang;
+  r.cod = acod;
+}
+
+void TJGdata::A_Circle(double ax, double ay, double ar) {
+  if (!WillWriteCircle(ar)) return;
+  TDazEntCircle& r = Append(*this, &TJGdata::AddEntNo, 2, EntCirc, EntCircN);
+  GetCurAttr(r.att);
+  r.cx = ax;
+  r.cy = ay;
+  r.cr = ar;
+}
+
+void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
+                    double aka) {
+  // Unlike the command, a flat arc is kept, with the neutral value of he.
+  if (NoRadius(ar)) return;
+  if (NearZero(ah)) ah = 1.0;
+  TDazEntArc& r = Append(*this, &TJGdata::AddEntNo, 3, EntArc, EntArcN);
+  GetCurAttr(r.att);
+  r.cx = ax;
+  r.cy = ay;
+  r.cr = ar;
+  r.sa = asa;
+  r.ea = aea;
+  r.he = ah;
+  r.ka = aka;
+}
+
+void TJGdata::TextFill(TDazEntText& t, int no, double x1, double y1, double x2, double y2,
+                       const std::u16string& st) const {
+  GetCurAttr(t.att);
+  t.no = no;
+  t.cc = w_Mbs;
+  t.cn = w_Mjs;
+  if (w_Mjs >= 1 && w_Mjs <= 10) {
+    const TMojisyu& m = Mojisyu[static_cast<std::size_t>(w_Mjs)];
+    t.mw = m.mw;
+    t.mh = m.mh;
+    t.md = m.md;
+    t.att.Col = m.mc;
+  } else {
+    t.mw = w_MjsW;
+    t.mh = w_MjsH;
+    t.md = w_MjsD;
+    t.att.Col = w_MjsC;
+  }
+  t.x1 = x1;
+  t.y1 = y1;
+  t.x2 = x2;
+  t.y2 = y2;
+  t.fo = w_Font;
+  t.st = st;
+}
+
+void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
+                     const std::u16string& am) {
+  if (ano < 0 || ano > 9) ano = 0;
+  if (!WillWriteText(ax2, ay2, am)) return;
+  TDazEntText& r = Append(*this, &TJGdata::AddEntNo, 4, EntText, EntTextN);
+  TextFill(r, ano, ax1, ay1, ax2, ay2, am);
+}
+
+void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+                    double tx2, double ty2, const std::u16string& m) {
+  if (!WillWriteDim(lx1, ly1, lx2, ly2, tx2, ty2)) return;
+  const std::u16string st = HasVisibleChar(m) ? m : MeasuredLength(lx1, ly1, lx2, ly2);
+  TDazEntDim& r = Append(*this, &TJGdata::AddEntNo, 7, EntDim, EntDimN);
+  GetCurAttr(r.att);
+  GetCurAttr(r.lin.att);
+  r.lin.CrvNo = 0;
+  r.lin.x1 = lx1;
+  r.lin.y1 = ly1;
+  r.lin.x2 = lx2;
+  r.lin.y2 = ly2;
+  TextFill(r.txt, 2, tx1, ty1, tx2, ty2, st);
+}
+
+void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
+  if (!WillWriteSolid2(ax1, ay1, ax2, ay2)) return;
+  TDazEntSld2& r = Append(*this, &TJGdata::AddEntNo, 9, EntSld2, EntSld2N);
+  GetCurAttr(r.att);
+  r.Color = w_SlCol;
+  r.x1 = ax1;
+  r.y1 = ay1;
+  r.x2 = ax2;
+  r.y2 = ay2;
+}
+
+void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
+  if (!WillWriteSolid3(ax1, ay1, ax2, ay2, ax3, ay3)) return;
+  TDazEntSld3& r = Append(*this, &TJGdata::AddEntNo, 10, EntSld3, EntSld3N);
+  GetCurAttr(r.att);
+  r.Color = w_SlCol;
+  r.x1 = ax1;
+  r.y1 = ay1;
+  r.x2 = ax2;
+  r.y2 = ay2;
+  r.x3 = ax3;
+  r.y3 = ay3;
+}
+
+void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
+                       double ax4, double ay4) {
+  const double x[4] = {ax1, ax2, ax3, ax4};
+  const double y[4] = {ay1, ay2, ay3, ay4};
+  const Solid4Shape shape = ShapeOfSolid4(x, y);
+  if (shape.kind == Solid4Shape::kTriangle) {
+    A_Solid3(x[shape.a], y[shape.a], x[shape.b], y[shape.b], x[shape.c], y[shape.c]);
+    return;
+  }
+  if (shape.kind != Solid4Shape::kFour) return;
+  TDazEntSld4& r = Append(*this, &TJGdata::AddEntNo, 11, EntSld4, EntSld4N);
+  GetCurAttr(r.att);
+  r.Color = w_SlCol;
+  r.x1 = ax1;
+  r.y1 = ay1;
+  r.x2 = ax2;
+  r.y2 = ay2;
+  r.x3 = ax3;
+  r.y3 = ay3;
+  r.x4 = ax4;
+  r.y4 = ay4;
+}
+
+namespace {
+
+template <class T>
+void FillCurved(T& r, int color, double ax, double ay, double ar, double ah, double aka,
+                double asa, double ada) {
+  r.Color = color;
+  r.cx = ax;
+  r.cy = ay;
+  r.cr = ar;
+  r.he = ah;
+  r.ka = aka;
+  r.sa = asa;
+  r.da = ada;
+}
+
+}  // namespace
+
+void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, int acod) {
+  if (!WillWriteSolidC(ar, ah, acod)) return;
+  TDazEntSldC& r = Append(*this, &TJGdata::AddEntNo, 12, EntSldC, EntSldCN);
+  GetCurAttr(r.att);
+  FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+  r.fl = acod;
+}
+
+void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, int acod) {
+  if (!WillWriteSolidD(ar, ah, acod)) return;
+  TDazEntSldC& r = Append(*this, &TJGdata::AddEntNo, 13, EntSldE, EntSldEN);
+  GetCurAttr(r.att);
+  FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+  r.fl = acod;
+}
+
+void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, double ari) {
+  if (!WillWriteSolidO(ar, ah, ari)) return;
+  TDazEntSldD& r = Append(*this, &TJGdata::AddEntNo, 14, EntSldO, EntSldON);
+  GetCurAttr(r.att);
+  FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+  r.ri = ari;
+}
+
+void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, double ari) {
+  if (!WillWriteSolidO(ar, ah, ari)) return;
+  TDazEntSldD& r = Append(*this, &TJGdata::AddEntNo, 15, EntSldG, EntSldGN);
+  GetCurAttr(r.att);
+  FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+  r.ri = ari;
+}
+
+// Adders with explicit attributes.
+
+void TJGdata::A_Line(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
+  if (auto* r = AddedWith(EntLine, EntLineN, [&] { A_Line(ax1, ay1, ax2, ay2); })) r->att = at;
+}
+
+void TJGdata::A_Ten(const TDazEntAttr& at, double ax, double ay) {
+  if (auto* r = AddedWith(EntPnt, EntPntN, [&] { A_Ten(ax, ay); })) r->att = at;
+}
+
+void TJGdata::A_Mark(const TDazEntAttr& at, double ax, double ay, double abai, double aang,
+                     int acod) {
+  if (auto* r = AddedWith(EntMark, EntMarkN, [&] { A_Mark(ax, ay, abai, aang, acod); }))
+    r->att = at;
+}
+
+void TJGdata::A_Circle(const TDazEntAttr& at, double ax, double ay, double ar) {
+  if (auto* r = AddedWith(EntCirc, EntCircN, [&] { A_Circle(ax, ay, ar); })) r->att = at;
+}
+
+void TJGdata::A_Arc(const TDazEntAttr& at, double ax, double ay, double ar, double asa,
+                    double aea, double ah, double aka) {
+  if (auto* r = AddedWith(EntArc, EntArcN, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); }))
+    r->att = at;
+}
+
+void TJGdata::A_Text(const TDazEntAttr& at, int ano, double ax1, double ay1, double ax2,
+                     double ay2, const std::u16string& am) {
+  // The text keeps at.Col whatever its text type.
+  if (auto* r = AddedWith(EntText, EntTextN, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); }))
+    r->att = at;
+}
+
+void TJGdata::A_Dim(const TDazEntAttr& at, double lx1, double ly1, double lx2, double ly2,
+                    double tx1, double ty1, double tx2, double ty2, const std::u16string& m) {
+  auto* r = AddedWith(EntDim, EntDimN, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
+  if (r == nullptr) return;
+  r->att = at;
+  r->lin.att = at;
+  r->txt.att = at;
+  // A dimension text of a table type keeps that type's colour.
+  if (r->txt.cn >= 1 && r->txt.cn <= 10)
+    r->txt.att.Col = Mojisyu[static_cast<std::size_t>(r->txt.cn)].mc;
+}
+
+void TJGdata::A_Solid2(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
+  if (auto* r = AddedWith(EntSld2, EntSld2N, [&] { A_Solid2(ax1, ay1, ax2, ay2); })) r->att = at;
+}
+
+void TJGdata::A_Solid3(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2,
+                       double ax3, double ay3) {
+  if (auto* r = AddedWith(EntSld3, EntSld3N, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); }))
+    r->att = at;
+}
+
+void TJGdata::A_Solid4(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2,
+                       double ax3, double ay3, double ax4, double ay4) {
+  // A corner that falls together makes a three-point solid, which keeps the
+  // working attributes: only a grown four-point table takes `at`.
+  if (auto* r = AddedWith(EntSld4, EntSld4N,
+                          [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); }))
+    r->att = at;
+}
+
+void TJGdata::A_SolidC(const TDazEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, int acod) {
+  if (auto* r = AddedWith(EntSldC, EntSldCN, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); }))
+    r->att = at;
+}
+
+void TJGdata::A_SolidD(const TDazEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, int acod) {
+  if (auto* r = AddedWith(EntSldE, EntSldEN, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); }))
+    r->att = at;
+}
+
+void TJGdata::A_SolidO(const TDazEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, double ari) {
+  if (auto* r = AddedWith(EntSldO, EntSldON, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); }))
+    r->att = at;
+}
+
+void TJGdata::A_SolidG(const TDazEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, double ari) {
+  if (auto* r = AddedWith(EntSldG, EntSldGN, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); }))
+    r->att = at;
+}
+
+}  // namespace q418

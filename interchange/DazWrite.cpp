@@ -1,0 +1,80 @@
+// Output line buffer and writing the interchange file.
+#include <string>
+#include <string_view>
+
+#include "DazDefaults.h"
+#include "DazGaibu.h"
+#include "MyFunc.h"
+#include "Platform.h"
+
+namespace q418 {
+
+void TJGdata::SendMem(const std::u16string& s) {
+  if (t_MemN < 0) t_MemN = 0;
+  ++t_MemN;
+  const auto n = static_cast<std::size_t>(t_MemN);
+  // The array grows in steps of 1000 entries, at the lines 1, 1001, 2001, ...
+  if (t_MemN % 1000 == 1 || n > t_Mem.size()) t_Mem.resize((n + 999) / 1000 * 1000);
+  t_Mem.Store(n - 1, s);
+}
+
+void TJGdata::SendMem(std::u16string&& s) { SendMem(static_cast<const std::u16string&>(s)); }
+
+std::u16string& TJGdata::BeginLine(std::u16string_view code) {
+  t_Line.assign(code);
+  return t_Line;
+}
+
+void TJGdata::SendLine() { SendMem(t_Line); }
+
+void TJGdata::S_Init() {
+  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
+  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+  w_LGrp = 0;
+  w_Lay = 0;
+  w_Col = 1;
+  w_Ltp = 1;
+  w_Wid = 0;
+  w_Mjs = 1;
+  w_MjsW = 2.0;
+  w_MjsH = 2.0;
+  w_MjsD = 0.0;
+  w_MjsC = 1;
+  w_Mbs = 0;
+  w_Font = detail::kDefaultFont;
+  w_PtCol = 1;
+  w_SlCol = 0;
+}
+
+void TJGdata::S_Comment(const std::u16string& s) {
+  BeginLine(u"h#") += s;
+  SendLine();
+}
+
+void TJGdata::S_Area() {
+  std::u16string& s = BeginLine(u"hn");
+  for (double v : {AreaX1, AreaY1, AreaX2, AreaY2}) {
+    s.push_back(u' ');
+    AppendFloat(s, v);
+  }
+  SendLine();
+}
+
+bool TJGdata::WriteTempFile(const std::u16string& fn, std::string* error) {
+  auto write = [&](std::string_view bytes) { return platform::WriteFileAtomic(fn, bytes, error); };
+  if (t_MemN <= 0) {
+    // Nothing queued: the host is told that there is nothing to do.
+    return write(MojiCode ? std::string_view("\xEF\xBB\xBFhq\r\n") : std::string_view("hq\r\n"));
+  }
+  return t_Mem.WriteFile(static_cast<std::size_t>(t_MemN), MojiCode, write);
+}
+
+bool TJGdata::SaveTempFile(const std::u16string& fn) {
+  if (WriteTempFile(fn, nullptr)) return true;
+  // The host must never read a file it did not get whole: whatever carries
+  // the name now goes.
+  if (FileThere(fn)) FileRemove(fn);
+  return false;
+}
+
+}  // namespace q418

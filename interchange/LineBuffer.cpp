@@ -1,0 +1,237 @@
+#include "LineBuffer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "Platform.h"
+
+namespace q418 {
+
+namespace {
+
+constexpr char kMark[] = "\xEF\xBB\xBF";
+constexpr std::size_t kMarkSize = 3;
+// Lines handed to the code-page conversion at once: large enough that the
+// calls cost nothing, small enough that the UTF-16 copy stays small.
+constexpr std::size_t kAnsiChunkBytes = 1u << 20;
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Decodes what AppendLine encoded: UTF-8, where an unpaired surrogate has
+// the three-byte form of its own value, so every line reads back unchanged.
+void DecodeInto(std::u16string& out, const unsigned char* p, const unsigned char* end) {
+  while (p < end) {
+    const unsigned c = *p;
+    if (c < 0x80) {
+      out.push_back(static_cast<char16_t>(c));
+      p += 1;
+    } else if (c < 0xE0) {
+      out.push_back(static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F)));
+      p += 2;
+    } else if (c < 0xF0) {
+      out.push_back(static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)));
+      p += 3;
+    } else {
+      const unsigned cp = ((c & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
+                          (p[3] & 0x3Fu);
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      p += 4;
+    }
+  }
+}
+
+// In a UTF-8 file an unpaired surrogate becomes U+FFFD, as every UTF-8
+// encoder writes it; its stored form ED A0..BF xx has the same length.
+void ReplaceLoneSurrogates(std::string& bytes) {
+  for (std::size_t i = 0; i + 2 < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) == 0xED &&
+        static_cast<unsigned char>(bytes[i + 1]) >= 0xA0) {
+      bytes[i] = '\xEF';
+      bytes[i + 1] = '\xBF';
+      bytes[i + 2] = '\xBD';
+      i += 2;
+    }
+  }
+}
+
+}  // namespace
+
+TLineBuffer::~TLineBuffer() { std::free(data_); }
+
+TLineBuffer::TLineBuffer(TLineBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      used_(std::exchange(other.used_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      starts_(std::move(other.starts_)),
+      length_(std::exchange(other.length_, 0)),
+      ascii_(std::exchange(other.ascii_, true)),
+      loneSurrogate_(std::exchange(other.loneSurrogate_, false)) {
+  other.starts_ = {};
+}
+
+TLineBuffer& TLineBuffer::operator=(TLineBuffer&& other) noexcept {
+  if (this != &other) {
+    clear();
+    std::swap(data_, other.data_);
+    std::swap(used_, other.used_);
+    std::swap(capacity_, other.capacity_);
+    starts_.swap(other.starts_);
+    std::swap(length_, other.length_);
+    std::swap(ascii_, other.ascii_);
+    std::swap(loneSurrogate_, other.loneSurrogate_);
+  }
+  return *this;
+}
+
+void TLineBuffer::clear() noexcept {
+  std::free(data_);
+  data_ = nullptr;
+  used_ = capacity_ = length_ = 0;
+  std::vector<std::size_t>().swap(starts_);
+  ascii_ = true;
+  loneSurrogate_ = false;
+}
+
+void TLineBuffer::resize(std::size_t n) {
+  if (n < starts_.size()) Truncate(n);
+  length_ = n;
+}
+
+std::size_t TLineBuffer::EndOf(std::size_t line) const noexcept {
+  return line + 1 < starts_.size() ? starts_[line + 1] : used_;
+}
+
+void TLineBuffer::Truncate(std::size_t lines) noexcept {
+  if (lines >= starts_.size()) return;
+  used_ = starts_[lines];
+  starts_.resize(lines);
+}
+
+std::u16string TLineBuffer::operator[](std::size_t i) const {
+  std::u16string line;
+  if (i < starts_.size()) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data_);
+    DecodeInto(line, p + starts_[i], p + EndOf(i) - 2);
+  }
+  return line;
+}
+
+void TLineBuffer::Reserve(std::size_t extra) {
+  if (capacity_ - used_ >= extra) return;
+  std::size_t want = capacity_ < 4096 ? 4096 : capacity_ * 2;
+  if (want - used_ < extra) want = used_ + extra;
+  void* p = std::realloc(data_, want);
+  if (p == nullptr) throw std::bad_alloc();
+  data_ = static_cast<char*>(p);
+  capacity_ = want;
+}
+
+void TLineBuffer::Store(std::size_t i, std::u16string_view line) {
+  if (i < starts_.size()) Truncate(i);
+  while (starts_.size() < i) AppendLine({});
+  AppendLine(line);
+  if (length_ < starts_.size()) length_ = starts_.size();
+}
+
+void TLineBuffer::AppendLine(std::u16string_view line) {
+  // At most three bytes per code unit (a pair gives four for two), the
+  // mark before the first line and CR LF after every line.
+  Reserve(line.size() * 3 + kMarkSize + 2);
+  if (used_ == 0) {
+    std::memcpy(data_, kMark, kMarkSize);
+    used_ = kMarkSize;
+  }
+  starts_.push_back(used_);
+  char* out = data_ + used_;
+  const std::size_t n = line.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const char16_t c = line[k];
+    if (c < 0x80) {
+      *out++ = static_cast<char>(c);
+      continue;
+    }
+    ascii_ = false;
+    if (c < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (IsHigh(c) && k + 1 < n && IsLow(line[k + 1])) {
+      const unsigned cp = 0x10000 + ((unsigned(c) - 0xD800) << 10) + (unsigned(line[k + 1]) - 0xDC00);
+      *out++ = static_cast<char>(0xF0 | (cp >> 18));
+      *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+      ++k;
+    } else {
+      if (IsHigh(c) || IsLow(c)) loneSurrogate_ = true;
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  *out++ = '\r';
+  *out++ = '\n';
+  used_ = static_cast<std::size_t>(out - data_);
+}
+
+bool TLineBuffer::DirectBytes(std::size_t n, bool utf8, std::string_view& bytes) const {
+  if (n == 0 || n > starts_.size()) return false;
+  const std::size_t end = n < starts_.size() ? starts_[n] : used_;
+  if (utf8 && !loneSurrogate_) {
+    bytes = std::string_view(data_, end);
+    return true;
+  }
+  // Every ANSI code page keeps ASCII as it is.
+  if (!utf8 && ascii_) {
+    bytes = std::string_view(data_ + kMarkSize, end - kMarkSize);
+    return true;
+  }
+  return false;
+}
+
+std::string TLineBuffer::FileBytes(std::size_t n, bool utf8) const {
+  const std::size_t stored = n < starts_.size() ? n : starts_.size();
+  const std::size_t end = stored < starts_.size() ? starts_[stored] : used_;
+  std::string bytes;
+  if (utf8) {
+    bytes.reserve((stored ? end : kMarkSize) + 2 * (n - stored));
+    if (stored == 0) {
+      bytes.assign(kMark, kMarkSize);
+    } else {
+      bytes.assign(data_, end);
+      if (loneSurrogate_) ReplaceLoneSurrogates(bytes);
+    }
+  } else {
+    bytes = AnsiBytes(stored);
+  }
+  for (std::size_t k = stored; k < n; ++k) bytes += "\r\n";
+  return bytes;
+}
+
+std::string TLineBuffer::AnsiBytes(std::size_t n) const {
+  std::string bytes;
+  if (n == 0) return bytes;
+  const std::size_t end = n < starts_.size() ? starts_[n] : used_;
+  if (ascii_) return std::string(data_ + kMarkSize, end - kMarkSize);
+  // An ANSI character never takes more bytes than its UTF-8 form.
+  bytes.reserve(end - kMarkSize);
+  const auto* p = reinterpret_cast<const unsigned char*>(data_);
+  std::u16string chunk;
+  std::size_t line = 0;
+  while (line < n) {
+    // Whole lines only: no character is split between two conversions.
+    std::size_t last = line + 1;
+    while (last < n && starts_[last] - starts_[line] < kAnsiChunkBytes) ++last;
+    const std::size_t to = last < starts_.size() ? starts_[last] : used_;
+    chunk.clear();
+    DecodeInto(chunk, p + starts_[line], p + to);
+    bytes += platform::EncodeAnsi(chunk);
+    line = last;
+  }
+  return bytes;
+}
+
+}  // namespace q418

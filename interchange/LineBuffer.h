@@ -1,0 +1,82 @@
+// The output line buffer of TJGdata: the queued lines as one contiguous UTF-8
+// text, each line followed by CR LF and the whole preceded by the UTF-8
+// byte-order mark, plus the start offset of every line. The file to write is
+// then (nearly always) this text itself, so saving a million lines costs no
+// copy, and a line costs its bytes and one offset instead of a string object
+// and a heap block of its own.
+//
+// Seen from outside it behaves like the array of strings it stands for:
+// size() is the array length (grown by the caller in steps of 1000), [i] is
+// line i, and entries past the stored lines read as empty.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace q418 {
+
+class TLineBuffer {
+ public:
+  TLineBuffer() = default;
+  ~TLineBuffer();
+  TLineBuffer(TLineBuffer&& other) noexcept;
+  TLineBuffer& operator=(TLineBuffer&& other) noexcept;
+  TLineBuffer(const TLineBuffer&) = delete;
+  TLineBuffer& operator=(const TLineBuffer&) = delete;
+
+  // Array length: 0 or what resize() set.
+  std::size_t size() const noexcept { return length_; }
+  bool empty() const noexcept { return length_ == 0; }
+  // Sets the array length; stored lines from n on are dropped.
+  void resize(std::size_t n);
+  // Drops every line and gives the memory back.
+  void clear() noexcept;
+
+  // Line i as queued (empty past the stored lines).
+  std::u16string operator[](std::size_t i) const;
+
+  // Stores line i. The lines are stored in order: lines between the last
+  // stored one and i are stored empty, and storing at an earlier position
+  // drops the lines from there on, as overwriting entry i of an array whose
+  // later entries are empty would.
+  void Store(std::size_t i, std::u16string_view line);
+
+  // Number of lines stored (entries 0 to Lines() - 1 may be non-empty).
+  std::size_t Lines() const noexcept { return starts_.size(); }
+
+  // The bytes of the file holding lines 0 to n - 1, each followed by CR LF:
+  // UTF-8 after its byte-order mark when utf8, else the ANSI code page.
+  // Lines past the stored ones are written empty.
+  std::string FileBytes(std::size_t n, bool utf8) const;
+  // The same without a copy where the stored text already is the file:
+  // calls write(bytes) once and returns its result.
+  template <class Write>
+  bool WriteFile(std::size_t n, bool utf8, Write&& write) const {
+    std::string_view direct;
+    if (DirectBytes(n, utf8, direct)) return write(direct);
+    const std::string bytes = FileBytes(n, utf8);
+    return write(std::string_view(bytes));
+  }
+
+ private:
+  bool DirectBytes(std::size_t n, bool utf8, std::string_view& bytes) const;
+  std::size_t EndOf(std::size_t line) const noexcept;  // after its CR LF
+  void Reserve(std::size_t extra);
+  void Truncate(std::size_t lines) noexcept;
+  void AppendLine(std::u16string_view line);
+  std::string AnsiBytes(std::size_t n) const;
+
+  // Grown with realloc: a large block then usually grows in place or is
+  // remapped, so the buffer is never held twice while it grows.
+  char* data_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+  std::vector<std::size_t> starts_;
+  std::size_t length_ = 0;
+  bool ascii_ = true;          // no byte above 0x7F after the mark
+  bool loneSurrogate_ = false;  // some line holds an unpaired surrogate
+};
+
+}  // namespace q418
