@@ -1,0 +1,64 @@
+// Entry of q418-cli: the arguments as UTF-16 (wmain on Windows, UTF-8 argv
+// elsewhere), the user's locale as the dialog has it, and the messages
+// printed in a form the console shows.
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "Platform.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+void Print(std::FILE* stream, const std::u16string& text) {
+  if (text.empty()) return;
+#ifdef _WIN32
+  // A console shows UTF-16 as it is; a pipe or a file gets UTF-8.
+  HANDLE h = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode)) {
+    DWORD written = 0;
+    WriteConsoleW(h, reinterpret_cast<const wchar_t*>(text.data()),
+                  static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+#endif
+  const std::string bytes = q418::platform::ToUtf8(text);
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::fflush(stream);
+}
+
+int Main(const std::vector<std::u16string>& args) {
+  std::u16string out, err;
+  const int status = q418::RunCli(args, out, err);
+  Print(stdout, out);
+  Print(stderr, err);
+  return status;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv);  // the entry -municode links to
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::u16string> args;
+  for (int i = 1; i < argc; ++i)
+    args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
+  return Main(args);
+}
+#else
+int main(int argc, char** argv) {
+  // The decimal separator and the upper-casing follow the environment, as
+  // they do for the dialog.
+  std::setlocale(LC_ALL, "");
+  std::vector<std::u16string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(q418::platform::FromUtf8(argv[i]));
+  return Main(args);
+}
+#endif

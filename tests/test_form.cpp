@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform.h"
+#include "ScratchDir.h"
+#include "Unit1.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace q418;
+using namespace q418::test;
+
+namespace {
+
+// A window that exists only in memory. Closing it calls FormClose at once,
+// as a front end does when its window goes away.
+class FakeView : public TFormView {
+ public:
+  explicit FakeView(std::u16string exe) : exe_(std::move(exe)) {}
+
+  std::u16string Edit1Text() const override { return edit1; }
+  void SetEdit1Text(const std::u16string& s) override { edit1 = s; }
+  std::u16string Edit2Text() const override { return edit2; }
+  void SetEdit2Text(const std::u16string& s) override { edit2 = s; }
+  bool CheckBox1Checked() const override { return check1; }
+  void SetCheckBox1Checked(bool on) override { check1 = on; }
+  bool CheckBox2Checked() const override { return check2; }
+  void SetCheckBox2Checked(bool on) override { check2 = on; }
+
+  int WindowLeft() const override {
+    // Read only when the settings are saved: the document must be gone.
+    if (form) documentAliveAtSave = form->JG != nullptr;
+    return left;
+  }
+  int WindowTop() const override { return top; }
+  void SetWindowPosition(int l, int t) override {
+    left = l;
+    top = t;
+  }
+  void SetLabelMCaption(const std::u16string& s) override { labelM = s; }
+  void BeepAndFocusEdit1(unsigned beep) override { beeps.push_back(beep); }
+  void CloseForm() override {
+    ++closes;
+    if (form) form->FormClose();
+  }
+  std::u16string ExecutablePath() const override { return exe_; }
+
+  TForm1* form = nullptr;
+  std::u16string edit1 = u"unset", edit2 = u"unset";
+  bool check1 = true, check2 = true;
+  int left = -1, top = -1;
+  std::u16string labelM = u"unset";
+  std::vector<unsigned> beeps;
+  int closes = 0;
+  mutable bool documentAliveAtSave = true;
+
+ private:
+  std::u16string exe_;
+};
+
+// A form whose interchange file exists but cannot be read: as root, and
+// under Wine, no permission makes a file unreadable, so the failed read is
+// put in its place.
+class FormWithUnreadableFile : public TForm1 {
+ public:
+  using TForm1::TForm1;
+
+ protected:
+  bool ReadTempFile(const std::u16string&) override { return false; }
+};
+
+constexpr char kHostFile[] =
+    "lg1\r\nly2\r\nch 0 0 10 0 \"abc\r\nch 0 5 10 5 \"xabcx\r\n1 2 3 4\r\n";
+
+class FormTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  FakeView view{dir.Name16("q418.exe")};
+  fs::path temp = dir.Path("DAZ_TEMP.TXT");
+  fs::path dat = dir.Path("q418.dat");
+
+  void Show(TForm1& form) {
+    view.form = &form;
+    form.FormShow();
+  }
+};
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t k = bytes.find("\r\n"); k != std::string::npos; k = bytes.find("\r\n", from)) {
+    lines.push_back(bytes.substr(from, k - from));
+    from = k + 2;
+  }
+  EXPECT_EQ(from, bytes.size()) << "every line ends with CR LF";
+  return lines;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST_F(FormTest, ShowPreparesTheRun) {
+  TForm1 form(view);
+  Show(form);
+  EXPECT_EQ(form.AppPath + u"q418.exe", dir.Name16("q418.exe"));
+  EXPECT_EQ(form.DatFile, dat.u16string());
+  EXPECT_EQ(view.labelM, u"");
+  EXPECT_FALSE(form.OKflag);
+  ASSERT_NE(form.JG, nullptr);
+}
+
+TEST_F(FormTest, CancelAndCloseBoxLeaveTheFileAndSaveTheSettings) {
+  for (bool closeBox : {false, true}) {
+    WriteBytes(temp, kHostFile);
+    fs::remove(dat);
+    TForm1 form(view);
+    Show(form);
+    view.edit1 = u"abc";
+    view.edit2 = u"置換";
+    view.check1 = true;
+    view.check2 = false;
+    view.SetWindowPosition(120, 340);
+    if (closeBox)
+      form.FormClose();
+    else
+      form.Button2Click();
+    EXPECT_FALSE(form.OKflag);
+    EXPECT_EQ(ReadBytes(temp), kHostFile) << "close box " << closeBox;
+    EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "120\r\n340\r\nabc\r\n\xE7\xBD\xAE\xE6\x8F\x9B\r\n1\r\n0\r\n")
+        << "close box " << closeBox;
+    EXPECT_EQ(form.JG, nullptr);
+    EXPECT_FALSE(view.documentAliveAtSave);
+  }
+}
+
+TEST_F(FormTest, OkReplacesAndRewritesTheFile) {
+  WriteBytes(temp, kHostFile);
+  TForm1 form(view);
+  Show(form);
+  view.edit1 = u"abc";
+  view.edit2 = u"xyz";
+  view.check1 = false;
+  view.check2 = false;
+  form.Button1Click();
+  EXPECT_TRUE(form.OKflag);
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_TRUE(view.beeps.empty());
+
+  const std::vector<std::string> lines = Lines(ReadBytes(temp));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "hd");
+  int xyz = 0, xabcx = 0;
+  for (const std::string& l : lines) {
+    xyz += EndsWith(l, "\"xyz");
+    xabcx += EndsWith(l, "\"xabcx");
+    EXPECT_FALSE(EndsWith(l, "\"abc")) << l;
+  }
+  EXPECT_EQ(xyz, 1);
+  EXPECT_EQ(xabcx, 1);  // whole-string mode leaves the longer text alone
+  EXPECT_EQ(form.JG, nullptr);
+  EXPECT_FALSE(view.documentAliveAtSave);
+  EXPECT_TRUE(fs::exists(dat));
+}
+
+TEST_F(FormTest, OkWithAnEmptySearchTextOnlyBeeps) {
+  WriteBytes(temp, kHostFile);
+  TForm1 form(view);
+  Show(form);
+  // A text of nothing but line breaks is empty for a single-line box.
+  for (const std::u16string& empty : {std::u16string(), std::u16string(u"\r\n")}) {
+    view.edit1 = empty;
+    form.Button1Click();
+  }
+  EXPECT_EQ(view.beeps, (std::vector<unsigned>{0xFFFF, 0xFFFF}));
+  EXPECT_EQ(view.closes, 0);
+  EXPECT_FALSE(form.OKflag);
+  ASSERT_NE(form.JG, nullptr);
+  EXPECT_EQ(ReadBytes(temp), kHostFile);
+
+  view.edit1 = u" ";  // blanks are a search text
+  form.Button1Click();
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_TRUE(form.OKflag);
+  EXPECT_EQ(Lines(ReadBytes(temp)).at(0), "hd");
+}
+
+TEST_F(FormTest, OkWithoutAFileWritesAnEmptyDrawing) {
+  TForm1 form(view);
+  Show(form);
+  view.edit1 = u"abc";
+  form.Button1Click();
+  EXPECT_EQ(ReadBytes(temp), "hd\r\nlg0\r\nly0\r\n");
+}
+
+TEST_F(FormTest, OkLeavesAFileThatCouldNotBeRead) {
+  WriteBytes(temp, kHostFile);
+  FormWithUnreadableFile form(view);
+  Show(form);
+  view.edit1 = u"abc";
+  view.edit2 = u"xyz";
+  form.Button1Click();
+  EXPECT_TRUE(form.OKflag);
+  EXPECT_EQ(ReadBytes(temp), kHostFile);
+  EXPECT_EQ(Lines(ReadBytes(dat)).at(2), "abc");
+  EXPECT_EQ(form.JG, nullptr);
+}
+
+#ifndef _WIN32
+// The same with a file the system refuses to open, where permissions can
+// refuse it (not for root).
+TEST_F(FormTest, OkLeavesAFileWithoutReadPermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  WriteBytes(temp, kHostFile);
+  ASSERT_EQ(chmod(temp.c_str(), 0200), 0);
+  TForm1 form(view);
+  Show(form);
+  view.edit1 = u"abc";
+  form.Button1Click();
+  chmod(temp.c_str(), 0600);
+  EXPECT_EQ(ReadBytes(temp), kHostFile);
+}
+#endif
+
+TEST_F(FormTest, LineBreaksFromTheViewReachNeitherFile) {
+  WriteBytes(temp, kHostFile);
+  TForm1 form(view);
+  Show(form);
+  view.edit1 = u"a\nbc";
+  view.edit2 = std::u16string(u"x\r\nlc5\0\"", 8);
+  view.check1 = false;
+  form.Button1Click();
+  const std::string out = ReadBytes(temp);
+  EXPECT_EQ(out.find('\0'), std::string::npos);
+  int replaced = 0;
+  for (const std::string& l : Lines(out)) {
+    EXPECT_NE(l, "lc5");
+    replaced += EndsWith(l, "\"xlc5\"");
+  }
+  EXPECT_EQ(replaced, 1);
+  const std::vector<std::string> settings = Lines(ReadBytes(dat));
+  ASSERT_EQ(settings.size(), 6u);
+  EXPECT_EQ(settings[2], "abc");
+  EXPECT_EQ(settings[3], "xlc5\"");
+}
+
+TEST_F(FormTest, SettingsDefaultsWithoutAFile) {
+  TForm1 form(view);
+  Show(form);
+  EXPECT_EQ(view.left, 50);
+  EXPECT_EQ(view.top, 50);
+  EXPECT_EQ(view.edit1, u"");
+  EXPECT_EQ(view.edit2, u"");
+  EXPECT_FALSE(view.check1);
+  EXPECT_FALSE(view.check2);
+  form.Button2Click();
+  EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "50\r\n50\r\n\r\n\r\n0\r\n0\r\n");
+}
+
+struct SettingsRow {
+  const char* what;
+  std::string bytes;
+  int left, top;
+  std::u16string edit1, edit2;
+  bool check1, check2;
+};
+
+TEST_F(FormTest, SettingsFilesAsFound) {
+  const std::u16string s300(300, u's');
+  const SettingsRow rows[] = {
+      {"six lines", std::string(kBom) + "10\r\n20\r\n検索\r\n置換\r\n1\r\n0\r\n", 10, 20, u"検索",
+       u"置換", true, false},
+      {"three lines", "10\r\n20\r\nfoo", 10, 20, u"foo", u"", false, false},
+      {"eight lines", "1\n2\n3\n4\nON\ntrue\n7\n8\n", 1, 2, u"3", u"4", true, true},
+      {"a letter for a number", "x\r\n7\r\n", 0, 7, u"", u"", false, false},
+      {"yes and 2 are no ticks", "0\r\n0\r\n\r\n\r\nyes\r\n2\r\n", 0, 0, u"", u"", false,
+       false},
+      {"lone CRs, off-screen", "-5000\r99999\ra\rb\rt\r1\r", -5000, 99999, u"a", u"b", true,
+       true},
+      {"UTF-16 LE", std::string("\xFF\xFE" "3\0\r\0\n\0" "4\0", 10), 3, 4, u"", u"", false,
+       false},
+      {"300 characters", "1\r\n1\r\n" + std::string(300, 's') + "\r\n", 1, 1, s300, u"", false,
+       false},
+  };
+  for (const SettingsRow& r : rows) {
+    WriteBytes(dat, r.bytes);
+    TForm1 form(view);
+    Show(form);
+    EXPECT_EQ(view.left, r.left) << r.what;
+    EXPECT_EQ(view.top, r.top) << r.what;
+    EXPECT_EQ(view.edit1, r.edit1) << r.what;
+    EXPECT_EQ(view.edit2, r.edit2) << r.what;
+    EXPECT_EQ(view.check1, r.check1) << r.what;
+    EXPECT_EQ(view.check2, r.check2) << r.what;
+    form.Button2Click();
+    // Written back as six lines in UTF-8, whatever was read.
+    const std::string saved = ReadBytes(dat);
+    EXPECT_EQ(saved.rfind(kBom, 0), 0u) << r.what;
+    EXPECT_EQ(Lines(saved).size(), 6u) << r.what;
+  }
+}
+
+TEST_F(FormTest, SettingsInTheAnsiCodePageWithoutAMark) {
+  const std::u16string text = u"café 検索";
+  const std::u16string asRead = platform::DecodeAnsi(platform::EncodeAnsi(text));
+  WriteBytes(dat, platform::EncodeAnsi(u"5\r\n6\r\n" + text + u"\r\n"));
+  TForm1 form(view);
+  Show(form);
+  EXPECT_EQ(view.left, 5);
+  EXPECT_EQ(view.edit1, asRead);
+  form.Button2Click();
+  EXPECT_EQ(Lines(ReadBytes(dat)).at(2), platform::ToUtf8(asRead));
+}
+
+TEST_F(FormTest, SettingsRoundTrip) {
+  {
+    TForm1 form(view);
+    Show(form);
+    view.SetWindowPosition(-20, 1500);
+    view.edit1 = u"ａｂｃ";
+    view.edit2 = u"";
+    view.check1 = false;
+    view.check2 = true;
+    form.Button2Click();
+  }
+  FakeView next(dir.Name16("q418.exe"));
+  TForm1 form(next);
+  next.form = &form;
+  form.FormShow();
+  EXPECT_EQ(next.left, -20);
+  EXPECT_EQ(next.top, 1500);
+  EXPECT_EQ(next.edit1, u"ａｂｃ");
+  EXPECT_EQ(next.edit2, u"");
+  EXPECT_FALSE(next.check1);
+  EXPECT_TRUE(next.check2);
+}
+
+TEST_F(FormTest, SettingsThatCannotBeWrittenLeaveNoTrace) {
+  // A folder in the file's place: the write fails, no temporary file is
+  // left, and what stands there is not a file, so nothing is deleted.
+  fs::create_directory(dat);
+  TForm1 form(view);
+  Show(form);
+  form.Button2Click();
+  EXPECT_TRUE(fs::is_directory(dat));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"q418.dat"}));
+}
+
+TEST(FormPaths, FolderAndExtension) {
+  const struct {
+    std::u16string path, folder, dat;
+  } rows[] = {
+      {u"/opt/q418/q418", u"/opt/q418/", u"/opt/q418/q418.dat"},
+      {u"/opt/q418/q418.bin", u"/opt/q418/", u"/opt/q418/q418.dat"},
+      {u"/opt/q.d/q418", u"/opt/q.d/", u"/opt/q.d/q418.dat"},
+      {u"/opt/.q418", u"/opt/", u"/opt/.q418.dat"},
+      {u"q418.exe", u"", u"q418.dat"},
+#ifdef _WIN32
+      {u"C:\\Tools\\q418.exe", u"C:\\Tools\\", u"C:\\Tools\\q418.dat"},
+      {u"C:\\Tools/sub\\q418.exe", u"C:\\Tools/sub\\", u"C:\\Tools/sub\\q418.dat"},
+      {u"C:\\a.b\\q418", u"C:\\a.b\\", u"C:\\a.b\\q418.dat"},
+#else
+      {u"/opt/a\\b.c/q418", u"/opt/a\\b.c/", u"/opt/a\\b.c/q418.dat"},
+#endif
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(FolderOf(r.path), r.folder);
+    EXPECT_EQ(ChangeExtension(r.path, u".dat"), r.dat);
+  }
+}
+
+}  // namespace
