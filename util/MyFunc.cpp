@@ -124,8 +124,12 @@ void ReadScientific(const char* first, const char* last, Digits15& d) noexcept {
   for (; p < last && *p != 'e'; ++p) {
     if (*p != '.') d.digits[d.count++] = *p;
   }
+  ++p;  // 'e'
+  const bool negativeExponent = *p == '-';
+  ++p;  // the exponent's sign is always there
   int exp10 = 0;
-  std::from_chars(p + 1 + (p[1] == '+'), last, exp10);
+  for (; p < last; ++p) exp10 = exp10 * 10 + (*p - '0');
+  if (negativeExponent) exp10 = -exp10;
   while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
   d.exponent = exp10 + 1;
 }
@@ -149,34 +153,42 @@ void AppendAscii(std::u16string& out, const char* s, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<char16_t>(s[i]));
 }
 
-void AppendLayout(std::u16string& out, const Digits15& d, char16_t separator) {
-  if (d.negative) out.push_back(u'-');
+char16_t* PutAscii(char16_t* dst, const char* s, int n) {
+  for (int i = 0; i < n; ++i) *dst++ = static_cast<char16_t>(s[i]);
+  return dst;
+}
+
+char16_t* PutZeros(char16_t* dst, int n) {
+  for (int i = 0; i < n; ++i) *dst++ = u'0';
+  return dst;
+}
+
+// Lays out the digits in fixed or E notation into dst (room for 48 units:
+// sign, at most 3 leading zeros and 15 digits, or 15 digits and "E-324").
+char16_t* PutLayout(char16_t* dst, const Digits15& d, char16_t separator) {
+  if (d.negative) *dst++ = u'-';
   const int e = d.exponent;
   if (e >= -3 && e <= 15) {
     if (e <= 0) {
-      out.push_back(u'0');
-      out.push_back(separator);
-      out.append(static_cast<std::size_t>(-e), u'0');
-      AppendAscii(out, d.digits, static_cast<std::size_t>(d.count));
-    } else if (d.count <= e) {
-      AppendAscii(out, d.digits, static_cast<std::size_t>(d.count));
-      out.append(static_cast<std::size_t>(e - d.count), u'0');
-    } else {
-      AppendAscii(out, d.digits, static_cast<std::size_t>(e));
-      out.push_back(separator);
-      AppendAscii(out, d.digits + e, static_cast<std::size_t>(d.count - e));
+      *dst++ = u'0';
+      *dst++ = separator;
+      dst = PutZeros(dst, -e);
+      return PutAscii(dst, d.digits, d.count);
     }
-    return;
+    if (d.count <= e) return PutZeros(PutAscii(dst, d.digits, d.count), e - d.count);
+    dst = PutAscii(dst, d.digits, e);
+    *dst++ = separator;
+    return PutAscii(dst, d.digits + e, d.count - e);
   }
-  out.push_back(static_cast<char16_t>(d.digits[0]));
+  *dst++ = static_cast<char16_t>(d.digits[0]);
   if (d.count > 1) {
-    out.push_back(separator);
-    AppendAscii(out, d.digits + 1, static_cast<std::size_t>(d.count - 1));
+    *dst++ = separator;
+    dst = PutAscii(dst, d.digits + 1, d.count - 1);
   }
-  out.push_back(u'E');
+  *dst++ = u'E';
   char buf[8];
   const auto r = std::to_chars(buf, buf + sizeof buf, e - 1);
-  AppendAscii(out, buf, static_cast<std::size_t>(r.ptr - buf));
+  return PutAscii(dst, buf, static_cast<int>(r.ptr - buf));
 }
 
 }  // namespace
@@ -264,7 +276,9 @@ void AppendFloat(std::u16string& out, double x) {
   }
   Digits15 d;
   RoundTo15(x, d);
-  AppendLayout(out, d, platform::DecimalSeparator());
+  char16_t text[48];
+  const char16_t* end = PutLayout(text, d, platform::DecimalSeparator());
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 double PointDistance(double x1, double y1, double x2, double y2) noexcept {

@@ -1,6 +1,7 @@
 // Platform code shared by Windows and POSIX: the UTF-8 and UTF-16 codecs,
 // byte-order-mark detection, line splitting, loading and saving text.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Platform.h"
@@ -11,16 +12,6 @@ namespace q418::platform {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-void AppendCodePoint(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
-}
 
 // Allowed range of the second byte of a UTF-8 sequence for lead byte b, and
 // the number of continuation bytes; false for a byte that cannot lead.
@@ -47,18 +38,37 @@ bool Utf8Lead(unsigned char b, int& more, unsigned char& lo, unsigned char& hi) 
 void AppendUtf8(std::u16string& out, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
+  const std::size_t start = out.size();
+  out.resize(start + n);  // never more units than bytes
+  char16_t* dst = out.data() + start;
   std::size_t i = 0;
   while (i < n) {
     const unsigned char b = p[i];
     if (b < 0x80) {
-      out.push_back(b);
-      ++i;
+      const std::size_t run = detail::AsciiRun(p + i, n - i);
+      for (std::size_t k = 0; k < run; ++k) dst[k] = p[i + k];
+      dst += run;
+      i += run;
       continue;
+    }
+    // Well-formed two- and three-byte forms (all of Japanese) go straight.
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+      *dst++ = static_cast<char16_t>((b & 0x1F) << 6 | (p[i + 1] & 0x3F));
+      i += 2;
+      continue;
+    }
+    if ((b & 0xF0) == 0xE0 && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+      const char32_t c3 = (b & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+      if (c3 >= 0x800 && (c3 < 0xD800 || c3 > 0xDFFF)) {
+        *dst++ = static_cast<char16_t>(c3);
+        i += 3;
+        continue;
+      }
     }
     int more = 0;
     unsigned char lo = 0, hi = 0;
     if (!Utf8Lead(b, more, lo, hi) || i + 1 >= n || p[i + 1] < lo || p[i + 1] > hi) {
-      out.push_back(kReplacement);
+      *dst++ = kReplacement;
       ++i;
       continue;
     }
@@ -69,12 +79,17 @@ void AppendUtf8(std::u16string& out, std::string_view bytes) {
       cp = cp << 6 | (p[j] & 0x3F);
     }
     if (k < more) {
-      out.push_back(kReplacement);
+      *dst++ = kReplacement;
+    } else if (cp < 0x10000) {
+      *dst++ = static_cast<char16_t>(cp);
     } else {
-      AppendCodePoint(out, cp);
+      cp -= 0x10000;
+      *dst++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *dst++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     }
     i = j;
   }
+  out.resize(static_cast<std::size_t>(dst - out.data()));
 }
 
 // Decodes UTF-16 code units; lone surrogates stay (they are code units like
@@ -137,12 +152,29 @@ char16_t UnitAt(std::string_view text, std::size_t k, bool bigEndian) {
   return static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
 }
 
+// Offset of the first CR or LF byte at or after from, or size; eight bytes
+// at a time, since this scan runs over every byte of a file.
+std::size_t FindCrOrLf(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  std::size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (hasZeroByte(w ^ (kOnes * '\n')) || hasZeroByte(w ^ (kOnes * '\r'))) break;
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\r') return i;
+  }
+  return text.size();
+}
+
 // Byte offset of the next CR or LF at or after from, or size; breakLength
 // receives the length of the break (CR LF counts as one break).
 std::size_t FindBreak(std::string_view text, std::size_t from, TextEncoding encoding, std::size_t& breakLength) {
   if (!IsUtf16(encoding)) {
-    const std::size_t at = text.find_first_of("\r\n", from);
-    if (at == std::string_view::npos) {
+    const std::size_t at = FindCrOrLf(text, from);
+    if (at == text.size()) {
       breakLength = 0;
       return text.size();
     }
@@ -220,12 +252,12 @@ std::u16string FromUtf8(std::string_view bytes) {
 }
 
 std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 2);
+  std::string out(text.size() * 3, '\0');  // at most three bytes per code unit
+  char* dst = out.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
     if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
+      *dst++ = static_cast<char>(cp);
       continue;
     }
     if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -237,17 +269,18 @@ std::string ToUtf8(std::u16string_view text) {
       }
     }
     if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      *dst++ = static_cast<char>(0xC0 | (cp >> 6));
     } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      *dst++ = static_cast<char>(0xE0 | (cp >> 12));
+      *dst++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      *dst++ = static_cast<char>(0xF0 | (cp >> 18));
+      *dst++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *dst++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     }
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *dst++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  out.resize(static_cast<std::size_t>(dst - out.data()));
   return out;
 }
 

@@ -2,6 +2,8 @@
 // Windows or POSIX implementation. Not for callers outside util/.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,18 @@ void AppendDecodedAnsi(std::u16string& out, std::string_view bytes);
 // or "sr_RS@latin": the one Windows uses for that language; 1252 for every
 // other language and for C and POSIX.
 unsigned AnsiCodePageForLocale(std::string_view localeName);
+
+// Length of the run of bytes below 0x80 at p (at most n), eight at a time.
+inline std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if ((w & 0x8080808080808080ull) != 0) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
 
 // True for a path that no file call should see: empty, or with a NUL that
 // would silently cut it short.

@@ -101,7 +101,10 @@ constexpr char16_t kLead = 0xFFFE;
 struct AnsiTables {
   std::array<char16_t, 256> single{};
   std::vector<char16_t> pairs;  // lead * 256 + trail, for lead bytes only
-  bool usable = false;
+  bool asciiSame = false;       // bytes below 0x80 decode to themselves
+  // Encoding of every BMP code unit: up to two bytes, length 0 for none.
+  std::vector<std::array<char, 2>> encoded;
+  std::vector<unsigned char> encodedLength;
 };
 
 // Converts one code with iconv: the one BMP character it gives, or kLead for
@@ -124,11 +127,49 @@ char16_t ProbeCode(iconv_t cd, const char* code, std::size_t length) {
   return static_cast<char16_t>(cp);
 }
 
+// Encodes one code unit with iconv into out; its length, or 0 when the code
+// page cannot hold it (or needs more than two bytes).
+std::size_t ProbeEncoding(iconv_t cd, char16_t unit, std::array<char, 2>& out) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char in[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  char* inPtr = in;
+  std::size_t inLeft = 2;
+  char buf[16];
+  char* outPtr = buf;
+  std::size_t outLeft = sizeof buf;
+  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return 0;
+  if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return 0;
+  const std::size_t n = static_cast<std::size_t>(outPtr - buf);
+  if (n == 0 || n > 2) return 0;
+  out = {buf[0], n == 2 ? buf[1] : '\0'};
+  return n;
+}
+
+void BuildEncodeTable(AnsiTables& t, unsigned codePage) {
+  t.encoded.assign(0x10000, {'?', '\0'});
+  t.encodedLength.assign(0x10000, 0);
+  iconv_t cd = iconv_open(IconvName(codePage), "UTF-16LE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    for (unsigned u = 0; u < 0x100; ++u) {
+      t.encoded[u] = {static_cast<char>(u), '\0'};
+      t.encodedLength[u] = 1;
+    }
+    return;
+  }
+  for (unsigned u = 0; u < 0x10000; ++u) {
+    if (u >= 0xD800 && u <= 0xDFFF) continue;
+    t.encodedLength[u] = static_cast<unsigned char>(ProbeEncoding(cd, static_cast<char16_t>(u), t.encoded[u]));
+  }
+  iconv_close(cd);
+}
+
 AnsiTables BuildTables(unsigned codePage) {
   AnsiTables t;
+  BuildEncodeTable(t, codePage);
   iconv_t cd = iconv_open("UTF-32LE", IconvName(codePage));
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     for (unsigned b = 0; b < 256; ++b) t.single[b] = static_cast<char16_t>(b);
+    t.asciiSame = true;
     return t;
   }
   bool anyLead = false;
@@ -149,7 +190,8 @@ AnsiTables BuildTables(unsigned codePage) {
     }
   }
   iconv_close(cd);
-  t.usable = true;
+  t.asciiSame = true;
+  for (unsigned b = 0; b < 0x80; ++b) t.asciiSame = t.asciiSame && t.single[b] == b;
   return t;
 }
 
@@ -263,6 +305,13 @@ void AppendDecodedAnsi(std::u16string& out, std::string_view bytes) {
   char16_t* dst = out.data() + start;
   std::size_t i = 0;
   while (i < n) {
+    if (t.asciiSame && p[i] < 0x80) {
+      const std::size_t run = AsciiRun(p + i, n - i);
+      for (std::size_t k = 0; k < run; ++k) dst[k] = p[i + k];
+      dst += run;
+      i += run;
+      continue;
+    }
     const char16_t c = t.single[p[i]];
     if (c < kLead) {
       *dst++ = c;
@@ -314,59 +363,21 @@ unsigned AnsiCodePage() {
 }
 
 std::string EncodeAnsi(std::u16string_view text) {
-  std::string out;
-  iconv_t cd = iconv_open(IconvName(AnsiCodePage()), "UTF-16LE");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    for (char16_t c : text) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
-    return out;
-  }
-  std::string in(text.size() * 2, '\0');
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    in[2 * k] = static_cast<char>(text[k] & 0xFF);
-    in[2 * k + 1] = static_cast<char>(text[k] >> 8);
-  }
-  out.resize(text.size() * 2 + 16);
-  char* inPtr = in.data();
-  std::size_t inLeft = in.size();
-  std::size_t used = 0;
-  const auto makeRoom = [&] {
-    if (out.size() - used < 16) out.resize(out.size() * 2 + 16);
-  };
-  while (inLeft > 0) {
-    makeRoom();
-    char* outPtr = out.data() + used;
-    std::size_t outLeft = out.size() - used;
-    const std::size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    const int err = errno;
-    used = static_cast<std::size_t>(outPtr - out.data());
-    if (r != static_cast<std::size_t>(-1)) break;
-    if (err == E2BIG) {
-      out.resize(out.size() * 2 + 16);
+  // Each code unit the code page cannot hold is one "?", as Windows writes
+  // it: a character outside the BMP becomes "??".
+  const AnsiTables& t = Tables();
+  std::string out(text.size() * 2, '\0');
+  char* dst = out.data();
+  for (char16_t u : text) {
+    const unsigned n = t.encodedLength[u];
+    if (n == 0) {
+      *dst++ = '?';
       continue;
     }
-    // Each code unit the code page cannot hold is one "?", as Windows writes
-    // it: a character outside the BMP becomes "??".
-    makeRoom();
-    out[used++] = '?';
-    const std::size_t skip = 2;
-    inPtr += skip;
-    inLeft -= skip;
+    *dst++ = t.encoded[u][0];
+    if (n == 2) *dst++ = t.encoded[u][1];
   }
-  for (;;) {  // a stateful code page may still hold a character
-    makeRoom();
-    char* outPtr = out.data() + used;
-    std::size_t outLeft = out.size() - used;
-    const std::size_t r = iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-    const int err = errno;
-    used = static_cast<std::size_t>(outPtr - out.data());
-    if (r == static_cast<std::size_t>(-1) && err == E2BIG) {
-      out.resize(out.size() * 2 + 16);
-      continue;
-    }
-    break;
-  }
-  iconv_close(cd);
-  out.resize(used);
+  out.resize(static_cast<std::size_t>(dst - out.data()));
   return out;
 }
 
