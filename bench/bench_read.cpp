@@ -76,10 +76,11 @@ void ReadFile(benchmark::State& state, GenEncoding encoding) {
   state.counters["file_MB"] = static_cast<double>(f.stats.bytes) / 1e6;
 }
 
-// Memory of one filled document, measured once at start-up while the heap
-// is still fresh (after timed runs, freed blocks stay resident and blur the
-// figure). rss: pages the document touched; heap: bytes allocated,
-// including the unused capacity at the end of each growing table.
+// Memory of one filled document, measured at start-up while the heap is
+// still fresh: after an earlier document, freed blocks stay resident and
+// blur the rss figure, so only the first measurement of a run shows it.
+// rss: pages the document touched; heap: bytes allocated, including the
+// unused capacity at the end of each growing table.
 void ReportDocumentMemory(GenEncoding encoding, const char* name) {
   const BenchFile& f = File(encoding);
   if (f.path.empty()) return;
@@ -91,9 +92,12 @@ void ReportDocumentMemory(GenEncoding encoding, const char* name) {
   const double rss = static_cast<double>(RssKiB() - rss_before) * 1024.0;
   const double heap = static_cast<double>(HeapInUse() - heap_before);
   const double size = static_cast<double>(f.stats.bytes);
-  std::printf("%s: %s, %d entities from %.1f MB: document rss %.1f MB (%.2fx the file), heap %.1f MB (%.2fx)\n",
-              name, read ? "read" : "NOT READ", d->EntN, size / 1e6, rss / 1e6, rss / size, heap / 1e6,
-              heap / size);
+  static bool first = true;
+  std::printf("%s: %s, %d entities from %.1f MB: document heap %.1f MB (%.2fx the file)", name,
+              read ? "read" : "NOT READ", d->EntN, size / 1e6, heap / 1e6, heap / size);
+  if (first) std::printf(", rss %.1f MB (%.2fx)", rss / 1e6, rss / size);
+  std::printf("\n");
+  first = false;
 }
 
 void BM_ReadUtf8(benchmark::State& state) { ReadFile(state, GenEncoding::Utf8WithMark); }

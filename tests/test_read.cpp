@@ -617,3 +617,43 @@ TEST_F(ReadFile, AnsiFileWithoutMark) {
   EXPECT_EQ(d.CurFont, u"Gothic");
   EXPECT_EQ(A::w_Col(d), 3);
 }
+
+TEST_F(ReadFile, HostileInputReadsWithoutHarm) {
+  const std::string ten_mb(10 * 1000 * 1000, 'x');
+  std::string blanks;
+  for (int i = 0; i < 5 * 1000 * 1000; ++i) blanks += "1 ";
+  std::string garbage(1 << 20, '\0');
+  unsigned state = 12345;
+  for (char& c : garbage) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>((state >> 16) | 1);  // no NUL, so all of it is read
+  }
+  struct Hostile {
+    const char* name;
+    std::string bytes;
+    int texts;
+  };
+  const Hostile cases[] = {
+      {"a 10 MB line without a break", ten_mb, 0},
+      {"a 10 MB line of fields", blanks, 0},
+      {"a 10 MB text", "ch 0 0 1 1 \"" + ten_mb, 1},
+      {"a quote after 10 MB of one field", ten_mb + "\"" + ten_mb, 0},
+      {"binary garbage", garbage, -1},
+      {"numbers out of range",
+       "lc99999999999\r\nhp99999999999 1 1\r\nhhp99999999999ci\r\nci 1e400 -1e400 1e-400\r\n"
+       "cn0 1e999 2 3 99999999999\r\nch 0 0 1 1 \"a",
+       1},
+  };
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.name);
+    TJGdata d;
+    ASSERT_TRUE(d.OpenTempFile(Write(c.bytes)));
+    if (c.texts >= 0) {
+      EXPECT_EQ(d.EntTextN, c.texts);
+    }
+    if (c.texts == 1 && c.bytes.size() > ten_mb.size()) {
+      EXPECT_EQ(d.EntText[0].st.size(), ten_mb.size());
+    }
+    EXPECT_LE(d.EntN, static_cast<int>(d.EntNo.size()));
+  }
+}
