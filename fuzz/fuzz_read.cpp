@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "DazGaibu.h"
@@ -55,8 +56,14 @@ void CheckDocument(const q418::TJGdata& d) {
   Check(d.IPoints.size() == 100 && d.LayName.size() == 256 && d.LGrpStat.size() == 16);
 }
 
+// In TMPDIR when set, so that the test step's scratch folder takes the file
+// away with it (libFuzzer ends without running exit handlers).
 const std::string& TempPath() {
-  static const std::string path = "/tmp/q418_fuzz_read_" + std::to_string(getpid()) + ".txt";
+  static const std::string path = [] {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/q418_fuzz_read_" +
+           std::to_string(getpid()) + ".txt";
+  }();
   return path;
 }
 

@@ -7,7 +7,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/corpus"
 # New inputs go to the scratch corpus; the seeds stay as committed.
-if ! build/fuzz/fuzz/fuzz_read -max_total_time="${Q418_FUZZ_SECONDS:-60}" -max_len=65536 \
+if ! TMPDIR="$work" build/fuzz/fuzz/fuzz_read -max_total_time="${Q418_FUZZ_SECONDS:-60}" -max_len=65536 \
     -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$work/" \
     "$work/corpus" fuzz/corpus/read >"$work/log" 2>&1; then
   tail -n 60 "$work/log"
