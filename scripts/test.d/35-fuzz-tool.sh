@@ -1,0 +1,4 @@
+# The whole tool under libFuzzer: reading, replacing, re-emitting and saving
+# arbitrary input, and reaching a fixed point when run on its own output.
+set -euo pipefail
+scripts/fuzz-run.sh fuzz_tool fuzz/corpus/tool
