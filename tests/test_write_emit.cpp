@@ -1,0 +1,275 @@
+// Re-emitting stored entities: attribute lines per kind, overrides, the
+// dropped entities' attribute bits, polyline blocks and the Escape abort.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DazGaibu.h"
+#include "Platform.h"
+#include "WriteTestUtil.h"
+
+using namespace q418;
+using namespace q418::test;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// IPNo, LGrp, Lay, Col, Ltp, Wid, Attr
+const TDazEntAttr kAtt{0, 1, 2, 3, 4, 5, 1};
+
+TJGdata& Prepared(TJGdata& d) {
+  d.WidF = true;
+  d.S_Init();
+  return d;
+}
+
+void EmitAll(TJGdata& d) { d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0); }
+
+TEST(EntAll, EachKindSendsItsAttributes) {
+  struct Case {
+    const char* name;
+    void (*add)(TJGdata&);
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"line", [](TJGdata& d) { d.A_Line(kAtt, 0, 0, 1, 0); },
+       {"lg1", "ly2", "lc3", "lt4", "lw5", "z1", "0 0 1 0", "lg0", "ly0"}},
+      {"circle", [](TJGdata& d) { d.A_Circle(kAtt, 0, 0, 1); },
+       {"lg1", "ly2", "lc3", "lt4", "lw5", "z1", "ci 0 0 1", "lg0", "ly0"}},
+      {"arc", [](TJGdata& d) { d.A_Arc(kAtt, 0, 0, 1, 0, 90, 1, 0); },
+       {"lg1", "ly2", "lc3", "lt4", "lw5", "z1", "ci 0 0 1 0 90 1 0", "lg0", "ly0"}},
+      {"point: point colour, no line type",
+       [](TJGdata& d) { d.A_Ten(kAtt, 1, 2); },
+       {"lg1", "ly2", "pn3", "lw5", "z1", "pt 1 2", "lg0", "ly0"}},
+      {"mark", [](TJGdata& d) { d.A_Mark(kAtt, 1, 2, 2, 0, 1); },
+       {"lg1", "ly2", "pn3", "lw5", "z1", "pt 1 2 2 0 1", "lg0", "ly0"}},
+      {"text: no line colour, type or width",
+       [](TJGdata& d) {
+         d.A_Mjs(0, 1, 2, 0.5, 6, 0);
+         d.A_Mbs(3);
+         d.A_Font(u"F");
+         d.A_Text(kAtt, 1, 0, 0, 1, 0, u"t");
+       },
+       {"lg1", "ly2", "cn0 1 2 0.5 3", "cc3", "cn\"$F", "z1", "cv 0 0 1 0 \"t", "lg0", "ly0"}},
+      {"dimension",
+       [](TJGdata& d) {
+         d.A_Mjs(4, 0, 0, 0, 0, 0);
+         d.A_Dim(kAtt, 0, 0, 3, 4, 1, 1, 1, 0, u"");
+       },
+       {"lg1", "ly2", "lc3", "lt4", "lw5", "cn4", "cc0", "cn\"$<ＭＳ ゴシック>", "z1", "msg",
+        "0 0 3 4", "cs 1 1 1 0 \"5", "lg0", "ly0"}},
+      {"two-point solid with a plain colour and a width",
+       [](TJGdata& d) { d.A_Solid2(kAtt, 0, 0, 1, 1); },
+       {"lg1", "ly2", "lc3", "lw5", "z1", "sl 0 0 1 1", "lg0", "ly0"}},
+      {"three-point solid with its RGB colour",
+       [](TJGdata& d) {
+         d.A_SCol(255);
+         d.A_Solid3(TDazEntAttr{0, 1, 2, 10, 4, 5, 0}, 0, 0, 1, 0, 0, 1);
+       },
+       {"lg1", "ly2", "lc10 255", "sl 0 0 1 0 0 1", "lg0", "ly0"}},
+      {"four-point solid", [](TJGdata& d) { d.A_Solid4(kAtt, 0, 0, 1, 0, 1, 1, 0, 1); },
+       {"lg1", "ly2", "lc3", "z1", "sl 0 0 1 0 1 1 0 1", "lg0", "ly0"}},
+      {"curved solid C", [](TJGdata& d) { d.A_SolidC(kAtt, 0, 0, 1, 1, 0, 0, 90, 0); },
+       {"lg1", "ly2", "lc3", "z1", "sc 0 0 1 1 0 0 90 0", "lg0", "ly0"}},
+      {"curved solid E sends a width", [](TJGdata& d) { d.A_SolidD(kAtt, 0, 0, 1, 1, 0, 0, 90, 0); },
+       {"lg1", "ly2", "lc3", "lw5", "z1", "se 0 0 1 1 0 0 90 0", "lg0", "ly0"}},
+      {"curved solid O", [](TJGdata& d) { d.A_SolidO(kAtt, 0, 0, 2, 1, 0, 0, 90, 1); },
+       {"lg1", "ly2", "lc3", "z1", "so 0 0 2 1 0 0 90 1", "lg0", "ly0"}},
+      {"curved solid G", [](TJGdata& d) { d.A_SolidG(kAtt, 0, 0, 2, 1, 0, 0, 90, 1); },
+       {"lg1", "ly2", "lc3", "z1", "sg 0 0 2 1 0 0 90 1", "lg0", "ly0"}},
+  };
+  for (const Case& c : cases) {
+    TJGdata d;
+    c.add(d);
+    EmitAll(Prepared(d));
+    EXPECT_EQ(Queued(d), c.lines) << c.name;
+  }
+}
+
+TEST(EntAll, DroppedEntitiesDoNotPassTheirBitsOn) {
+  // Each degenerate entity has attribute bits; none of its "z" lines may
+  // reach the next entity. The documents are built directly, since the
+  // adders refuse such entities.
+  TJGdata d;
+  const TDazEntAttr bits{0, 0, 0, 1, 1, 0, 31};
+  auto index = [&](int yn, int& count) { d.EntNo.resize(1000); d.EntNo[static_cast<std::size_t>(d.EntN++)] = {yn, count++}; };
+  d.EntLine.resize(1000);
+  d.EntLine[0] = {bits, 0, 1, 1, 1, 1};
+  index(1, d.EntLineN);
+  d.EntCirc.resize(1000);
+  d.EntCirc[0] = {bits, 0, 0, 0};
+  index(2, d.EntCircN);
+  d.EntArc.resize(1000);
+  d.EntArc[0] = {bits, 0, 0, 1, 0, 90, 0, 0};
+  index(3, d.EntArcN);
+  d.EntText.resize(1000);
+  d.EntText[0].att = bits;
+  d.EntText[0].st = u"visible";  // but its second pair is 0, 0
+  d.EntText[1].att = bits;
+  d.EntText[1].x2 = 1;
+  d.EntText[1].st = u" \u3000";
+  index(4, d.EntTextN);
+  index(4, d.EntTextN);
+  d.EntDim.resize(1000);
+  d.EntDim[0].att = bits;
+  d.EntDim[0].txt.x2 = 1;
+  index(7, d.EntDimN);
+  d.EntSld4.resize(1000);
+  d.EntSld4[0] = {bits, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // P3 = P1
+  index(11, d.EntSld4N);
+  d.EntSldC.resize(1000);
+  d.EntSldC[0] = {bits, 0, 0, 0, 1, 1, 0, 0, 0, 3};  // code 3
+  index(12, d.EntSldCN);
+  d.A_Line(0, 0, 1, 0);  // the entity that would have taken the bits
+  EmitAll(Prepared(d));
+  for (const std::string& line : Queued(d)) EXPECT_NE(line[0], 'z') << line;
+  EXPECT_EQ(Queued(d).back(), "0 0 1 0");
+}
+
+TEST(EntAll, OverridesReplaceTheStoredAttributes) {
+  TJGdata d;
+  d.A_Line(kAtt, 0, 0, 1, 0);
+  d.A_Solid2(kAtt, 0, 0, 1, 1);
+  d.A_Mjs(3, 0, 0, 0, 0, 0);
+  d.A_Text(TDazEntAttr{0, 1, 2, 7, 4, 5, 0}, 0, 0, 0, 1, 0, u"t");
+  Prepared(d).S_EntAll(16, -5, 10, 0, 7, 9, 4, 65280);
+  EXPECT_EQ(Queued(d), (Lines{"lg1", "ly2", "lc10", "lt0", "lw7", "z1", "0 0 1 0",
+                              "lc10 65280", "z1", "sl 0 0 1 1",
+                              "cn0 3 3 0 9", "cc4", "cn\"$<ＭＳ ゴシック>", "ch 0 0 1 0 \"t",
+                              "lg0", "ly0"}));
+  d.StopDazGaibu();
+  d.S_Init();
+  d.S_EntAll(5, 6, 0, -1, -1, -1, -1, 0);  // a3 = 0 is a real colour
+  EXPECT_EQ(QueuedFrom(d, 0)[0], "lg5");
+  EXPECT_EQ(QueuedFrom(d, 0)[2], "lc0");
+}
+
+TEST(EntAll, ZusunBlocksAndEmptyDocument) {
+  TJGdata d;
+  d.Zusun = true;
+  d.CurLGrp = 2;
+  EmitAll(Prepared(d));
+  EXPECT_EQ(Queued(d), (Lines{"bz", "lg2", "ly0"}));
+
+  TJGdata b;
+  b.A_Line(0, 0, 1, 0);
+  b.EntNo.resize(1000);
+  b.EntNo[static_cast<std::size_t>(b.EntN++)] = {8, 0};  // a block insert
+  b.EntBlk.resize(1000);
+  b.EntBlkN = 1;
+  b.EntNo[static_cast<std::size_t>(b.EntN++)] = {99, 0};  // no such kind
+  b.A_Line(0, 0, 2, 0);
+  EmitAll(Prepared(b));
+  EXPECT_EQ(Queued(b), (Lines{"lg0", "ly0", "lc1", "lt1", "lw0", "0 0 1 0", "0 0 2 0"}));
+}
+
+// Lines of polylines 3, 1 and 1 with a circle between them, as a read file
+// gives them after a polyline block that ended early.
+void PolylineDocument(TJGdata& d) {
+  d.A_Line(0, 0, 1, 0);    // polyline 3
+  d.A_Line(1, 0, 1, 1);    // polyline 1
+  d.A_Circle(5, 5, 1);
+  d.A_Line(9, 9, 9, 10);   // polyline 1, made zero length below
+  d.A_Line(2, 2, 3, 3);    // free
+  d.A_Line(1, 1, 0, 1);    // polyline 1
+  d.EntLine[0].CrvNo = 3;
+  d.EntLine[1].CrvNo = 1;
+  d.EntLine[2].CrvNo = 1;
+  d.EntLine[4].CrvNo = 1;
+  d.EntLine[2].y2 = 9;
+  d.S_Init();
+}
+
+TEST(EntAllp, PolylinesGoOutAsBlocksAfterEverythingElse) {
+  TJGdata d;
+  PolylineDocument(d);
+  d.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+  EXPECT_EQ(Queued(d), (Lines{"lg0", "ly0", "lc1", "lt1", "ci 5 5 1", "2 2 3 3",
+                              "pl", "1 0 1 1", "1 1 0 1", "#",
+                              "pl", "0 0 1 0", "#"}));
+
+  TJGdata all;
+  PolylineDocument(all);
+  EmitAll(all);
+  EXPECT_EQ(Queued(all), (Lines{"lg0", "ly0", "lc1", "lt1", "0 0 1 0", "1 0 1 1", "ci 5 5 1",
+                                "2 2 3 3", "1 1 0 1"}));
+}
+
+TEST(EntAllp, SparsePolylineNumbersKeepTheirOrder) {
+  // Far more numbers than entities: grouped by sorting, same output.
+  TJGdata d;
+  d.A_Line(0, 0, 1, 0);
+  d.A_Line(0, 0, 2, 0);
+  d.A_Line(0, 0, 3, 0);
+  d.EntLine[0].CrvNo = 2000000000;
+  d.EntLine[1].CrvNo = 7;
+  d.EntLine[2].CrvNo = 2000000000;
+  d.S_Init();
+  d.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+  EXPECT_EQ(Queued(d), (Lines{"lg0", "ly0", "lc1", "lt1", "pl", "0 0 2 0", "#", "pl", "0 0 1 0",
+                              "0 0 3 0", "#"}));
+}
+
+#ifndef _WIN32
+int g_escapeCalls = 0;
+int g_escapeFrom = 0;  // the call (counted from 1) from which Escape is down
+bool EscapeAfterSomeCalls() { return ++g_escapeCalls >= g_escapeFrom; }
+
+class EscapeKey : public ::testing::Test {
+ protected:
+  void Hold(int fromCall) {
+    g_escapeCalls = 0;
+    g_escapeFrom = fromCall;
+    platform::SetEscapeProvider(&EscapeAfterSomeCalls);
+  }
+  void TearDown() override { platform::SetEscapeProvider(nullptr); }
+};
+
+TEST_F(EscapeKey, HeldFromTheStartDropsEverything) {
+  TJGdata d;
+  d.A_Line(0, 0, 1, 0);
+  d.S_Init();
+  d.SendMem(u"hd");
+  Hold(1);
+  EmitAll(d);
+  // The closing layer lines still go out, as the first after S_Init.
+  EXPECT_EQ(Queued(d), (Lines{"lg0", "ly0"}));
+  EXPECT_EQ(g_escapeCalls, 1);
+}
+
+TEST_F(EscapeKey, AskedEveryHundredEntities) {
+  TJGdata d;
+  for (int i = 0; i < 250; ++i) d.A_Ten(i, 0);
+  d.S_Init();
+  Hold(1000);
+  EmitAll(d);
+  EXPECT_EQ(g_escapeCalls, 3);  // at 0, 100 and 200
+  EXPECT_EQ(d.t_MemN, 3 + 250);  // lg0, ly0, pn1, then the points
+
+  // Down at the third question: the first 200 entities were queued, then
+  // dropped; the working attributes stay as sent, so the layers are silent.
+  TJGdata e;
+  for (int i = 0; i < 250; ++i) e.A_Ten(i, 0);
+  e.S_Init();
+  Hold(3);
+  EmitAll(e);
+  EXPECT_EQ(e.t_MemN, 0);
+}
+
+TEST_F(EscapeKey, PolylinePassAsksOncePerNumber) {
+  TJGdata d;
+  PolylineDocument(d);
+  Hold(1000);
+  d.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+  EXPECT_EQ(g_escapeCalls, 1 + 3);  // first pass at 0; numbers 1, 2 and 3
+
+  TJGdata e;
+  PolylineDocument(e);
+  Hold(3);  // down when number 2 is asked about
+  e.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+  EXPECT_EQ(Queued(e), Lines{});
+}
+#endif
+
+}  // namespace
