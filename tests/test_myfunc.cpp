@@ -215,7 +215,9 @@ TEST(FloatToText, DigitsMatchExactRounding) {
     const std::uint64_t b = bits(rng);
     std::memcpy(&x, &b, sizeof x);
     if (!std::isfinite(x) || x == 0.0) continue;
+    // Half the values near the drawing range, some subnormal (coarser ulp).
     if (k % 2 == 0) x = std::ldexp(std::fmod(std::fabs(x), 1.0) + 1.0, static_cast<int>(b % 120) - 60);
+    if (k % 10 == 1) x = std::ldexp(std::fmod(std::fabs(x), 1.0) + 1.0, -1023 - static_cast<int>(b % 50));
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", x);
     // Digits of the oracle without trailing zeros, and its exponent.

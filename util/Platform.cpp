@@ -13,6 +13,58 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// Exact length of the UTF-8 form (a lone surrogate becomes U+FFFD, three bytes).
+std::size_t Utf8Length(std::u16string_view text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (u < 0x80) {
+      n += 1;
+    } else if (u < 0x800) {
+      n += 2;
+    } else if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      n += 4;
+      ++i;
+    } else {
+      n += 3;
+    }
+  }
+  return n;
+}
+
+// Writes the UTF-8 form of text at dst (Utf8Length(text) bytes); returns its end.
+char* PutUtf8(char* dst, std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp < 0x80) {
+      *dst++ = static_cast<char>(cp);
+      continue;
+    }
+    if (cp >= 0xD800 && cp <= 0xDFFF) {
+      if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+      } else {
+        cp = kReplacement;
+      }
+    }
+    if (cp < 0x800) {
+      *dst++ = static_cast<char>(0xC0 | (cp >> 6));
+    } else if (cp < 0x10000) {
+      *dst++ = static_cast<char>(0xE0 | (cp >> 12));
+      *dst++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    } else {
+      *dst++ = static_cast<char>(0xF0 | (cp >> 18));
+      *dst++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *dst++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    *dst++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return dst;
+}
+
 // Allowed range of the second byte of a UTF-8 sequence for lead byte b, and
 // the number of continuation bytes; false for a byte that cannot lead.
 bool Utf8Lead(unsigned char b, int& more, unsigned char& lo, unsigned char& hi) {
@@ -252,35 +304,8 @@ std::u16string FromUtf8(std::string_view bytes) {
 }
 
 std::string ToUtf8(std::u16string_view text) {
-  std::string out(text.size() * 3, '\0');  // at most three bytes per code unit
-  char* dst = out.data();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (cp < 0x80) {
-      *dst++ = static_cast<char>(cp);
-      continue;
-    }
-    if (cp >= 0xD800 && cp <= 0xDFFF) {
-      const bool pair = cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-      if (pair) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-      } else {
-        cp = kReplacement;
-      }
-    }
-    if (cp < 0x800) {
-      *dst++ = static_cast<char>(0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-      *dst++ = static_cast<char>(0xE0 | (cp >> 12));
-      *dst++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    } else {
-      *dst++ = static_cast<char>(0xF0 | (cp >> 18));
-      *dst++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      *dst++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    *dst++ = static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  out.resize(static_cast<std::size_t>(dst - out.data()));
+  std::string out(Utf8Length(text), '\0');
+  PutUtf8(out.data(), text);
   return out;
 }
 
@@ -348,25 +373,40 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
   return lines;
 }
 
+// Encodes every line straight into one buffer (no joined copy of the text)
+// and writes that buffer in one piece.
 bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines, bool utf8,
                    std::string* error) {
-  std::size_t total = 0;
-  for (const auto& l : lines) total += l.size() + 2;
-  std::u16string joined;
-  joined.reserve(total);
-  for (const auto& l : lines) {
-    joined += l;
-    joined += u"\r\n";
-  }
   std::string bytes;
   if (utf8) {
-    bytes = "\xEF\xBB\xBF";
-    bytes += ToUtf8(joined);
+    std::size_t total = 3;
+    for (const auto& l : lines) total += Utf8Length(l) + 2;
+    bytes.resize(total);
+    char* dst = bytes.data();
+    *dst++ = '\xEF';
+    *dst++ = '\xBB';
+    *dst++ = '\xBF';
+    for (const auto& l : lines) {
+      dst = PutUtf8(dst, l);
+      *dst++ = '\r';
+      *dst++ = '\n';
+    }
   } else {
-    bytes = EncodeAnsi(joined);
+    std::size_t most = 0;
+    for (const auto& l : lines) most += 2 * l.size() + 2;
+    bytes.reserve(most);
+    for (const auto& l : lines) {
+      detail::AppendEncodedAnsi(bytes, l);
+      bytes += "\r\n";
+    }
   }
-  std::u16string().swap(joined);
   return WriteFileAtomic(path, bytes, error);
+}
+
+std::string EncodeAnsi(std::u16string_view text) {
+  std::string out;
+  detail::AppendEncodedAnsi(out, text);
+  return out;
 }
 
 }  // namespace q418::platform

@@ -24,6 +24,10 @@ void AppendDecodedAnsi(std::u16string& out, std::string_view bytes);
 // other language and for C and POSIX.
 unsigned AnsiCodePageForLocale(std::string_view localeName);
 
+// Appends the ANSI encoding of text to out; "?" for each code unit the code
+// page cannot hold.
+void AppendEncodedAnsi(std::string& out, std::u16string_view text);
+
 // Length of the run of bytes below 0x80 at p (at most n), eight at a time.
 inline std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
   std::size_t i = 0;

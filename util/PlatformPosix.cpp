@@ -327,6 +327,25 @@ void AppendDecodedAnsi(std::u16string& out, std::string_view bytes) {
   out.resize(static_cast<std::size_t>(dst - out.data()));
 }
 
+void AppendEncodedAnsi(std::string& out, std::u16string_view text) {
+  // Each code unit the code page cannot hold is one "?", as Windows writes
+  // it: a character outside the BMP becomes "??".
+  const AnsiTables& t = Tables();
+  const std::size_t start = out.size();
+  out.resize(start + 2 * text.size());
+  char* dst = out.data() + start;
+  for (char16_t u : text) {
+    const unsigned n = t.encodedLength[u];
+    if (n == 0) {
+      *dst++ = '?';
+      continue;
+    }
+    *dst++ = t.encoded[u][0];
+    if (n == 2) *dst++ = t.encoded[u][1];
+  }
+  out.resize(static_cast<std::size_t>(dst - out.data()));
+}
+
 }  // namespace detail
 
 std::u16string UpperCase(std::u16string_view s) {
@@ -360,25 +379,6 @@ char16_t DecimalSeparator() {
 unsigned AnsiCodePage() {
   static const unsigned codePage = detail::AnsiCodePageForLocale(EnvironmentLocale("LC_CTYPE"));
   return codePage;
-}
-
-std::string EncodeAnsi(std::u16string_view text) {
-  // Each code unit the code page cannot hold is one "?", as Windows writes
-  // it: a character outside the BMP becomes "??".
-  const AnsiTables& t = Tables();
-  std::string out(text.size() * 2, '\0');
-  char* dst = out.data();
-  for (char16_t u : text) {
-    const unsigned n = t.encodedLength[u];
-    if (n == 0) {
-      *dst++ = '?';
-      continue;
-    }
-    *dst++ = t.encoded[u][0];
-    if (n == 2) *dst++ = t.encoded[u][1];
-  }
-  out.resize(static_cast<std::size_t>(dst - out.data()));
-  return out;
 }
 
 bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::string* error) {

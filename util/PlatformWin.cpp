@@ -154,30 +154,7 @@ void AppendDecodedAnsi(std::u16string& out, std::string_view bytes) {
   }
 }
 
-}  // namespace detail
-
-std::u16string UpperCase(std::u16string_view s) {
-  std::u16string out(s);
-  if (s.empty() || s.size() > 0x7FFFFFFF) return out;
-  const int n = static_cast<int>(s.size());
-  std::u16string mapped(s.size(), u'\0');
-  const int got = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING,
-                                reinterpret_cast<const wchar_t*>(s.data()), n,
-                                reinterpret_cast<wchar_t*>(mapped.data()), n, nullptr, nullptr, 0);
-  // A refused mapping leaves the text as it is rather than failing the caller.
-  if (got == n) out.swap(mapped);
-  return out;
-}
-
-char16_t DecimalSeparator() {
-  static const char16_t separator = ReadDecimalSeparator();
-  return separator;
-}
-
-unsigned AnsiCodePage() { return GetACP(); }
-
-std::string EncodeAnsi(std::u16string_view text) {
-  std::string out;
+void AppendEncodedAnsi(std::string& out, std::u16string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
     std::size_t take = text.size() - done;
@@ -204,8 +181,29 @@ std::string EncodeAnsi(std::u16string_view text) {
     }
     done += take;
   }
+}
+
+}  // namespace detail
+
+std::u16string UpperCase(std::u16string_view s) {
+  std::u16string out(s);
+  if (s.empty() || s.size() > 0x7FFFFFFF) return out;
+  const int n = static_cast<int>(s.size());
+  std::u16string mapped(s.size(), u'\0');
+  const int got = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING,
+                                reinterpret_cast<const wchar_t*>(s.data()), n,
+                                reinterpret_cast<wchar_t*>(mapped.data()), n, nullptr, nullptr, 0);
+  // A refused mapping leaves the text as it is rather than failing the caller.
+  if (got == n) out.swap(mapped);
   return out;
 }
+
+char16_t DecimalSeparator() {
+  static const char16_t separator = ReadDecimalSeparator();
+  return separator;
+}
+
+unsigned AnsiCodePage() { return GetACP(); }
 
 bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::string* error) {
   if (detail::IsUnusablePath(path)) return Fail(error, "invalid file name");
