@@ -186,6 +186,11 @@ TEST_F(TempFolder, UnopenableFileIsUnreadable) {
   LoadedText loaded = LoadTextFile(PathText(loop));
   EXPECT_EQ(loaded.status, LoadStatus::Unreadable);
   EXPECT_FALSE(loaded.error.empty());
+  const fs::path fifo = File(u"fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // no writer: opening must not wait for one
+  loaded = LoadTextFile(PathText(fifo));
+  EXPECT_EQ(loaded.status, LoadStatus::Unreadable);
+  EXPECT_FALSE(FileThere(PathText(fifo)));
   if (geteuid() != 0) {  // permissions do not stop root
     const fs::path p = File(u"closed.txt");
     Write(p, "x");
