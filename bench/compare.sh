@@ -43,7 +43,7 @@ declare -A cli_time
 for enc in utf8 cp932; do
   for n in 100000 1000000; do
     file=$work/in-$enc-$n.txt
-    "$gen" "$n" "$enc" "$file"
+    "$gen" "$n" "$enc" "$file" >/dev/null
     size=$(stat -c %s "$file")
     if [ "$enc" = utf8 ]; then
       from=UTF-8; sed_find=$find_text; sed_repl=$repl_text

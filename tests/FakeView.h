@@ -1,0 +1,58 @@
+// A window that exists only in memory, for running the form's logic in tests.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Unit1.h"
+
+namespace q418::test {
+
+// A window that exists only in memory. Closing it calls FormClose at once,
+// as a front end does when its window goes away.
+class FakeView : public TFormView {
+ public:
+  explicit FakeView(std::u16string exe) : exe_(std::move(exe)) {}
+
+  std::u16string Edit1Text() const override { return edit1; }
+  void SetEdit1Text(const std::u16string& s) override { edit1 = s; }
+  std::u16string Edit2Text() const override { return edit2; }
+  void SetEdit2Text(const std::u16string& s) override { edit2 = s; }
+  bool CheckBox1Checked() const override { return check1; }
+  void SetCheckBox1Checked(bool on) override { check1 = on; }
+  bool CheckBox2Checked() const override { return check2; }
+  void SetCheckBox2Checked(bool on) override { check2 = on; }
+
+  int WindowLeft() const override {
+    // Read only when the settings are saved: the document must be gone.
+    if (form) documentAliveAtSave = form->JG != nullptr;
+    return left;
+  }
+  int WindowTop() const override { return top; }
+  void SetWindowPosition(int l, int t) override {
+    left = l;
+    top = t;
+  }
+  void SetLabelMCaption(const std::u16string& s) override { labelM = s; }
+  void BeepAndFocusEdit1(unsigned beep) override { beeps.push_back(beep); }
+  void CloseForm() override {
+    ++closes;
+    if (form) form->FormClose();
+  }
+  std::u16string ExecutablePath() const override { return exe_; }
+
+  TForm1* form = nullptr;
+  std::u16string edit1 = u"unset", edit2 = u"unset";
+  bool check1 = true, check2 = true;
+  int left = -1, top = -1;
+  std::u16string labelM = u"unset";
+  std::vector<unsigned> beeps;
+  int closes = 0;
+  mutable bool documentAliveAtSave = true;
+
+ private:
+  std::u16string exe_;
+};
+
+}  // namespace q418::test
