@@ -15,7 +15,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   env -u DISPLAY wine regedit /S "$(winepath -w "$_q418_root/scripts/wine-settings.reg")" </dev/null >/dev/null 2>&1
   wineserver -w
 fi
-wineserver -p </dev/null >/dev/null 2>&1
+# A wineserver that already runs for this prefix makes -p fail; that one is
+# kept.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 if [ "${Q418_WINE_GUI:-0}" = 1 ]; then
   wine wineboot </dev/null >/dev/null 2>&1
 else
