@@ -172,6 +172,8 @@ TEST_F(FaultTest, PartialWrite) {
 }
 
 TEST_F(FaultTest, InputThatCannotBeOpened) {
+  // The sanitizers' own checks open descriptors too, and fail without them.
+  if (kSanitized) GTEST_SKIP() << "needs free descriptors under the sanitizers";
   const auto before = Snapshot(dir.Path(""));
   {
     NoFreeDescriptors exhausted;
