@@ -73,23 +73,10 @@ void TJGdata::A_Ltp(int ltp, int mode) {
   w_Ltp = ltp;
 }
 
-void TJGdata::A_Wid(int wid) {
-  if (wid == -1) wid = CurWid;
-  if (wid < 0 || wid > 30000) wid = 0;
-  w_Wid = wid;
-}
+void TJGdata::A_Wid(int wid) { w_Wid = WidthValue(wid); }
 
 void TJGdata::A_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
-  if (mode == 1) col = ColCode(col);
-  if (mjs < 0 || mjs > 10) {
-    mjs = CurMjs;
-    if (CurMjs == 0) {
-      mw = CurMjsW;
-      mh = CurMjsH;
-      md = CurMjsD;
-      col = CurMjsC;
-    }
-  }
+  TextTypeValues(mjs, mw, mh, md, col, mode);
   w_MjsW = mw;
   w_MjsH = mh;
   w_MjsD = md;
@@ -98,11 +85,9 @@ void TJGdata::A_Mjs(int mjs, double mw, double mh, double md, int col, int mode)
   aCol = ColRGB(col);
 }
 
-void TJGdata::A_Mbs(int mbs) { w_Mbs = mbs < 0 || mbs > 8 ? 0 : mbs; }
+void TJGdata::A_Mbs(int mbs) { w_Mbs = CcValue(mbs); }
 
-void TJGdata::A_Font(const std::u16string& fnt) {
-  w_Font = fnt.empty() || fnt == u"<>" ? CurFont : fnt;
-}
+void TJGdata::A_Font(const std::u16string& fnt) { w_Font = FontValue(fnt); }
 
 void TJGdata::A_PCol(int col, int mode) {
   if (mode == 1) col = ColCode(col);
@@ -111,15 +96,11 @@ void TJGdata::A_PCol(int col, int mode) {
 }
 
 void TJGdata::A_SCol(int col) {
-  if (col < 0 || col > 16777215) col = 0;
-  w_SlCol = col;
-  aSCol = col;
+  w_SlCol = SolidColourValue(col);
+  aSCol = w_SlCol;
 }
 
-void TJGdata::A_SColRGB(int r, int g, int b) {
-  auto part = [](int v) { return v < 0 || v > 255 ? 0 : v; };
-  A_SCol(part(r) + part(g) * 256 + part(b) * 65536);
-}
+void TJGdata::A_SColRGB(int r, int g, int b) { A_SCol(SolidColourValue(r, g, b)); }
 
 void TJGdata::A_Attr(int att) {
   // Bits 1, 2, 4 and 16 as they are; 8 only without 16, as "z4" and "z5"

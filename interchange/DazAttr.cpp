@@ -44,6 +44,39 @@ int TJGdata::LtpCode(int n) const {
   return Shift(n, 12);
 }
 
+int TJGdata::WidthValue(int wid) const {
+  if (wid == -1) wid = CurWid;
+  return wid < 0 || wid > 30000 ? 0 : wid;
+}
+
+void TJGdata::TextTypeValues(int& mjs, double& mw, double& mh, double& md, int& col,
+                             int mode) const {
+  if (mode == 1) col = ColCode(col);
+  if (mjs >= 0 && mjs <= 10) return;
+  // Out of range: the document's own text type, with its own sizes when it
+  // is the free type.
+  mjs = CurMjs;
+  if (CurMjs == 0) {
+    mw = CurMjsW;
+    mh = CurMjsH;
+    md = CurMjsD;
+    col = CurMjsC;
+  }
+}
+
+int TJGdata::CcValue(int mbs) { return mbs < 0 || mbs > 8 ? 0 : mbs; }
+
+const std::u16string& TJGdata::FontValue(const std::u16string& fnt) const {
+  return fnt.empty() || fnt == u"<>" ? CurFont : fnt;
+}
+
+int TJGdata::SolidColourValue(int col) { return col < 0 || col > 16777215 ? 0 : col; }
+
+int TJGdata::SolidColourValue(int r, int g, int b) {
+  auto part = [](int v) { return v < 0 || v > 255 ? 0 : v; };
+  return part(r) + part(g) * 256 + part(b) * 65536;
+}
+
 void TJGdata::S_LGrp(int lgrp) {
   if (!w_FlgLGrp && lgrp == w_LGrp) return;
   AppendHex(BeginLine(u"lg"), lgrp);
@@ -84,8 +117,7 @@ void TJGdata::S_Ltp(int ltp, int mode) {
 void TJGdata::S_Wid(int wid) {
   // A file without width lines gets none back.
   if (!WidF) return;
-  if (wid == -1) wid = CurWid;
-  if (wid < 0 || wid > 30000) wid = 0;
+  wid = WidthValue(wid);
   if (!w_FlgWid && wid == w_Wid) return;
   AppendInt(BeginLine(u"lw"), wid);
   SendLine();
@@ -94,16 +126,7 @@ void TJGdata::S_Wid(int wid) {
 }
 
 void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
-  if (mode == 1) col = ColCode(col);
-  if (mjs < 0 || mjs > 10) {
-    mjs = CurMjs;
-    if (CurMjs == 0) {
-      mw = CurMjsW;
-      mh = CurMjsH;
-      md = CurMjsD;
-      col = CurMjsC;
-    }
-  }
+  TextTypeValues(mjs, mw, mh, md, col, mode);
   // Only the free text type (0) carries its sizes and colour in the line.
   const bool sizeChanged =
       mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
@@ -129,7 +152,7 @@ void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode)
 }
 
 void TJGdata::S_Mbs(int mbs) {
-  if (mbs < 0 || mbs > 8) mbs = 0;
+  mbs = CcValue(mbs);
   if (!w_FlgMbs && mbs == w_Mbs) return;
   AppendInt(BeginLine(u"cc"), mbs);
   SendLine();
@@ -138,7 +161,7 @@ void TJGdata::S_Mbs(int mbs) {
 }
 
 void TJGdata::S_Font(const std::u16string& fnt) {
-  const std::u16string& f = fnt.empty() || fnt == u"<>" ? CurFont : fnt;
+  const std::u16string& f = FontValue(fnt);
   if (!w_FlgFont && f == w_Font) return;
   // The quote keeps blanks inside the name together when the host reads it.
   BeginLine(u"cn\"$") += f;
@@ -157,7 +180,7 @@ void TJGdata::S_PCol(int col, int mode) {
 }
 
 void TJGdata::S_SCol(int col) {
-  if (col < 0 || col > 16777215) col = 0;
+  col = SolidColourValue(col);
   // The solid colour is colour 10 with a value: it is in force only while
   // the colour last sent is 10.
   if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && col == w_SlCol) return;
@@ -169,10 +192,7 @@ void TJGdata::S_SCol(int col) {
   w_FlgCol = false;
 }
 
-void TJGdata::S_SColRGB(int r, int g, int b) {
-  auto part = [](int v) { return v < 0 || v > 255 ? 0 : v; };
-  S_SCol(part(r) + part(g) * 256 + part(b) * 65536);
-}
+void TJGdata::S_SColRGB(int r, int g, int b) { S_SCol(SolidColourValue(r, g, b)); }
 
 void TJGdata::S_Attr(int att) {
   S_Attr((att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);

@@ -289,6 +289,14 @@ class TJGdata {
   void ParseTempLine(std::u16string_view line);
   int ColCode(int n) const;
   int LtpCode(int n) const;
+  // The values the attribute commands and the setters both store, after
+  // replacing what is out of range or asks for the document's own value.
+  int WidthValue(int wid) const;
+  void TextTypeValues(int& mjs, double& mw, double& mh, double& md, int& col, int mode) const;
+  static int CcValue(int mbs);
+  const std::u16string& FontValue(const std::u16string& fnt) const;
+  static int SolidColourValue(int col);
+  static int SolidColourValue(int r, int g, int b);
   int ColRGB(int code) const;
 
   // Writing: the line being built (reused, so a line costs no allocation),
