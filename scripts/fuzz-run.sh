@@ -2,22 +2,24 @@
 # Builds one libFuzzer target (clang, ASan, UBSan) and runs it for a bounded
 # time from its committed seed files; any crash, sanitizer report, leak or
 # failed property fails the run and keeps the input in build/fuzz/artifacts.
-# Usage: scripts/fuzz-run.sh TARGET SEED_FOLDER [SECONDS]
+# Usage: scripts/fuzz-run.sh TARGET SEED_FOLDER [SECONDS [MAX_LEN]]
+# The environment (LC_ALL, say) reaches the target unchanged; its scratch
+# files go to the run's own temporary folder.
 set -euo pipefail
-target=$1 seeds=$2 seconds=${3:-${Q418_FUZZ_SECONDS:-60}}
+target=$1 seeds=$2 seconds=${3:-${Q418_FUZZ_SECONDS:-60}} max_len=${4:-65536}
 cmake --preset fuzz >/dev/null
 cmake --build build/fuzz --target "$target" -j"${Q418_JOBS:-$(nproc)}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/corpus"
 # New inputs go to the scratch corpus; the seeds stay as committed.
-if ! "build/fuzz/fuzz/$target" -max_total_time="$seconds" -max_len=65536 \
+if ! TMPDIR="$work" "build/fuzz/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" \
     -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$work/" \
     "$work/corpus" "$seeds" >"$work/log" 2>&1; then
   tail -n 60 "$work/log"
   mkdir -p build/fuzz/artifacts
   cp "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* build/fuzz/artifacts/ 2>/dev/null || true
-  echo "$target found a fault; inputs kept in build/fuzz/artifacts" >&2
+  echo "$target found a fault${LC_ALL:+ under LC_ALL=$LC_ALL}; inputs kept in build/fuzz/artifacts" >&2
   exit 1
 fi
 grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)' "$work/log" || tail -n 5 "$work/log"
