@@ -1,12 +1,9 @@
 #include "MyFunc.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
-#include <limits>
-#include <memory>
-#include <new>
 
+#include "NumberText.h"
 #include "Platform.h"
 
 namespace q418 {
@@ -97,58 +94,6 @@ bool IsRealForm(std::u16string_view s) noexcept {
   return i == s.size();
 }
 
-// Converts a checked real of ASCII characters; out-of-range values give 0.0.
-double ConvertReal(const char* first, const char* last) noexcept {
-  if (*first == '+') ++first;  // from_chars takes "-" only
-  double value = 0.0;
-  const auto result = std::from_chars(first, last, value, std::chars_format::general);
-  if (result.ec != std::errc() || result.ptr != last) return 0.0;
-  return value;
-}
-
-// Decimal digits and exponent of a finite, non-zero value rounded to at most
-// 15 significant digits, trailing zeros dropped. value = 0.d1d2... * 10^(exponent).
-struct Digits15 {
-  char digits[24];
-  int count = 0;
-  int exponent = 0;  // number of digits before the decimal point
-  bool negative = false;
-};
-
-// Reads to_chars' scientific form "-d.ddde+XX" into d.
-void ReadScientific(const char* first, const char* last, Digits15& d) noexcept {
-  const char* p = first;
-  d.negative = *p == '-';
-  if (d.negative) ++p;
-  d.count = 0;
-  for (; p < last && *p != 'e'; ++p) {
-    if (*p != '.') d.digits[d.count++] = *p;
-  }
-  ++p;  // 'e'
-  const bool negativeExponent = *p == '-';
-  ++p;  // the exponent's sign is always there
-  int exp10 = 0;
-  for (; p < last; ++p) exp10 = exp10 * 10 + (*p - '0');
-  if (negativeExponent) exp10 = -exp10;
-  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
-  d.exponent = exp10 + 1;
-}
-
-void RoundTo15(double x, Digits15& d) noexcept {
-  char buf[64];
-  // For a normal double the shortest round-trip digits are the 15-digit
-  // rounding whenever they have at most 15 digits (its ulp is finer than the
-  // 15-digit grid); longer ones, and subnormals with their coarser ulp
-  // (5E-324 is really 4.94065645841247E-324), need the exact conversion.
-  if (std::fabs(x) >= std::numeric_limits<double>::min()) {
-    const auto shortest = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-    ReadScientific(buf, shortest.ptr, d);
-    if (d.count <= 15) return;
-  }
-  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
-  ReadScientific(buf, r.ptr, d);
-}
-
 void AppendAscii(std::u16string& out, const char* s, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<char16_t>(s[i]));
 }
@@ -165,7 +110,7 @@ char16_t* PutZeros(char16_t* dst, int n) {
 
 // Lays out the digits in fixed or E notation into dst (room for 48 units:
 // sign, at most 3 leading zeros and 15 digits, or 15 digits and "E-324").
-char16_t* PutLayout(char16_t* dst, const Digits15& d, char16_t separator) {
+char16_t* PutLayout(char16_t* dst, const detail::Digits15& d, char16_t separator) {
   if (d.negative) *dst++ = u'-';
   const int e = d.exponent;
   if (e >= -3 && e <= 15) {
@@ -240,19 +185,10 @@ void AppendInt(std::u16string& out, std::int32_t n) {
 
 double TextToFloat(std::u16string_view s) noexcept {
   s.remove_prefix(SkipBlanks(s, 0));
+  double value = 0.0;
+  if (detail::FastReal(s, value)) return value;
   if (!IsRealForm(s)) return 0.0;
-  // The checked form is pure ASCII; narrow it into a stack buffer, or into a
-  // heap buffer for the rare very long digit strings.
-  std::array<char, 128> local;
-  std::unique_ptr<char[]> heap;
-  char* buf = local.data();
-  if (s.size() > local.size()) {
-    heap.reset(new (std::nothrow) char[s.size()]);
-    if (!heap) return 0.0;
-    buf = heap.get();
-  }
-  for (std::size_t k = 0; k < s.size(); ++k) buf[k] = static_cast<char>(s[k]);
-  return ConvertReal(buf, buf + s.size());
+  return detail::ExactReal(s);
 }
 
 std::u16string FloatToText(double x) {
@@ -274,8 +210,8 @@ void AppendFloat(std::u16string& out, double x) {
     out.push_back(u'0');
     return;
   }
-  Digits15 d;
-  RoundTo15(x, d);
+  detail::Digits15 d;
+  detail::RoundTo15(x, d);
   char16_t text[48];
   const char16_t* end = PutLayout(text, d, platform::DecimalSeparator());
   out.append(text, static_cast<std::size_t>(end - text));
