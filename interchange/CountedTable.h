@@ -5,20 +5,44 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <vector>
 
 namespace q418::detail {
+
+// Room for the count a table will likely reach: while a file is read, the
+// count so far scaled by the share of the file read so far. Reserving that
+// once replaces the doublings, each of which copies the whole table and
+// holds it twice for a moment; the pages reserved but never filled cost no
+// memory. Only the capacity changes, never the length.
+template <class T>
+void ReserveProjected(std::vector<T>& table, std::size_t n, std::size_t done, std::size_t total) {
+  // Below a thousand entries the projection is noise.
+  if (n <= 1000 || done == 0 || total <= done) return;
+  const double projected = static_cast<double>(n) * (static_cast<double>(total) / static_cast<double>(done)) * 1.1;
+  if (projected >= static_cast<double>(table.max_size())) return;
+  const std::size_t want = (static_cast<std::size_t>(projected) + 999) / 1000 * 1000;
+  if (want <= 2 * table.capacity()) return;  // plain doubling does as well
+  try {
+    table.reserve(want);
+  } catch (const std::bad_alloc&) {
+    // Too optimistic for this machine: grow step by step as before.
+  }
+}
 
 // Raises count by one and returns the new entry, zeroed. The length rule is
 // "count + 999 when count % 1000 == 1"; rounding the count up to the next
 // multiple of 1000 gives the same length and also stays in bounds for an
 // array that someone shortened behind the count's back.
+// done and total: the reading progress in bytes, 0 outside reading.
 template <class T>
-T& AppendCounted(std::vector<T>& table, int& count) {
+T& AppendCounted(std::vector<T>& table, int& count, std::size_t done = 0, std::size_t total = 0) {
   ++count;
   const auto n = static_cast<std::size_t>(count);
   if (count % 1000 == 1 || n > table.size()) {
-    table.resize((n + 999) / 1000 * 1000);
+    const std::size_t length = (n + 999) / 1000 * 1000;
+    if (length > table.capacity()) ReserveProjected(table, n, done, total);
+    table.resize(length);
   }
   return table[n - 1];
 }

@@ -120,7 +120,7 @@ void TJGdata::StopDazGaibu() {
 void TJGdata::CopyEntAttr(TDazEntAttr& a1, const TDazEntAttr& a2) { a1 = a2; }
 
 void TJGdata::AddEntNo(int yn, int no) {
-  TDazEntNo& e = AppendCounted(EntNo, EntN);
+  TDazEntNo& e = AppendCounted(EntNo, EntN, r_Done, r_Total);
   e.yn = yn;
   e.no = no;
 }

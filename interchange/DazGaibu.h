@@ -282,6 +282,9 @@ class TJGdata {
   bool w_CrvFl = false, w_DimFl = false;
   int w_PtCol = 1;
   int w_SlCol = 0;
+  // Reading progress in bytes while OpenTempFile runs (0 otherwise), from
+  // which the tables are sized.
+  std::size_t r_Done = 0, r_Total = 0;
 
   void AddEntNo(int yn, int no);
   void GetCurAttr(TDazEntAttr& att) const;

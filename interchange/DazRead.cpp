@@ -73,7 +73,7 @@ struct TJGdataReader {
   template <class T>
   static T& NewEntity(TJGdata& d, int kind, std::vector<T>& table, int& count) {
     d.AddEntNo(kind, count);
-    T& e = AppendCounted(table, count);
+    T& e = AppendCounted(table, count, d.r_Done, d.r_Total);
     d.GetCurAttr(e.att);
     return e;
   }
@@ -120,10 +120,13 @@ bool TJGdata::OpenTempFile(const std::u16string& fn, std::string* error) {
 
   FieldSplitter fields;
   std::u16string line;
+  r_Total = reader.BytesTotal();
   while (reader.NextLine(line)) {
+    r_Done = reader.BytesDone();
     fields.Split(line);
     TJGdataReader::Parse(*this, fields);
   }
+  r_Done = r_Total = 0;
   return true;
 }
 
@@ -620,7 +623,7 @@ void TJGdataReader::StoreLineSegment(TJGdata& d, const Fields& f) {
   } else {
     seg.CrvNo = d.w_CrvFl ? d.w_CrvNo : 0;
     d.AddEntNo(1, d.EntLineN);
-    AppendCounted(d.EntLine, d.EntLineN) = seg;
+    AppendCounted(d.EntLine, d.EntLineN, d.r_Done, d.r_Total) = seg;
   }
   // A segment keeps polyline and dimension mode, so a polyline's segments share its number.
   d.w_Attr = 0;

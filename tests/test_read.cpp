@@ -657,3 +657,32 @@ TEST_F(ReadFile, HostileInputReadsWithoutHarm) {
     EXPECT_LE(d.EntN, static_cast<int>(d.EntNo.size()));
   }
 }
+
+// Tables sized ahead from the reading progress keep the lengths of the
+// chunk rule, whatever the mix and order of the entities.
+TEST_F(ReadFile, LargeFileKeepsTheChunkLengths) {
+  struct Case {
+    int lines, texts;
+    bool textsFirst;
+  };
+  for (const Case& c : {Case{2500, 1200, false}, Case{1001, 5001, true}, Case{9000, 999, true}}) {
+    std::string bytes;
+    const auto texts = [&] {
+      for (int i = 0; i < c.texts; ++i) bytes += "ch 1 2 3 4 \"t" + std::to_string(i) + "\r\n";
+    };
+    if (c.textsFirst) texts();
+    for (int i = 0; i < c.lines; ++i) bytes += std::to_string(i) + " 0 1 1\r\n";
+    if (!c.textsFirst) texts();
+    TJGdata d;
+    ASSERT_TRUE(d.OpenTempFile(Write(bytes)));
+    const auto chunks = [](int n) { return static_cast<std::size_t>((n + 999) / 1000 * 1000); };
+    EXPECT_EQ(d.EntLineN, c.lines);
+    EXPECT_EQ(d.EntLine.size(), chunks(c.lines));
+    EXPECT_EQ(d.EntTextN, c.texts);
+    EXPECT_EQ(d.EntText.size(), chunks(c.texts));
+    ASSERT_EQ(d.EntN, c.lines + c.texts);
+    EXPECT_EQ(d.EntNo.size(), chunks(d.EntN));
+    EXPECT_EQ(d.EntLine[static_cast<std::size_t>(c.lines - 1)].x1, c.lines - 1);
+    EXPECT_EQ(d.EntText[static_cast<std::size_t>(c.texts - 1)].st, u"t" + platform::FromUtf8(std::to_string(c.texts - 1)));
+  }
+}

@@ -60,6 +60,9 @@ class TextLineReader {
   // Decodes the next line into line (its buffer is reused); false at the end
   // of the text or at the first NUL.
   bool NextLine(std::u16string& line);
+  // Progress in bytes: how far the lines handed out reach, of how many.
+  std::size_t BytesDone() const { return pos_; }
+  std::size_t BytesTotal() const { return bytes_.size(); }
 
  private:
   std::string bytes_;
