@@ -148,7 +148,18 @@ void TLineBuffer::AppendLine(std::u16string_view line) {
   starts_.push_back(used_);
   char* out = data_ + used_;
   const std::size_t n = line.size();
+  const char16_t* const u = line.data();
   for (std::size_t k = 0; k < n; ++k) {
+    // Numbers and codes are ASCII: four units at a time while they last.
+    while (k + 4 <= n && (u[k] | u[k + 1] | u[k + 2] | u[k + 3]) < 0x80) {
+      out[0] = static_cast<char>(u[k]);
+      out[1] = static_cast<char>(u[k + 1]);
+      out[2] = static_cast<char>(u[k + 2]);
+      out[3] = static_cast<char>(u[k + 3]);
+      out += 4;
+      k += 4;
+    }
+    if (k == n) break;
     const char16_t c = line[k];
     if (c < 0x80) {
       *out++ = static_cast<char>(c);

@@ -218,6 +218,9 @@ TEST(FloatToText, DigitsMatchExactRounding) {
     // Half the values near the drawing range, some subnormal (coarser ulp).
     if (k % 2 == 0) x = std::ldexp(std::fmod(std::fabs(x), 1.0) + 1.0, static_cast<int>(b % 120) - 60);
     if (k % 10 == 1) x = std::ldexp(std::fmod(std::fabs(x), 1.0) + 1.0, -1023 - static_cast<int>(b % 50));
+    // And short decimals, as drawings hold them, of every magnitude.
+    if (k % 10 == 3) x = static_cast<double>(static_cast<std::int64_t>(b >> (b % 64)) % 1000000000000000) / std::pow(10.0, static_cast<int>(b % 23));
+    if (x == 0.0) continue;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", x);
     // Digits of the oracle without trailing zeros, and its exponent.

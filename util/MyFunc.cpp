@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "NumberText.h"
 #include "Platform.h"
@@ -136,6 +137,34 @@ char16_t* PutLayout(char16_t* dst, const detail::Digits15& d, char16_t separator
   return PutAscii(dst, buf, static_cast<int>(r.ptr - buf));
 }
 
+// Whether digits * 10^-scale (digits >= 1, below 10^15) is written in fixed
+// notation: at most three zeros between the decimal point and the first
+// digit, so digits >= 10^(scale - 4).
+bool IsFixedLayout(std::uint64_t digits, int scale) {
+  if (scale < 4) return true;
+  if (scale - 4 > 15) return false;
+  std::uint64_t limit = 1;
+  for (int k = 0; k < scale - 4; ++k) limit *= 10;
+  return digits >= limit;
+}
+
+// Writes digits * 10^-scale in fixed notation backwards, ending at end;
+// returns its start. The same text PutLayout gives for those digits.
+char16_t* PutFixed(char16_t* end, std::uint64_t digits, int scale, bool negative, char16_t separator) {
+  char16_t* p = end;
+  for (int k = 0; k < scale; ++k) {
+    *--p = static_cast<char16_t>(u'0' + digits % 10);
+    digits /= 10;
+  }
+  if (scale > 0) *--p = separator;
+  do {
+    *--p = static_cast<char16_t>(u'0' + digits % 10);
+    digits /= 10;
+  } while (digits != 0);
+  if (negative) *--p = u'-';
+  return p;
+}
+
 }  // namespace
 
 bool TextToBool(std::u16string_view s) noexcept {
@@ -208,6 +237,14 @@ void AppendFloat(std::u16string& out, double x) {
   }
   if (x == 0.0) {  // negative zero too
     out.push_back(u'0');
+    return;
+  }
+  std::uint64_t digits = 0;
+  int scale = 0;
+  if (detail::FastScaled(x, digits, scale) && IsFixedLayout(digits, scale)) {
+    char16_t text[40];
+    const char16_t* start = PutFixed(text + 40, digits, scale, x < 0, platform::DecimalSeparator());
+    out.append(start, static_cast<std::size_t>(text + 40 - start));
     return;
   }
   detail::Digits15 d;

@@ -98,7 +98,7 @@ void ExactDigits15(double x, Digits15& d) noexcept {
 // to break; near a power of ten it may be that power itself (m = 100 for
 // 9.9999999999999995 at k = 1), which is the rounding carrying into a new
 // digit, exactly as the exact path gives it.
-bool FastDigits15(double x, Digits15& d) noexcept {
+bool FastScaled(double x, std::uint64_t& digits, int& scale) noexcept {
   const double a = std::fabs(x);
   if (!(a >= 1e-7 && a < kLimit15)) return false;  // NaN fails too
   for (int k = 0; k <= kMaxPow10; ++k) {
@@ -107,12 +107,27 @@ bool FastDigits15(double x, Digits15& d) noexcept {
     // An integer below 10^15 survives the round trip through 64 bits.
     const auto i = static_cast<std::int64_t>(m);
     if (i != 0 && static_cast<double>(i) == m) {
-      d.negative = std::signbit(x);
-      PutInteger(static_cast<std::uint64_t>(i), k, d);
+      digits = static_cast<std::uint64_t>(i);
+      scale = k;
+      // Zeros at the end of the fraction (where a product rounded to a
+      // multiple of ten) are no digits.
+      while (scale > 0 && digits % 10 == 0) {
+        digits /= 10;
+        --scale;
+      }
       return true;
     }
   }
   return false;
+}
+
+bool FastDigits15(double x, Digits15& d) noexcept {
+  std::uint64_t digits = 0;
+  int scale = 0;
+  if (!FastScaled(x, digits, scale)) return false;
+  d.negative = std::signbit(x);
+  PutInteger(digits, scale, d);
+  return true;
 }
 
 void RoundTo15(double x, Digits15& d) noexcept {

@@ -23,6 +23,10 @@ struct Digits15 {
 
 // Exact 15-digit rounding of any finite, non-zero x.
 void ExactDigits15(double x, Digits15& d) noexcept;
+// |x| as an integer scaled by 10^-scale, no trailing zero after the decimal
+// point, when that is its 15-digit rounding: x * 10^k an integer below
+// 10^15 for some k <= 22 (the first such k). False otherwise.
+bool FastScaled(double x, std::uint64_t& digits, int& scale) noexcept;
 // The same for values that are a short decimal (x * 10^k an integer of at
 // most 15 digits for a small k); false, with d unspecified, otherwise.
 bool FastDigits15(double x, Digits15& d) noexcept;
