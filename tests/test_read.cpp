@@ -668,10 +668,10 @@ TEST_F(ReadFile, LargeFileKeepsTheChunkLengths) {
   for (const Case& c : {Case{2500, 1200, false}, Case{1001, 5001, true}, Case{9000, 999, true}}) {
     std::string bytes;
     const auto texts = [&] {
-      for (int i = 0; i < c.texts; ++i) bytes += "ch 1 2 3 4 \"t" + std::to_string(i) + "\r\n";
+      for (int i = 0; i < c.texts; ++i) bytes.append("ch 1 2 3 4 \"t").append(std::to_string(i)).append("\r\n");
     };
     if (c.textsFirst) texts();
-    for (int i = 0; i < c.lines; ++i) bytes += std::to_string(i) + " 0 1 1\r\n";
+    for (int i = 0; i < c.lines; ++i) bytes.append(std::to_string(i)).append(" 0 1 1\r\n");
     if (!c.textsFirst) texts();
     TJGdata d;
     ASSERT_TRUE(d.OpenTempFile(Write(bytes)));
@@ -683,6 +683,8 @@ TEST_F(ReadFile, LargeFileKeepsTheChunkLengths) {
     ASSERT_EQ(d.EntN, c.lines + c.texts);
     EXPECT_EQ(d.EntNo.size(), chunks(d.EntN));
     EXPECT_EQ(d.EntLine[static_cast<std::size_t>(c.lines - 1)].x1, c.lines - 1);
-    EXPECT_EQ(d.EntText[static_cast<std::size_t>(c.texts - 1)].st, u"t" + platform::FromUtf8(std::to_string(c.texts - 1)));
+    std::string last("t");
+    last.append(std::to_string(c.texts - 1));
+    EXPECT_EQ(d.EntText[static_cast<std::size_t>(c.texts - 1)].st, platform::FromUtf8(last));
   }
 }
