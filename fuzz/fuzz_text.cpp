@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the text and number routines and checks what
 // must hold for any input: number texts read back to the value they were
 // written from, the UTF-8 codec is stable after one pass, upper-casing and
-// decoding never change lengths the wrong way.
+// decoding never change lengths the wrong way; the fast number paths agree
+// with the exact ones.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "MyFunc.h"
+#include "NumberText.h"
 #include "Platform.h"
 
 namespace {
@@ -24,12 +26,29 @@ std::u16string AsUnits(const std::uint8_t* data, std::size_t size) {
   return s;
 }
 
+// Where the shortcuts answer, they answer exactly as the general
+// conversions do, bit for bit.
+void CheckShortcuts(std::u16string_view text, double x) {
+  double quick = 0;
+  if (q418::detail::FastReal(text, quick)) {
+    const double exact = q418::detail::ExactReal(text);
+    Check(std::memcmp(&quick, &exact, sizeof quick) == 0);
+  }
+  if (x == 0.0) return;
+  q418::detail::Digits15 fast, exact;
+  if (!q418::detail::FastDigits15(x, fast)) return;
+  q418::detail::ExactDigits15(x, exact);
+  Check(fast.count == exact.count && fast.exponent == exact.exponent && fast.negative == exact.negative &&
+        std::memcmp(fast.digits, exact.digits, static_cast<std::size_t>(fast.count)) == 0);
+}
+
 void CheckNumbers(std::u16string_view text) {
   const std::int32_t n = q418::TextToInt(text);
   Check(q418::TextToInt(q418::IntToText(n)) == n);
 
   const double x = q418::TextToFloat(text);
   Check(std::isfinite(x));
+  CheckShortcuts(text, x);
   std::u16string written = q418::FloatToText(x);
   for (auto& c : written) {
     if (c == q418::platform::DecimalSeparator()) c = u'.';
