@@ -22,26 +22,28 @@ bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Decodes what AppendLine encoded: UTF-8, where an unpaired surrogate has
 // the three-byte form of its own value, so every line reads back unchanged.
-void DecodeInto(std::u16string& out, const unsigned char* p, const unsigned char* end) {
+// Writes at most end - p units at dst; returns the end of what it wrote.
+char16_t* DecodeTo(char16_t* dst, const unsigned char* p, const unsigned char* end) {
   while (p < end) {
     const unsigned c = *p;
     if (c < 0x80) {
-      out.push_back(static_cast<char16_t>(c));
+      *dst++ = static_cast<char16_t>(c);
       p += 1;
     } else if (c < 0xE0) {
-      out.push_back(static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F)));
+      *dst++ = static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F));
       p += 2;
     } else if (c < 0xF0) {
-      out.push_back(static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)));
+      *dst++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
       p += 3;
     } else {
       const unsigned cp = ((c & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
                           (p[3] & 0x3Fu);
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      *dst++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      *dst++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
       p += 4;
     }
   }
+  return dst;
 }
 
 // In a UTF-8 file an unpaired surrogate becomes U+FFFD, as every UTF-8
@@ -115,7 +117,8 @@ std::u16string TLineBuffer::operator[](std::size_t i) const {
   std::u16string line;
   if (i < starts_.size()) {
     const auto* p = reinterpret_cast<const unsigned char*>(data_);
-    DecodeInto(line, p + starts_[i], p + EndOf(i) - 2);
+    line.resize(EndOf(i) - 2 - starts_[i]);  // never more units than bytes
+    line.resize(static_cast<std::size_t>(DecodeTo(line.data(), p + starts_[i], p + EndOf(i) - 2) - line.data()));
   }
   return line;
 }
@@ -237,9 +240,10 @@ std::string TLineBuffer::AnsiBytes(std::size_t n) const {
     std::size_t last = line + 1;
     while (last < n && starts_[last] - starts_[line] < kAnsiChunkBytes) ++last;
     const std::size_t to = last < starts_.size() ? starts_[last] : used_;
-    chunk.clear();
-    DecodeInto(chunk, p + starts_[line], p + to);
-    bytes += platform::EncodeAnsi(chunk);
+    // The chunk's buffer only grows, so it is cleared once, not per chunk.
+    if (chunk.size() < to - starts_[line]) chunk.resize(to - starts_[line]);
+    const char16_t* const decodedEnd = DecodeTo(chunk.data(), p + starts_[line], p + to);
+    bytes += platform::EncodeAnsi(std::u16string_view(chunk.data(), static_cast<std::size_t>(decodedEnd - chunk.data())));
     line = last;
   }
   return bytes;
