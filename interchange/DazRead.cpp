@@ -127,6 +127,13 @@ bool TJGdata::OpenTempFile(const std::u16string& fn, std::string* error) {
     TJGdataReader::Parse(*this, fields);
   }
   r_Done = r_Total = 0;
+  if (reader.Failed()) {
+    // Part of the file could not be read: none of it counts, and the
+    // caller must not write over a file it did not get whole.
+    DataInit();
+    if (error != nullptr) *error = reader.Error();
+    return false;
+  }
   return true;
 }
 

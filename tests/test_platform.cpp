@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -154,6 +155,48 @@ TEST_F(TempFolder, LoadDecodesAndSplits) {
     while (reader.NextLine(line)) byLine.push_back(line);
     EXPECT_EQ(byLine, c.lines);
     EXPECT_FALSE(reader.NextLine(line));
+  }
+}
+
+// Read in pieces of any size, the lines are those of the whole text: a CR
+// LF, a UTF-16 unit or a character split between two pieces, a NUL in a
+// later piece and lines longer than a piece all come out the same.
+TEST_F(TempFolder, LineReaderPiecesGiveTheWholeTextsLines) {
+  const std::string marks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+  const std::string pieces[] = {"a", "12.5 ", "\r", "\n", "\r\n", std::string(1, '\0'), "\xE5\x9B\xB3",
+                                "\xE3\x81", "\x82\xA0", "\xFF", std::string(70, 'x')};
+  std::uint32_t seed = 418;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const fs::path p = File(u"pieces.txt");
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes = marks[round % 4];
+    const std::uint32_t count = next(40);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      std::string piece = pieces[next(std::size(pieces))];
+      if (piece[0] == '\0' && next(4) != 0) piece = "b";  // a NUL now and then
+      bytes += piece;
+    }
+    if (next(3) == 0) bytes += "z";  // odd lengths for UTF-16
+    Write(p, bytes);
+    std::vector<std::u16string> whole;
+    const LoadedText loaded = LoadTextFile(PathText(p));
+    for (auto line : SplitLines(loaded.text)) whole.emplace_back(line);
+    for (std::size_t chunk : {1u, 2u, 3u, 5u, 8u, 64u, 1u << 20}) {
+      TextLineReader reader(chunk);
+      ASSERT_EQ(reader.Open(PathText(p)), LoadStatus::Ok);
+      EXPECT_EQ(reader.Encoding(), loaded.encoding);
+      std::vector<std::u16string> byLine;
+      std::u16string line;
+      while (reader.NextLine(line)) {
+        byLine.push_back(line);
+        ASSERT_LE(reader.BytesDone(), bytes.size());
+      }
+      EXPECT_FALSE(reader.Failed());
+      ASSERT_EQ(byLine, whole) << "round " << round << ", pieces of " << chunk;
+    }
   }
 }
 

@@ -249,6 +249,12 @@ std::size_t FindBreak(std::string_view text, std::size_t from, TextEncoding enco
   return text.size();
 }
 
+// Whether the break at byte offset k is a CR.
+bool IsCr(std::string_view text, std::size_t k, TextEncoding encoding) {
+  if (!IsUtf16(encoding)) return text[k] == '\r';
+  return UnitAt(text, k, encoding == TextEncoding::Utf16BE) == u'\r';
+}
+
 // Checks the mark and cuts the text at its first NUL; bytes keeps the text
 // from 'begin' on.
 TextEncoding PrepareText(std::string& bytes, std::size_t& begin) {
@@ -261,6 +267,31 @@ TextEncoding PrepareText(std::string& bytes, std::size_t& begin) {
 }  // namespace
 
 namespace detail {
+
+LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::string& error) {
+  bytes.clear();
+  std::intptr_t handle = -1;
+  std::uint64_t size = 0;
+  const LoadStatus status = OpenForReading(path, handle, size, error);
+  if (status != LoadStatus::Ok) return status;
+  // One read of the size reported; more reads only if the file grew.
+  std::size_t used = 0;
+  bytes.resize(static_cast<std::size_t>(size) + 1);
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    const std::ptrdiff_t got = ReadSome(handle, bytes.data() + used, bytes.size() - used, error);
+    if (got < 0) {
+      CloseReading(handle);
+      bytes.clear();
+      return LoadStatus::Unreadable;
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  CloseReading(handle);
+  bytes.resize(used);
+  return LoadStatus::Ok;
+}
 
 unsigned AnsiCodePageForLocale(std::string_view name) {
   const std::size_t langEnd = std::min(name.find_first_of("_.@"), name.size());
@@ -329,35 +360,100 @@ LoadedText LoadTextFile(const std::u16string& path) {
   return result;
 }
 
+TextLineReader::TextLineReader(std::size_t chunkBytes) : chunk_(chunkBytes < 4 ? 4 : chunkBytes) {}
+
+TextLineReader::~TextLineReader() { detail::CloseReading(file_); }
+
+void TextLineReader::Finish() {
+  atEnd_ = true;
+  detail::CloseReading(file_);
+  file_ = -1;
+}
+
 LoadStatus TextLineReader::Open(const std::u16string& path) {
-  bytes_.clear();
+  Finish();
   error_.clear();
-  pos_ = 0;
+  failed_ = false;
+  pos_ = end_ = scanned_ = 0;
+  base_ = size_ = 0;
   encoding_ = TextEncoding::Ansi;
-  const LoadStatus status = detail::ReadWholeFile(path, bytes_, error_);
-  ended_ = status != LoadStatus::Ok;
-  if (ended_) {
-    std::string().swap(bytes_);
+  const LoadStatus status = detail::OpenForReading(path, file_, size_, error_);
+  if (status != LoadStatus::Ok) {
+    file_ = -1;
+    std::string().swap(buf_);
     return status;
   }
-  encoding_ = PrepareText(bytes_, pos_);
-  return status;
+  atEnd_ = false;
+  buf_.resize(chunk_);
+  // Enough bytes for the longest mark, unless the file is shorter.
+  while (end_ < 3 && Fill()) {
+  }
+  if (failed_) {
+    std::string().swap(buf_);
+    return LoadStatus::Unreadable;
+  }
+  std::size_t markLength = 0;
+  encoding_ = DetectEncoding(std::string_view(buf_.data(), end_), markLength);
+  pos_ = scanned_ = markLength;
+  CutAtNul();
+  return LoadStatus::Ok;
+}
+
+// Reads the next piece behind the bytes held; false when nothing came.
+bool TextLineReader::Fill() {
+  if (atEnd_) return false;
+  if (pos_ > 0) {
+    // Lines start on a code unit, so the moved bytes keep their alignment.
+    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    base_ += pos_;
+    end_ -= pos_;
+    scanned_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);  // a line longer than the buffer
+  const std::ptrdiff_t got = detail::ReadSome(file_, buf_.data() + end_, buf_.size() - end_, error_);
+  if (got <= 0) {
+    failed_ = got < 0;
+    Finish();
+    return false;
+  }
+  end_ += static_cast<std::size_t>(got);
+  return true;
+}
+
+// The text ends at its first NUL: nothing after it is read.
+void TextLineReader::CutAtNul() {
+  const std::string_view fresh(buf_.data() + scanned_, end_ - scanned_);
+  const std::size_t nul = FindNul(fresh, encoding_);
+  if (nul < fresh.size()) {
+    end_ = scanned_ + nul;
+    Finish();
+  }
+  // A UTF-16 unit split by the end of the piece is searched with the next one.
+  scanned_ = IsUtf16(encoding_) ? scanned_ + fresh.size() / 2 * 2 : end_;
 }
 
 bool TextLineReader::NextLine(std::u16string& line) {
   line.clear();
-  if (ended_ || pos_ >= bytes_.size()) {
-    ended_ = true;
-    std::string().swap(bytes_);  // the bytes are no longer needed
-    return false;
+  for (;;) {
+    if (pos_ >= end_ && atEnd_) {
+      std::string().swap(buf_);  // the bytes are no longer needed
+      return false;
+    }
+    const std::string_view text(buf_.data(), end_);
+    std::size_t breakLength = 0;
+    const std::size_t at = FindBreak(text, pos_, encoding_, breakLength);
+    // A CR at the end of the bytes held may be the first half of CR LF.
+    const std::size_t unit = IsUtf16(encoding_) ? 2 : 1;
+    const bool open = at == end_ || (breakLength == unit && at + 2 * unit > end_ && IsCr(text, at, encoding_));
+    if (open && !atEnd_) {
+      if (Fill()) CutAtNul();
+      continue;
+    }
+    AppendDecoded(line, text.substr(pos_, at - pos_), encoding_);
+    pos_ = breakLength == 0 ? end_ : at + breakLength;
+    return true;
   }
-  const std::string_view text(bytes_);
-  std::size_t breakLength = 0;
-  const std::size_t end = FindBreak(text, pos_, encoding_, breakLength);
-  AppendDecoded(line, text.substr(pos_, end - pos_), encoding_);
-  pos_ = end + breakLength;
-  if (breakLength == 0) pos_ = bytes_.size();
-  return true;
 }
 
 std::vector<std::u16string_view> SplitLines(std::u16string_view text) {

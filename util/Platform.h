@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,27 +50,49 @@ struct LoadedText {
 // sequences decode to U+FFFD; decoding never fails as a whole.
 LoadedText LoadTextFile(const std::u16string& path);
 
-// Reads a whole text file in one piece (one read of its bytes) and hands out
-// its decoded lines one at a time, so that a large file is never held
-// decoded as a whole. Same decoding and line rules as LoadTextFile.
+// Reads a text file piece by piece and hands out its decoded lines one at a
+// time, so that a large file is never held whole, neither as bytes nor
+// decoded. Same decoding and line rules as LoadTextFile: the byte-order
+// mark decides the encoding, the text ends at its first NUL.
 class TextLineReader {
  public:
+  // chunkBytes: the size of each read (tests use tiny ones).
+  explicit TextLineReader(std::size_t chunkBytes = std::size_t{1} << 20);
+  ~TextLineReader();
+  TextLineReader(const TextLineReader&) = delete;
+  TextLineReader& operator=(const TextLineReader&) = delete;
+
   LoadStatus Open(const std::u16string& path);
   TextEncoding Encoding() const { return encoding_; }
+  // The system's reason after Open gave Unreadable, or after Failed().
   const std::string& Error() const { return error_; }
   // Decodes the next line into line (its buffer is reused); false at the end
-  // of the text or at the first NUL.
+  // of the text, at the first NUL, or when a read failed.
   bool NextLine(std::u16string& line);
-  // Progress in bytes: how far the lines handed out reach, of how many.
-  std::size_t BytesDone() const { return pos_; }
-  std::size_t BytesTotal() const { return bytes_.size(); }
+  // A read after Open failed: the lines handed out are not the whole text.
+  bool Failed() const { return failed_; }
+  // Progress in bytes: how far the lines handed out reach, of how many
+  // (the size of the file when it was opened).
+  std::size_t BytesDone() const { return static_cast<std::size_t>(base_ + pos_); }
+  std::size_t BytesTotal() const { return static_cast<std::size_t>(size_); }
 
  private:
-  std::string bytes_;
-  std::size_t pos_ = 0;
+  bool Fill();
+  void CutAtNul();
+  void Finish();
+
+  std::size_t chunk_;
+  std::string buf_;          // bytes base_ to base_ + end_ of the file
+  std::size_t pos_ = 0;      // start of the next line in buf_
+  std::size_t end_ = 0;      // bytes in buf_
+  std::size_t scanned_ = 0;  // bytes of buf_ searched for a NUL
+  std::uint64_t base_ = 0;
+  std::uint64_t size_ = 0;
+  std::intptr_t file_ = -1;
   TextEncoding encoding_ = TextEncoding::Ansi;
   std::string error_;
-  bool ended_ = true;
+  bool atEnd_ = true;  // no further bytes come: end of file, a NUL or a failed read
+  bool failed_ = false;
 };
 
 // Splits decoded text into lines at CR LF, lone CR and lone LF. A last line

@@ -2,6 +2,7 @@
 // Windows or POSIX implementation. Not for callers outside util/.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,9 +12,18 @@
 
 namespace q418::platform::detail {
 
+// Opens a file for reading: Missing for no such file or a folder;
+// Unreadable with the system's reason in error for anything else that is
+// not a readable regular file. handle (valid only with Ok) goes to
+// ReadSome and CloseReading; size is the file's size at opening.
+LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std::uint64_t& size,
+                          std::string& error);
+// Reads up to n bytes: their count, 0 at the end, -1 with error set.
+std::ptrdiff_t ReadSome(std::intptr_t handle, char* dst, std::size_t n, std::string& error);
+void CloseReading(std::intptr_t handle);
+
 // Reads the whole file into bytes with as few system calls as its size
-// allows. Missing for no such file or a folder; Unreadable with the
-// system's reason in error otherwise.
+// allows; Missing and Unreadable as OpenForReading.
 LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::string& error);
 
 // Appends the decoding of ANSI bytes to out (no NUL, CR or LF handling).

@@ -254,8 +254,10 @@ bool Fail(std::string* error, const std::string& message) {
 
 namespace detail {
 
-LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::string& error) {
-  bytes.clear();
+LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std::uint64_t& size,
+                          std::string& error) {
+  handle = -1;
+  size = 0;
   if (IsUnusablePath(path)) return LoadStatus::Missing;
   const std::string name = ToUtf8(path);
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -274,25 +276,23 @@ LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::st
     error = st.st_mode != 0 ? "not a regular file" : SystemMessage(err);
     return LoadStatus::Unreadable;
   }
-  // One read of the size fstat reports; more reads only if the file grew.
-  std::size_t size = 0;
-  bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
-  for (;;) {
-    if (size == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t n = read(fd, bytes.data() + size, bytes.size() - size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = SystemMessage(errno);
-      close(fd);
-      bytes.clear();
-      return LoadStatus::Unreadable;
-    }
-    if (n == 0) break;
-    size += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  bytes.resize(size);
+  handle = fd;
+  size = static_cast<std::uint64_t>(st.st_size);
   return LoadStatus::Ok;
+}
+
+std::ptrdiff_t ReadSome(std::intptr_t handle, char* dst, std::size_t n, std::string& error) {
+  for (;;) {
+    const ssize_t got = read(static_cast<int>(handle), dst, n);
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+    error = SystemMessage(errno);
+    return -1;
+  }
+}
+
+void CloseReading(std::intptr_t handle) {
+  if (handle >= 0) close(static_cast<int>(handle));
 }
 
 void AppendDecodedAnsi(std::u16string& out, std::string_view bytes) {

@@ -96,8 +96,10 @@ bool ResolvesToFile(const std::u16string& path) {
 
 namespace detail {
 
-LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::string& error) {
-  bytes.clear();
+LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std::uint64_t& size,
+                          std::string& error) {
+  handle = -1;
+  size = 0;
   if (IsUnusablePath(path)) return LoadStatus::Missing;
   const DWORD attributes = GetFileAttributesW(Wide(path));
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -111,27 +113,24 @@ LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::st
     error = SystemMessage(err);
     return LoadStatus::Unreadable;
   }
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(h, &size)) size.QuadPart = 0;
-  bytes.resize(static_cast<std::size_t>(size.QuadPart) + 1);
-  std::size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    const std::size_t room = bytes.size() - used;
-    const DWORD chunk = room > 0x40000000u ? 0x40000000u : static_cast<DWORD>(room);
-    DWORD got = 0;
-    if (!ReadFile(h, bytes.data() + used, chunk, &got, nullptr)) {
-      error = SystemMessage(GetLastError());
-      CloseHandle(h);
-      bytes.clear();
-      return LoadStatus::Unreadable;
-    }
-    if (got == 0) break;
-    used += got;
-  }
-  CloseHandle(h);
-  bytes.resize(used);
+  LARGE_INTEGER length{};
+  if (GetFileSizeEx(h, &length) && length.QuadPart > 0) size = static_cast<std::uint64_t>(length.QuadPart);
+  handle = reinterpret_cast<std::intptr_t>(h);
   return LoadStatus::Ok;
+}
+
+std::ptrdiff_t ReadSome(std::intptr_t handle, char* dst, std::size_t n, std::string& error) {
+  const DWORD chunk = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);
+  DWORD got = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle), dst, chunk, &got, nullptr)) {
+    error = SystemMessage(GetLastError());
+    return -1;
+  }
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+void CloseReading(std::intptr_t handle) {
+  if (handle != -1) CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
 void AppendDecodedAnsi(std::u16string& out, std::string_view bytes) {
