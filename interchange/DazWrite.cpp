@@ -61,12 +61,14 @@ void TJGdata::S_Area() {
 }
 
 bool TJGdata::WriteTempFile(const std::u16string& fn, std::string* error) {
-  auto write = [&](std::string_view bytes) { return platform::WriteFileAtomic(fn, bytes, error); };
   if (t_MemN <= 0) {
     // Nothing queued: the host is told that there is nothing to do.
-    return write(MojiCode ? std::string_view("\xEF\xBB\xBFhq\r\n") : std::string_view("hq\r\n"));
+    return platform::WriteFileAtomic(
+        fn, MojiCode ? std::string_view("\xEF\xBB\xBFhq\r\n") : std::string_view("hq\r\n"), error);
   }
-  return t_Mem.WriteFile(static_cast<std::size_t>(t_MemN), MojiCode, write);
+  return t_Mem.WriteFile(static_cast<std::size_t>(t_MemN), MojiCode, [&](const platform::BytePieces& pieces) {
+    return platform::WriteFileAtomicPieces(fn, pieces, error);
+  });
 }
 
 bool TJGdata::SaveTempFile(const std::u16string& fn) {

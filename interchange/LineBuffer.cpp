@@ -225,6 +225,20 @@ std::string TLineBuffer::FileBytes(std::size_t n, bool utf8) const {
   return bytes;
 }
 
+std::size_t TLineBuffer::AppendAnsiChunk(std::size_t line, std::size_t n, std::u16string& chunk,
+                                         std::string& out) const {
+  // Whole lines only: no character is split between two conversions.
+  std::size_t last = line + 1;
+  while (last < n && starts_[last] - starts_[line] < kAnsiChunkBytes) ++last;
+  const std::size_t to = last < starts_.size() ? starts_[last] : used_;
+  // The chunk's buffer only grows, so it is cleared once, not per chunk.
+  if (chunk.size() < to - starts_[line]) chunk.resize(to - starts_[line]);
+  const auto* p = reinterpret_cast<const unsigned char*>(data_);
+  const char16_t* const decodedEnd = DecodeTo(chunk.data(), p + starts_[line], p + to);
+  out += platform::EncodeAnsi(std::u16string_view(chunk.data(), static_cast<std::size_t>(decodedEnd - chunk.data())));
+  return last;
+}
+
 std::string TLineBuffer::AnsiBytes(std::size_t n) const {
   std::string bytes;
   if (n == 0) return bytes;
@@ -232,21 +246,48 @@ std::string TLineBuffer::AnsiBytes(std::size_t n) const {
   if (ascii_) return std::string(data_ + kMarkSize, end - kMarkSize);
   // An ANSI character never takes more bytes than its UTF-8 form.
   bytes.reserve(end - kMarkSize);
-  const auto* p = reinterpret_cast<const unsigned char*>(data_);
   std::u16string chunk;
-  std::size_t line = 0;
-  while (line < n) {
-    // Whole lines only: no character is split between two conversions.
-    std::size_t last = line + 1;
-    while (last < n && starts_[last] - starts_[line] < kAnsiChunkBytes) ++last;
-    const std::size_t to = last < starts_.size() ? starts_[last] : used_;
-    // The chunk's buffer only grows, so it is cleared once, not per chunk.
-    if (chunk.size() < to - starts_[line]) chunk.resize(to - starts_[line]);
-    const char16_t* const decodedEnd = DecodeTo(chunk.data(), p + starts_[line], p + to);
-    bytes += platform::EncodeAnsi(std::u16string_view(chunk.data(), static_cast<std::size_t>(decodedEnd - chunk.data())));
-    line = last;
-  }
+  for (std::size_t line = 0; line < n;) line = AppendAnsiChunk(line, n, chunk, bytes);
   return bytes;
+}
+
+bool TLineBuffer::WriteFile(std::size_t n, bool utf8, const std::function<bool(const platform::BytePieces&)>& write) const {
+  std::string_view direct;
+  std::string whole;
+  if (!DirectBytes(n, utf8, direct) && utf8) {
+    whole = FileBytes(n, utf8);
+    direct = whole;
+  }
+  if (utf8 || !direct.empty() || n == 0) {
+    bool given = false;
+    return write([&](std::string_view& piece) {
+      if (given) return false;
+      piece = direct;
+      given = true;
+      return true;
+    });
+  }
+  // Converted to the code page a chunk of lines at a time, so the converted
+  // text is never held whole beside the stored one; then the empty lines
+  // past the stored ones.
+  const std::size_t stored = n < starts_.size() ? n : starts_.size();
+  std::size_t line = 0, empties = n - stored;
+  std::u16string chunk;
+  std::string bytes;
+  return write([&](std::string_view& piece) {
+    bytes.clear();
+    if (line < stored) {
+      line = AppendAnsiChunk(line, stored, chunk, bytes);
+    } else if (empties > 0) {
+      const std::size_t k = empties < 65536 ? empties : 65536;
+      for (std::size_t i = 0; i < k; ++i) bytes += "\r\n";
+      empties -= k;
+    } else {
+      return false;
+    }
+    piece = bytes;
+    return true;
+  });
 }
 
 }  // namespace q418

@@ -11,9 +11,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Platform.h"
 
 namespace q418 {
 
@@ -50,15 +53,10 @@ class TLineBuffer {
   // UTF-8 after its byte-order mark when utf8, else the ANSI code page.
   // Lines past the stored ones are written empty.
   std::string FileBytes(std::size_t n, bool utf8) const;
-  // The same without a copy where the stored text already is the file:
-  // calls write(bytes) once and returns its result.
-  template <class Write>
-  bool WriteFile(std::size_t n, bool utf8, Write&& write) const {
-    std::string_view direct;
-    if (DirectBytes(n, utf8, direct)) return write(direct);
-    const std::string bytes = FileBytes(n, utf8);
-    return write(std::string_view(bytes));
-  }
+  // Hands the same bytes to write as pieces (see platform::BytePieces): the
+  // stored text itself where it already is the file, else converted a
+  // chunk of lines at a time. Returns write's result.
+  bool WriteFile(std::size_t n, bool utf8, const std::function<bool(const platform::BytePieces&)>& write) const;
 
  private:
   bool DirectBytes(std::size_t n, bool utf8, std::string_view& bytes) const;
@@ -67,6 +65,9 @@ class TLineBuffer {
   void Truncate(std::size_t lines) noexcept;
   void AppendLine(std::u16string_view line);
   std::string AnsiBytes(std::size_t n) const;
+  // Appends the conversion of lines line to at most n - 1 (about a chunk's
+  // worth) to out; returns the first line not converted.
+  std::size_t AppendAnsiChunk(std::size_t line, std::size_t n, std::u16string& chunk, std::string& out) const;
 
   // Grown with realloc: a large block then usually grows in place or is
   // remapped, so the buffer is never held twice while it grows.

@@ -172,6 +172,26 @@ TEST(SaveTempFile, ManyLinesSurviveTheChunkedConversion) {
   EXPECT_EQ(ReadBytes(file), kMark + platform::ToUtf8(joined));
 }
 
+TEST(SaveTempFile, CountPastTheStoredLinesWritesEmptyLinesInBothEncodings) {
+  TJGdata d;
+  std::u16string joined;
+  for (int i = 0; i < 60000; ++i) {
+    const std::u16string s = u"ch 0 0 1 0 \"平面図" + std::u16string(i % 5, u'x');
+    d.SendMem(s);
+    joined += s + u"\r\n";
+  }
+  d.t_MemN += 70000;  // more empty lines than one piece holds
+  d.t_Mem.resize(131000);
+  for (int i = 0; i < 70000; ++i) joined += u"\r\n";
+  ScratchDir dir("count");
+  const fs::path file = dir.path() / "out.txt";
+  ASSERT_TRUE(d.SaveTempFile(PathText(file)));
+  EXPECT_EQ(ReadBytes(file), platform::EncodeAnsi(joined));
+  d.MojiCode = true;
+  ASSERT_TRUE(d.SaveTempFile(PathText(file)));
+  EXPECT_EQ(ReadBytes(file), kMark + platform::ToUtf8(joined));
+}
+
 TEST(SaveTempFile, AfterStopDazGaibuWritesHq) {
   TJGdata d;
   d.SendMem(u"hd");

@@ -499,6 +499,19 @@ bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>
   return WriteFileAtomic(path, bytes, error);
 }
 
+bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::string* error) {
+  bool given = false;
+  return WriteFileAtomicPieces(
+      path,
+      [&](std::string_view& piece) {
+        if (given) return false;
+        piece = bytes;
+        given = true;
+        return true;
+      },
+      error);
+}
+
 std::string EncodeAnsi(std::u16string_view text) {
   std::string out;
   detail::AppendEncodedAnsi(out, text);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,13 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text);
 // flushed to disk, then renamed over the target. On failure the target is
 // untouched, no temporary file is left behind, and error says why.
 bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::string* error = nullptr);
+// Hands out a file's bytes piece by piece: sets piece to the next bytes
+// (valid until the next call) and returns true, or returns false at the end.
+using BytePieces = std::function<bool(std::string_view& piece)>;
+// WriteFileAtomic with the bytes handed out piece by piece, so that a
+// converted copy of a large text is never held whole. A piece that cannot
+// be made (out of memory) fails the write like a failed write call.
+bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error = nullptr);
 
 // Joins lines, each followed by CR LF, encodes them once (UTF-8 with the
 // byte-order mark, or the ANSI code page) and writes them with

@@ -222,6 +222,20 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
   return true;
 }
 
+// Writes every piece next hands out; a piece that cannot be made is ENOMEM.
+bool WritePieces(int fd, const BytePieces& next, int& err) {
+  for (;;) {
+    std::string_view piece;
+    try {
+      if (!next(piece)) return true;
+    } catch (...) {
+      err = ENOMEM;
+      return false;
+    }
+    if (!WriteAll(fd, piece, err)) return false;
+  }
+}
+
 // Creates a new file beside target that no one else has, for writing.
 int CreateTempBeside(const std::string& target, std::string& tempName, int& err) {
   static std::atomic<unsigned> counter{0};
@@ -380,7 +394,7 @@ unsigned AnsiCodePage() {
   return codePage;
 }
 
-bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::string* error) {
+bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
   if (detail::IsUnusablePath(path)) return Fail(error, "invalid file name");
   const std::string target = ToUtf8(path);
   std::string temp;
@@ -389,7 +403,7 @@ bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::st
   if (fd < 0) return Fail(error, SystemMessage(err));
   struct stat st{};
   if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
-  bool ok = WriteAll(fd, bytes, err);
+  bool ok = WritePieces(fd, next, err);
   if (ok && fsync(fd) != 0) {
     err = errno;
     ok = false;

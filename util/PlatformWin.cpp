@@ -63,6 +63,21 @@ bool WriteAll(HANDLE file, std::string_view bytes, DWORD& err) {
   return true;
 }
 
+// Writes every piece next hands out; a piece that cannot be made is
+// ERROR_NOT_ENOUGH_MEMORY.
+bool WritePieces(HANDLE file, const BytePieces& next, DWORD& err) {
+  for (;;) {
+    std::string_view piece;
+    try {
+      if (!next(piece)) return true;
+    } catch (...) {
+      err = ERROR_NOT_ENOUGH_MEMORY;
+      return false;
+    }
+    if (!WriteAll(file, piece, err)) return false;
+  }
+}
+
 HANDLE CreateTempBeside(const std::u16string& target, std::u16string& tempName, DWORD& err) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -204,13 +219,13 @@ char16_t DecimalSeparator() {
 
 unsigned AnsiCodePage() { return GetACP(); }
 
-bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::string* error) {
+bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
   if (detail::IsUnusablePath(path)) return Fail(error, "invalid file name");
   std::u16string temp;
   DWORD err = 0;
   HANDLE h = CreateTempBeside(path, temp, err);
   if (h == INVALID_HANDLE_VALUE) return Fail(error, SystemMessage(err));
-  bool ok = WriteAll(h, bytes, err);
+  bool ok = WritePieces(h, next, err);
   if (ok && !FlushFileBuffers(h)) {
     err = GetLastError();
     ok = false;
