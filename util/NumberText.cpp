@@ -1,6 +1,7 @@
 #include "NumberText.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -70,6 +71,43 @@ void PutInteger(std::uint64_t v, int scale, Digits15& d) noexcept {
   for (int k = 0; k < count; ++k) d.digits[k] = p[k];
 }
 
+// 5^0 to 5^22.
+constexpr std::array<std::uint64_t, 23> kPow5 = [] {
+  std::array<std::uint64_t, 23> t{};
+  t[0] = 1;
+  for (std::size_t k = 1; k < t.size(); ++k) t[k] = t[k - 1] * 5;
+  return t;
+}();
+
+// A double whose binary value is a decimal of at most 15 digits needs no
+// rounding at all: |x| = M * 2^-f with M odd is M * 5^f / 10^f exactly,
+// and M * 5^f is not a multiple of ten. Most coordinates of a drawing
+// (halves, sixteenths, integers) are of this kind; it is the decimal the
+// search below would find too, as the 15-digit rounding is unique.
+bool ExactlyShort(double x, std::uint64_t& digits, int& scale) noexcept {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased == 0 || biased == 0x7FF) return false;  // zero, subnormal, INF, NaN
+  std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  int e = biased - 1075;  // |x| = m * 2^e
+  const int zeros = std::countr_zero(m);
+  m >>= zeros;
+  e += zeros;
+  constexpr auto kLimit = static_cast<std::uint64_t>(kLimit15);
+  if (e >= 0) {
+    if (e > 49 || m >= (kLimit >> e)) return false;  // 10^15 < 2^50
+    digits = m << e;
+    scale = 0;
+    return true;
+  }
+  if (-e > kMaxPow10) return false;
+  const std::uint64_t pow5 = kPow5[static_cast<std::size_t>(-e)];
+  if (m > (kLimit - 1) / pow5) return false;
+  digits = m * pow5;
+  scale = -e;
+  return true;
+}
+
 }  // namespace
 
 void ExactDigits15(double x, Digits15& d) noexcept {
@@ -99,6 +137,7 @@ void ExactDigits15(double x, Digits15& d) noexcept {
 // 9.9999999999999995 at k = 1), which is the rounding carrying into a new
 // digit, exactly as the exact path gives it.
 bool FastScaled(double x, std::uint64_t& digits, int& scale) noexcept {
+  if (ExactlyShort(x, digits, scale)) return true;
   const double a = std::fabs(x);
   if (!(a >= 1e-7 && a < kLimit15)) return false;  // NaN fails too
   for (int k = 0; k <= kMaxPow10; ++k) {
