@@ -7,6 +7,11 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${Q418_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 include(GoogleTest)
 
+# Tests run in one fixed locale, whatever the developer's or CI's LANG is
+# (the number format, upper-casing and code page follow the locale); the
+# locale tests set their own.
+set(Q418_TEST_LOCALE "C.UTF-8")
+
 # q418_add_gtest(<name> SOURCES ... [LIBS ...])
 # Under Wine a new prefix needs many seconds, so discovery runs before the
 # tests (PRE_TEST) with a long timeout instead of while building.
@@ -18,5 +23,5 @@ function(q418_add_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600)
+    PROPERTIES TIMEOUT 600 ENVIRONMENT "LC_ALL=${Q418_TEST_LOCALE}")
 endfunction()

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine wine64
   qt6-base-dev libx11-dev
-  xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic
+  xvfb xauth xdotool x11-utils imagemagick fonts-ipafont-gothic
   locales time unzip bc
 )
 locales_needed=(en_US.UTF-8 de_DE.UTF-8 tr_TR.UTF-8 ja_JP.UTF-8)
@@ -24,7 +24,9 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # With the recommended packages: Wine and Xvfb need some of them (fonts,
+  # xauth) at run time.
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
 have_locales=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
