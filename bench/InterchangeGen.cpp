@@ -93,7 +93,7 @@ class Writer {
 void Header(Writer& w) {
   w.Text("file=C:\\");
   w.Japanese(kPhrases[1]);
-  w.Text("\\plan 1.jww");
+  w.Text("\\plan 1.drw");
   w.End();
   w.Text("hk 0");
   w.End();

@@ -116,7 +116,7 @@ void ExpectInitialState(TJGdata& d) {
 void Disturb(TJGdata& d) {
   d.MojiCode = true;
   d.Jikukaku = 30;
-  d.ZumenFile = u"C:\\a b.jww";
+  d.ZumenFile = u"C:\\a b.drw";
   d.LGrpScale[3] = 50;
   d.ZumenXsize = d.ZumenYsize = 1;
   d.Mojisyu[10] = TMojisyu{1, 1, 1, 9};

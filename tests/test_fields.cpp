@@ -42,7 +42,7 @@ TEST(FieldSplitter, SplitsByTheLineGrammar) {
       {u"ch 1 2 3 4 \"", {u"ch", u"1", u"2", u"3", u"4", u""}},
       {u"BL 1 2 \"two  words", {u"BL", u"1", u"2", u"two  words"}},
       // The equals sign stays and starts quote mode.
-      {u"file=C:\\my dir\\a b.jww", {u"file=C:\\my dir\\a b.jww"}},
+      {u"file=C:\\my dir\\a b.drw", {u"file=C:\\my dir\\a b.drw"}},
       {u"x a=b \"c", {u"x", u"a=b \"c"}},
       {u"x =b", {u"x", u"=b"}},
       // A quote inside a field joins what came before to the rest of the line.

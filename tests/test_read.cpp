@@ -65,8 +65,8 @@ void RunCases(const std::vector<Case>& cases) {
 TEST(ReadRecords, HeaderRecords) {
   RunCases({
       {"file= keeps blanks and takes field 0 from index 5",
-       {u"file=C:\\my dir\\a b.jww"},
-       [](TJGdata& d) { EXPECT_EQ(d.ZumenFile, u"C:\\my dir\\a b.jww"); }},
+       {u"file=C:\\my dir\\a b.drw"},
+       [](TJGdata& d) { EXPECT_EQ(d.ZumenFile, u"C:\\my dir\\a b.drw"); }},
       {"hk", {u"hk 30.5"}, [](TJGdata& d) { EXPECT_EQ(d.Jikukaku, 30.5); }},
       {"hk without its value is nothing", {u"hk"}, [](TJGdata& d) {
          EXPECT_EQ(d.Jikukaku, 0.0);
