@@ -34,6 +34,23 @@ void AppendDecodedAnsi(std::u16string& out, std::string_view bytes);
 // other language and for C and POSIX.
 unsigned AnsiCodePageForLocale(std::string_view localeName);
 
+// Writes every piece that next hands out with writeAll(handle, piece, err).
+// A piece that cannot be made (out of memory) sets err to outOfMemory.
+template <class Handle, class Error, class WriteAll>
+bool WritePieces(Handle handle, const BytePieces& next, Error& err, Error outOfMemory,
+                 WriteAll writeAll) {
+  for (;;) {
+    std::string_view piece;
+    try {
+      if (!next(piece)) return true;
+    } catch (...) {
+      err = outOfMemory;
+      return false;
+    }
+    if (!writeAll(handle, piece, err)) return false;
+  }
+}
+
 // Appends the ANSI encoding of text to out; "?" for each code unit the code
 // page cannot hold.
 void AppendEncodedAnsi(std::string& out, std::u16string_view text);

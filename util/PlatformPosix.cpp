@@ -222,20 +222,6 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
   return true;
 }
 
-// Writes every piece next hands out; a piece that cannot be made is ENOMEM.
-bool WritePieces(int fd, const BytePieces& next, int& err) {
-  for (;;) {
-    std::string_view piece;
-    try {
-      if (!next(piece)) return true;
-    } catch (...) {
-      err = ENOMEM;
-      return false;
-    }
-    if (!WriteAll(fd, piece, err)) return false;
-  }
-}
-
 // Creates a new file beside target that no one else has, for writing.
 int CreateTempBeside(const std::string& target, std::string& tempName, int& err) {
   static std::atomic<unsigned> counter{0};
@@ -403,7 +389,7 @@ bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, s
   if (fd < 0) return Fail(error, SystemMessage(err));
   struct stat st{};
   if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
-  bool ok = WritePieces(fd, next, err);
+  bool ok = detail::WritePieces(fd, next, err, ENOMEM, WriteAll);
   if (ok && fsync(fd) != 0) {
     err = errno;
     ok = false;

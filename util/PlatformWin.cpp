@@ -63,21 +63,6 @@ bool WriteAll(HANDLE file, std::string_view bytes, DWORD& err) {
   return true;
 }
 
-// Writes every piece next hands out; a piece that cannot be made is
-// ERROR_NOT_ENOUGH_MEMORY.
-bool WritePieces(HANDLE file, const BytePieces& next, DWORD& err) {
-  for (;;) {
-    std::string_view piece;
-    try {
-      if (!next(piece)) return true;
-    } catch (...) {
-      err = ERROR_NOT_ENOUGH_MEMORY;
-      return false;
-    }
-    if (!WriteAll(file, piece, err)) return false;
-  }
-}
-
 HANDLE CreateTempBeside(const std::u16string& target, std::u16string& tempName, DWORD& err) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -225,7 +210,7 @@ bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, s
   DWORD err = 0;
   HANDLE h = CreateTempBeside(path, temp, err);
   if (h == INVALID_HANDLE_VALUE) return Fail(error, SystemMessage(err));
-  bool ok = WritePieces(h, next, err);
+  bool ok = detail::WritePieces(h, next, err, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), WriteAll);
   if (ok && !FlushFileBuffers(h)) {
     err = GetLastError();
     ok = false;
