@@ -4,4 +4,7 @@ cmake --preset windows >/dev/null
 cmake --build build/windows -j"$Q418_JOBS"
 source scripts/wine-prefix.sh
 trap wine_prefix_stop EXIT
-ctest --test-dir build/windows --output-on-failure -j"$Q418_JOBS"
+# A test that fails is run once more: under load Wine has been seen to fail a
+# pure test once and pass it on every rerun. A real fault fails both times;
+# the first failure's output stays in the log.
+ctest --test-dir build/windows --output-on-failure -j"$Q418_JOBS" --repeat until-pass:2
