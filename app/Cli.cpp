@@ -155,7 +155,21 @@ int FileError(std::u16string& err, std::u16string_view what, const std::u16strin
   return kCliFileError;
 }
 
+// Keeps the Escape key out of a scripted run while it lives: a key held in
+// another window must not drop the output, and q418-cli has no window.
+class EscapeIgnored {
+ public:
+  EscapeIgnored() : saved_(platform::SetEscapeProvider(nullptr)) {}
+  ~EscapeIgnored() { platform::SetEscapeProvider(saved_); }
+  EscapeIgnored(const EscapeIgnored&) = delete;
+  EscapeIgnored& operator=(const EscapeIgnored&) = delete;
+
+ private:
+  platform::EscapeProvider saved_;
+};
+
 int Run(const CliOptions& o, std::u16string& err) {
+  const EscapeIgnored noEscape;
   const std::u16string& file = *o.file;
   const std::u16string& target = o.output ? *o.output : file;
   if (!FileThere(file)) return FileError(err, u"cannot read", file, u"no such file");
@@ -167,11 +181,6 @@ int Run(const CliOptions& o, std::u16string& err) {
   const int changed = ReplaceTexts(doc, *o.find, o.replace, o.replaceOptions);
   doc.SendMem(u"hd");
   doc.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-  // The Escape key held down drops the queued lines, "hd" included; the
-  // dialog writes what is left for the host, but here that would overwrite
-  // the entities of the file.
-  if (doc.t_MemN == 0 || doc.t_Mem[0] != u"hd")
-    return FileError(err, u"not written:", target, u"interrupted by the Escape key");
   if (!doc.WriteTempFile(target, &error))
     return FileError(err, u"cannot write", target, Reason(error, u"write failed"));
   if (!o.quiet)

@@ -30,6 +30,10 @@ class TFormView {
   // Sounds the beep with the given value and puts the focus into Edit1.
   virtual void BeepAndFocusEdit1(unsigned beep) = 0;
 
+  // Tells the user that OK could not do its job: a message box with an
+  // error icon, owned by the window, that returns once it is dismissed.
+  virtual void ShowError(const std::u16string& message) = 0;
+
   // Closes the window; the front end then calls TForm1::FormClose.
   virtual void CloseForm() = 0;
 

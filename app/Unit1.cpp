@@ -81,7 +81,9 @@ TForm1::~TForm1() = default;
 
 std::u16string TForm1::TempFile() const { return AppPath + kTempFileName; }
 
-bool TForm1::ReadTempFile(const std::u16string& fn) { return JG->OpenTempFile(fn); }
+bool TForm1::ReadTempFile(const std::u16string& fn, std::string& error) {
+  return JG->OpenTempFile(fn, &error);
+}
 
 void TForm1::FormShow() {
   const std::u16string exe = view_.ExecutablePath();
@@ -94,7 +96,8 @@ void TForm1::FormShow() {
   const std::u16string fn = TempFile();
   // A file that is there but could not be read must not be answered with an
   // empty document: the host would take it as "delete the selection".
-  tempFileUnreadable_ = !ReadTempFile(fn) && FileThere(fn);
+  readError_.clear();
+  tempFileUnreadable_ = !ReadTempFile(fn, readError_) && FileThere(fn);
   JG->S_Init();
 }
 
@@ -113,15 +116,37 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::FormClose() {
-  if (OKflag && JG && !tempFileUnreadable_) {
-    ReplaceTexts(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
-                 {view_.CheckBox1Checked(), view_.CheckBox2Checked()});
-    JG->SendMem(u"hd");
-    JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    JG->SaveTempFile(TempFile());
+  std::u16string failure;
+  if (OKflag && JG) {
+    if (tempFileUnreadable_) {
+      failure = OkFailedMessage(true, TempFile(), readError_);
+    } else {
+      ReplaceTexts(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
+                   {view_.CheckBox1Checked(), view_.CheckBox2Checked()});
+      JG->SendMem(u"hd");
+      JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+      std::string error;
+      if (!JG->SaveTempFile(TempFile(), &error)) failure = OkFailedMessage(false, TempFile(), error);
+    }
   }
   JG.reset();
   if (!DatFile.empty()) SaveDatFile();
+  if (!failure.empty()) {
+    okFailed_ = true;
+    view_.ShowError(failure);
+  }
+}
+
+std::u16string OkFailedMessage(bool reading, const std::u16string& file, const std::string& reason) {
+  std::u16string why;
+  if (reason == platform::kNulInText)
+    why = u"ファイルの途中に NUL 文字があり、その後ろが読めません。";
+  else if (!reason.empty())
+    why = platform::FromUtf8(reason);
+  else
+    why = reading ? u"読み込みに失敗しました。" : u"書き込みに失敗しました。";
+  return std::u16string(reading ? u"ファイルを読み込めませんでした。" : u"ファイルを書き込めませんでした。") +
+         u"\n\n" + file + u"\n" + why + u"\n\n図形は変更されていません。";
 }
 
 void TForm1::OpenDatFile() {
@@ -140,7 +165,9 @@ void TForm1::SaveDatFile() {
       BoolToText(view_.CheckBox1Checked()),
       BoolToText(view_.CheckBox2Checked()),
   };
-  if (!platform::SaveTextLines(DatFile, lines, true) && FileThere(DatFile)) FileRemove(DatFile);
+  // A failed write leaves the old settings as they were; they are not worth
+  // stopping the user for.
+  platform::SaveTextLines(DatFile, lines, true);
 }
 
 }  // namespace q418

@@ -9,6 +9,11 @@
 // - call FormClose exactly once, when the window closes, whatever closed it:
 //   the view's CloseForm (asked for by the two buttons), the close box,
 //   Alt+F4 or the system. Closing without a button counts as Cancel.
+// - end the program with ExitCode() once FormClose has run.
+//
+// When OK cannot do its job (the interchange file could not be read or the
+// result not written), FormClose tells the user through the view's
+// ShowError before the window goes, and ExitCode() is 1.
 #pragma once
 
 #include <memory>
@@ -37,20 +42,31 @@ class TForm1 {
   // The interchange file beside the executable.
   std::u16string TempFile() const;
 
+  // The program's exit status: 1 when OK could not do its job, else 0.
+  int ExitCode() const { return okFailed_ ? 1 : 0; }
+
   std::u16string AppPath;  // folder of the executable, with the trailing delimiter
   std::u16string DatFile;  // the executable's path with the extension ".dat"
   bool OKflag = false;
   std::unique_ptr<TJGdata> JG;
 
  protected:
-  // Reads the interchange file into JG; true when it was read. Tests stand
-  // in here for a file that exists but cannot be read.
-  virtual bool ReadTempFile(const std::u16string& fn);
+  // Reads the interchange file into JG; true when it was read, else false
+  // with the reason in error. Tests stand in here for a file that exists
+  // but cannot be read.
+  virtual bool ReadTempFile(const std::u16string& fn, std::string& error);
 
  private:
   TFormView& view_;
   bool tempFileUnreadable_ = false;  // DAZ_TEMP.TXT exists but could not be read
+  std::string readError_;            // why, in the system's words
+  bool okFailed_ = false;
 };
+
+// The message the dialog shows when the interchange file file could not be
+// read (reading) or written: the file, the system's reason, and that the
+// drawing stays as it was.
+std::u16string OkFailedMessage(bool reading, const std::u16string& file, const std::string& reason);
 
 // Folder of path, with its trailing delimiter ("" when it has none).
 std::u16string FolderOf(const std::u16string& path);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -76,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(f);
 
   q418::TJGdata d;
-  Check(d.OpenTempFile(q418::platform::FromUtf8(TempPath())));
+  // Only a NUL that cuts the text short makes a file unreadable, and then
+  // nothing of it may be kept.
+  if (!d.OpenTempFile(q418::platform::FromUtf8(TempPath())))
+    Check(d.EntN == 0 && size > 0 && std::memchr(data, 0, size) != nullptr);
   CheckDocument(d);
   return 0;
 }

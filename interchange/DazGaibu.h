@@ -151,11 +151,11 @@ class TJGdata {
   void SendMem(std::u16string&& s);
   void S_Comment(const std::u16string& s);
   void S_Area();
-  // Writes the queued lines ("hq" when none) atomically. On failure the
-  // host's rule applies: a file of that name is deleted if it exists.
-  bool SaveTempFile(const std::u16string& fn);
-  // The same write without that deletion: on failure nothing on disk
-  // changes and error says why (for the command-line companion).
+  // Writes the queued lines ("hq" when none) atomically. On failure the old
+  // file stays byte for byte (the host then reads back its own request, as
+  // after Cancel), no temporary file remains, and error says why.
+  bool SaveTempFile(const std::u16string& fn, std::string* error = nullptr);
+  // The same write, under the name the command-line companion uses.
   bool WriteTempFile(const std::u16string& fn, std::string* error);
 
   // Attribute commands.

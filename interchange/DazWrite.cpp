@@ -71,12 +71,8 @@ bool TJGdata::WriteTempFile(const std::u16string& fn, std::string* error) {
   });
 }
 
-bool TJGdata::SaveTempFile(const std::u16string& fn) {
-  if (WriteTempFile(fn, nullptr)) return true;
-  // The host must never read a file it did not get whole: whatever carries
-  // the name now goes.
-  if (FileThere(fn)) FileRemove(fn);
-  return false;
-}
+// The atomic write already leaves the old file whole when it fails; deleting
+// it would lose the host's data.
+bool TJGdata::SaveTempFile(const std::u16string& fn, std::string* error) { return WriteTempFile(fn, error); }
 
 }  // namespace q418

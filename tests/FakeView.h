@@ -36,6 +36,7 @@ class FakeView : public TFormView {
   }
   void SetLabelMCaption(const std::u16string& s) override { labelM = s; }
   void BeepAndFocusEdit1(unsigned beep) override { beeps.push_back(beep); }
+  void ShowError(const std::u16string& message) override { errors.push_back(message); }
   void CloseForm() override {
     ++closes;
     if (form) form->FormClose();
@@ -48,6 +49,7 @@ class FakeView : public TFormView {
   int left = -1, top = -1;
   std::u16string labelM = u"unset";
   std::vector<unsigned> beeps;
+  std::vector<std::u16string> errors;  // messages shown, in order
   int closes = 0;
   mutable bool documentAliveAtSave = true;
 

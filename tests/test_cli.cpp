@@ -167,13 +167,16 @@ TEST_F(CliTest, UnreadableFile) {
 #ifndef _WIN32
 bool EscapeDown() { return true; }
 
-TEST_F(CliTest, EscapeHeldDownWritesNothing) {
+TEST_F(CliTest, EscapeHeldDownIsIgnored) {
+  // Even with a front end's key query installed, a held Escape key must not
+  // drop the output of a scripted run, and the query comes back afterwards.
+  const CliRun reference = RunArgs({u"--find", u"abc", u"--output", (dir.Path("ref.txt")).u16string(), file16});
+  ASSERT_EQ(reference.status, kCliOk) << reference.err;
   platform::SetEscapeProvider(&EscapeDown);
   const CliRun run = RunArgs({u"--find", u"abc", file16});
-  platform::SetEscapeProvider(nullptr);
-  EXPECT_EQ(run.status, kCliFileError);
-  EXPECT_TRUE(Contains(run.err, "Escape")) << run.err;
-  EXPECT_EQ(ReadBytes(file), kHostFile);
+  EXPECT_EQ(platform::SetEscapeProvider(nullptr), &EscapeDown);
+  EXPECT_EQ(run.status, kCliOk) << run.err;
+  EXPECT_EQ(ReadBytes(file), ReadBytes(dir.Path("ref.txt")));
 }
 #endif
 

@@ -73,8 +73,13 @@ bool Contains(const std::string& s, const std::string& part) {
   return s.find(part) != std::string::npos;
 }
 
+struct FormRun {
+  std::vector<std::u16string> errors;  // messages the dialog showed
+  int exitCode;
+};
+
 // One OK of the dialog on the files of the folder that holds exe.
-void RunFormOk(const std::u16string& exe) {
+FormRun RunFormOk(const std::u16string& exe) {
   FakeView view(exe);
   TForm1 form(view);
   view.form = &form;
@@ -82,6 +87,16 @@ void RunFormOk(const std::u16string& exe) {
   view.edit1 = u"abc";
   view.edit2 = u"xyz";
   form.Button1Click();
+  return {view.errors, form.ExitCode()};
+}
+
+// The run failed, and the user was told so once, naming the file.
+void ExpectToldOnce(const FormRun& run, const fs::path& file, const std::u16string& what) {
+  EXPECT_EQ(run.exitCode, 1);
+  ASSERT_EQ(run.errors.size(), 1u);
+  EXPECT_NE(run.errors[0].find(what), std::u16string::npos) << platform::ToUtf8(run.errors[0]);
+  EXPECT_NE(run.errors[0].find(file.u16string()), std::u16string::npos);
+  EXPECT_NE(run.errors[0].find(u"図形は変更されていません"), std::u16string::npos);
 }
 
 #ifndef _WIN32
@@ -159,16 +174,31 @@ TEST_F(FaultTest, PartialWrite) {
   }
   EXPECT_EQ(Snapshot(dir.Path("")), before);
 
-  // The dialog's rule towards the host: a result that could not be written
-  // is not left for the host to read, neither half-written nor as the old
-  // request. The small settings file is still written.
-  fs::remove(out);
+  // The dialog: the host reads back its own request, as after Cancel, and
+  // the user is told. The settings file is small enough to be written.
+  FormRun run;
   {
     FileSizeLimit limit(16 * 1024);
-    RunFormOk(dir.Name16("q418.exe"));
+    run = RunFormOk(dir.Name16("q418.exe"));
   }
-  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"q418.dat"}));
+  ExpectToldOnce(run, file, u"書き込めませんでした");
+  EXPECT_NE(run.errors[0].find(u"File too large"), std::u16string::npos);
+  EXPECT_EQ(ReadBytes(file), host);
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT", "out.txt", "q418.dat"}));
   EXPECT_EQ(ReadBytes(dir.Path("q418.dat")).rfind(kBom, 0), 0u);
+}
+
+TEST_F(FaultTest, WritesThatFailLeaveBothFilesAsTheyWere) {
+  // Below the size of either file: both writes fail part way.
+  WriteBytes(dir.Path("q418.dat"), "\xEF\xBB\xBF" "10\r\n20\r\nold\r\nnew\r\nTrue\r\nFalse\r\n");
+  const auto before = Snapshot(dir.Path(""));
+  FormRun run;
+  {
+    FileSizeLimit limit(12);
+    run = RunFormOk(dir.Name16("q418.exe"));
+  }
+  ExpectToldOnce(run, file, u"書き込めませんでした");
+  EXPECT_EQ(Snapshot(dir.Path("")), before);
 }
 
 TEST_F(FaultTest, InputThatCannotBeOpened) {
@@ -182,8 +212,10 @@ TEST_F(FaultTest, InputThatCannotBeOpened) {
     EXPECT_TRUE(Contains(run.err, "cannot read " + file.string())) << run.err;
     EXPECT_TRUE(Contains(run.err, "Too many open files")) << run.err;
 
-    // The file is there but could not be read: OK must not rewrite it.
-    RunFormOk(dir.Name16("q418.exe"));
+    // The file is there but could not be read: OK must not rewrite it,
+    // and says so. (Without descriptors the settings cannot be saved.)
+    const FormRun form = RunFormOk(dir.Name16("q418.exe"));
+    ExpectToldOnce(form, file, u"読み込めませんでした");
   }
   EXPECT_EQ(Snapshot(dir.Path("")), before);
 }
@@ -194,8 +226,9 @@ TEST_F(FaultTest, InputThatCannotBeOpened) {
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   const CliRun run = Cli({u"--find", u"abc", file16});
-  RunFormOk(dir.Name16("q418.exe"));
+  const FormRun form = RunFormOk(dir.Name16("q418.exe"));
   CloseHandle(lock);
+  ExpectToldOnce(form, file, u"読み込めませんでした");
   EXPECT_EQ(run.status, kCliFileError);
   EXPECT_TRUE(Contains(run.err, "cannot read " + file.string())) << run.err;
   EXPECT_EQ(ReadBytes(file), host);
@@ -211,8 +244,9 @@ TEST_F(FaultTest, TargetFolderThatCannotExist) {
   EXPECT_TRUE(Contains(run.err, "cannot write " + (below / "out.txt").string())) << run.err;
 
   // The dialog started from such a folder finds no file, fails to write
-  // both files, and creates nothing anywhere.
-  RunFormOk((below / "q418.exe").u16string());
+  // both files, creates nothing anywhere, and says so.
+  const FormRun form = RunFormOk((below / "q418.exe").u16string());
+  ExpectToldOnce(form, below / "DAZ_TEMP.TXT", u"書き込めませんでした");
   EXPECT_EQ(Snapshot(dir.Path("")), before);
 }
 
@@ -225,10 +259,61 @@ TEST_F(FaultTest, InputThatIsAFolder) {
 
   // For the dialog a folder is no interchange file; writing over it fails,
   // and the folder is neither replaced nor removed.
-  RunFormOk(dir.Name16("q418.exe"));
+  ExpectToldOnce(RunFormOk(dir.Name16("q418.exe")), file, u"書き込めませんでした");
   EXPECT_TRUE(fs::is_directory(file));
   EXPECT_TRUE(fs::is_empty(file));
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT", "q418.dat"}));
+}
+
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t u : text) {
+    bytes.push_back(static_cast<char>(u & 0xFF));
+    bytes.push_back(static_cast<char>(u >> 8));
+  }
+  return bytes;
+}
+
+TEST_F(FaultTest, NulThatCutsTheTextShort) {
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "\xEF\xBB\xBF" "ch 0 0 1 1 \"abc\r\n\0" "ch 0 5 1 1 \"abc\r\n"s,
+      "ch 0 0 1 1 \"abc\r\n\0\0\0x"s,
+      Utf16Le(u"ch 0 0 1 1 \"abc\r\n"s + u'\0' + u"ci 5 5 3\r\n"),
+      std::string(64, '\0'),
+      "\xEF\xBB\xBF\0\0"s,
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    WriteBytes(file, bytes);
+    const CliRun cli = Cli({u"--find", u"abc", file16});
+    EXPECT_EQ(cli.status, kCliFileError);
+    EXPECT_TRUE(Contains(cli.err, "cannot read " + file.string() + ": " + platform::kNulInText)) << cli.err;
+    const FormRun form = RunFormOk(dir.Name16("q418.exe"));
+    ExpectToldOnce(form, file, u"NUL");
+    EXPECT_EQ(ReadBytes(file), bytes);
+  }
+}
+
+TEST_F(FaultTest, NulsThatOnlyPadTheEndStillRead) {
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "ch 0 0 1 1 \"abc\r\n\0"s,
+      "\xEF\xBB\xBF" "ch 0 0 1 1 \"abc\r\n" + std::string(3000, '\0'),
+      Utf16Le(u"ch 0 0 1 1 \"abc\r\n"s + u'\0' + u'\0'),
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    WriteBytes(file, bytes);
+    const CliRun cli = Cli({u"--find", u"abc", u"--replace", u"xyz", u"--output",
+                            dir.Path("out.txt").u16string(), file16});
+    EXPECT_EQ(cli.status, kCliOk) << cli.err;
+    const FormRun form = RunFormOk(dir.Name16("q418.exe"));
+    EXPECT_EQ(form.exitCode, 0);
+    EXPECT_TRUE(form.errors.empty());
+    EXPECT_EQ(ReadBytes(file), ReadBytes(dir.Path("out.txt")));
+    EXPECT_NE(ReadBytes(file).find("\"xyz"), std::string::npos);
+  }
 }
 
 TEST_F(FaultTest, InputOf200MB) {

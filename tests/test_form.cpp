@@ -26,7 +26,10 @@ class FormWithUnreadableFile : public TForm1 {
   using TForm1::TForm1;
 
  protected:
-  bool ReadTempFile(const std::u16string&) override { return false; }
+  bool ReadTempFile(const std::u16string&, std::string& error) override {
+    error = "Permission denied";
+    return false;
+  }
 };
 
 constexpr char kHostFile[] =
@@ -164,6 +167,34 @@ TEST_F(FormTest, OkLeavesAFileThatCouldNotBeRead) {
   EXPECT_EQ(ReadBytes(temp), kHostFile);
   EXPECT_EQ(Lines(ReadBytes(dat)).at(2), "abc");
   EXPECT_EQ(form.JG, nullptr);
+  // The user learns why, with the file and the system's reason.
+  ASSERT_EQ(view.errors.size(), 1u);
+  const std::u16string& message = view.errors[0];
+  EXPECT_NE(message.find(u"読み込めませんでした"), std::u16string::npos);
+  EXPECT_NE(message.find(temp.u16string()), std::u16string::npos);
+  EXPECT_NE(message.find(u"Permission denied"), std::u16string::npos);
+  EXPECT_NE(message.find(u"図形は変更されていません"), std::u16string::npos);
+  EXPECT_EQ(form.ExitCode(), 1);
+}
+
+TEST_F(FormTest, SuccessAndCancelShowNothingAndExitZero) {
+  for (bool ok : {true, false}) {
+    WriteBytes(temp, kHostFile);
+    FakeView v(dir.Name16("q418.exe"));
+    TForm1 form(v);
+    v.form = &form;
+    form.FormShow();
+    v.edit1 = u"abc";
+    ok ? form.Button1Click() : form.Button2Click();
+    EXPECT_TRUE(v.errors.empty());
+    EXPECT_EQ(form.ExitCode(), 0);
+  }
+  // Cancel on a file that could not be read asks nothing of it either.
+  FormWithUnreadableFile form(view);
+  Show(form);
+  form.Button2Click();
+  EXPECT_TRUE(view.errors.empty());
+  EXPECT_EQ(form.ExitCode(), 0);
 }
 
 #ifndef _WIN32

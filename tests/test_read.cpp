@@ -578,7 +578,7 @@ TEST_F(ReadFile, EncodingsAndLineBreaks) {
       {"odd byte after a UTF-16 mark", Utf16(u"ch 0 0 1 1 \"a\r\n0 0 1 1", false) + "x", false, u"a", 1},
       {"lone CR", "ch 0 0 1 1 \"a\r0 0 1 1\r0 0 2 2", false, u"a", 2},
       {"lone LF", "ch 0 0 1 1 \"a\n0 0 1 1\n\n0 0 2 2\n", false, u"a", 2},
-      {"NUL ends the text", "ch 0 0 1 1 \"a\r\n0 0 1 1\r\n\0" "0 0 2 2\r\n"s, false, u"a", 1},
+      {"NULs padding the end", "ch 0 0 1 1 \"a\r\n0 0 1 1\r\n\0\0\0"s, false, u"a", 1},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -588,6 +588,26 @@ TEST_F(ReadFile, EncodingsAndLineBreaks) {
     ASSERT_EQ(d.EntTextN, 1);
     EXPECT_EQ(d.EntText[0].st, c.text);
     EXPECT_EQ(d.EntLineN, c.lines);
+  }
+}
+
+TEST_F(ReadFile, NulThatCutsTheTextShortMakesTheFileUnreadable) {
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "ch 0 0 1 1 \"a\r\n\0" "0 0 2 2\r\n"s,   // text after the NUL
+      "ch 0 0 1 1 \"a\r\n\0\0\0\0 "s,          // a blank after padding
+      "\0"s,                                      // the text begins with it
+      "\xEF\xBB\xBF\0"s,
+      Utf16(u"ch 0 0 1 1 \"a"s + u'\0' + u"b", false),
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    TJGdata d;
+    std::string error;
+    EXPECT_FALSE(d.OpenTempFile(Write(bytes), &error));
+    EXPECT_EQ(error, platform::kNulInText);
+    EXPECT_EQ(d.EntN, 0);
+    EXPECT_EQ(d.EntTextN, 0);
   }
 }
 

@@ -260,21 +260,24 @@ void QueueManyLines(TJGdata& d) {
   for (int i = 0; i < 2000; ++i) d.SendMem(u"0 0 1234.5678 8765.4321");
 }
 
-TEST(SaveTempFile, PartialWriteLeavesNoFileBehind) {
+TEST(SaveTempFile, PartialWriteLeavesTheHostsFileWhole) {
   ScratchDir dir("partial");
   const fs::path file = dir.path() / "DAZ_TEMP.TXT";
   WriteBytes(file, "the host's original");
   TJGdata d;
   QueueManyLines(d);
   bool ok = true;
+  std::string error;
   {
     FileSizeLimit limit(4096);
-    ok = d.SaveTempFile(PathText(file));
+    ok = d.SaveTempFile(PathText(file), &error);
   }
   EXPECT_FALSE(ok);
-  // Neither the half-written temporary file nor the stale original stays
-  // for the host to carry out.
-  EXPECT_TRUE(dir.Names().empty());
+  EXPECT_FALSE(error.empty());
+  // No half-written temporary file, and the host reads back its own
+  // request as after Cancel.
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"DAZ_TEMP.TXT"}));
+  EXPECT_EQ(ReadBytes(file), "the host's original");
   EXPECT_EQ(d.t_MemN, 2000);
 }
 

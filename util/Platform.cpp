@@ -394,7 +394,7 @@ LoadStatus TextLineReader::Open(const std::u16string& path) {
   }
   std::size_t markLength = 0;
   encoding_ = DetectEncoding(std::string_view(buf_.data(), end_), markLength);
-  pos_ = scanned_ = markLength;
+  pos_ = scanned_ = markLength_ = markLength;
   CutAtNul();
   return LoadStatus::Ok;
 }
@@ -421,16 +421,45 @@ bool TextLineReader::Fill() {
   return true;
 }
 
-// The text ends at its first NUL: nothing after it is read.
+// The text ends at its first NUL. NULs that only pad the end of the file
+// are harmless; a NUL at the very start or one with any other character
+// after it would silently drop the rest of the text, so the read fails.
 void TextLineReader::CutAtNul() {
   const std::string_view fresh(buf_.data() + scanned_, end_ - scanned_);
   const std::size_t nul = FindNul(fresh, encoding_);
   if (nul < fresh.size()) {
-    end_ = scanned_ + nul;
+    const std::size_t at = scanned_ + nul;
+    const bool atStart = base_ + at == markLength_;
+    const bool padding = !atStart && RestIsNul(at, end_);
+    end_ = at;
+    if (!padding) {
+      failed_ = true;
+      error_ = kNulInText;
+    }
     Finish();
   }
   // A UTF-16 unit split by the end of the piece is searched with the next one.
   scanned_ = IsUtf16(encoding_) ? scanned_ + fresh.size() / 2 * 2 : end_;
+}
+
+// True when the bytes held from offset from to held and every byte of the
+// file after them are zero; reads the rest of the file to know, into the
+// buffer behind from.
+bool TextLineReader::RestIsNul(std::size_t from, std::size_t held) {
+  const auto allZero = [](const char* p, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k)
+      if (p[k] != 0) return false;
+    return true;
+  };
+  if (!allZero(buf_.data() + from, held - from)) return false;
+  if (from == buf_.size()) buf_.resize(buf_.size() + chunk_);
+  for (;;) {
+    std::string ignored;
+    const std::ptrdiff_t got = detail::ReadSome(file_, buf_.data() + from, buf_.size() - from, ignored);
+    if (got < 0) return false;  // unread bytes might not be zero
+    if (got == 0) return true;
+    if (!allZero(buf_.data() + from, static_cast<std::size_t>(got))) return false;
+  }
 }
 
 bool TextLineReader::NextLine(std::u16string& line) {

@@ -33,6 +33,9 @@ std::string ToUtf8(std::u16string_view text);      // lone surrogates -> U+FFFD
 
 enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
+// The reason a TextLineReader gives for a text that a NUL cuts short.
+inline constexpr char kNulInText[] = "a NUL character cuts the text short";
+
 enum class LoadStatus {
   Ok,          // read and decoded
   Missing,     // no file of that name (or it is a folder)
@@ -54,7 +57,11 @@ LoadedText LoadTextFile(const std::u16string& path);
 // Reads a text file piece by piece and hands out its decoded lines one at a
 // time, so that a large file is never held whole, neither as bytes nor
 // decoded. Same decoding and line rules as LoadTextFile: the byte-order
-// mark decides the encoding, the text ends at its first NUL.
+// mark decides the encoding, the text ends at its first NUL. Unlike
+// LoadTextFile it refuses a text that a NUL cuts short: a NUL at the start
+// of the text, or one followed by anything but NULs, makes the read fail
+// (Failed(), with kNulInText as the reason); NULs that only pad the end of
+// the file just end the text.
 class TextLineReader {
  public:
   // chunkBytes: the size of each read (tests use tiny ones).
@@ -80,6 +87,7 @@ class TextLineReader {
  private:
   bool Fill();
   void CutAtNul();
+  bool RestIsNul(std::size_t from, std::size_t held);
   void Finish();
 
   std::size_t chunk_;
@@ -89,6 +97,7 @@ class TextLineReader {
   std::size_t scanned_ = 0;  // bytes of buf_ searched for a NUL
   std::uint64_t base_ = 0;
   std::uint64_t size_ = 0;
+  std::size_t markLength_ = 0;  // bytes of the byte-order mark
   std::intptr_t file_ = -1;
   TextEncoding encoding_ = TextEncoding::Ansi;
   std::string error_;
@@ -122,11 +131,14 @@ bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>
 bool FileExists(const std::u16string& path);   // a file, not a folder; follows links
 bool RemoveFile(const std::u16string& path);
 
-// Escape key held down right now. Windows asks the system; elsewhere a front
-// end may install a provider (none: always false).
+// Escape key held down right now, as the provider a front end installed
+// says (the Win32 dialog asks the system, the Qt dialog its X11 display).
+// Without a provider, as in q418-cli, always false: a key held in another
+// window must not abort a scripted run.
 bool EscapeKeyDown();
 using EscapeProvider = bool (*)();
-void SetEscapeProvider(EscapeProvider provider);
+// Installs provider (nullptr: none) and returns the one it replaces.
+EscapeProvider SetEscapeProvider(EscapeProvider provider);
 
 // Full path of the running executable.
 std::u16string ExecutablePath();

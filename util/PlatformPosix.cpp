@@ -426,7 +426,7 @@ bool EscapeKeyDown() {
   return provider != nullptr && provider();
 }
 
-void SetEscapeProvider(EscapeProvider provider) { g_escapeProvider.store(provider); }
+EscapeProvider SetEscapeProvider(EscapeProvider provider) { return g_escapeProvider.exchange(provider); }
 
 std::u16string ExecutablePath() {
 #ifdef __APPLE__

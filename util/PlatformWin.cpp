@@ -244,12 +244,11 @@ bool RemoveFile(const std::u16string& path) {
 }
 
 bool EscapeKeyDown() {
-  if ((GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0) return true;
   const EscapeProvider provider = g_escapeProvider.load();
   return provider != nullptr && provider();
 }
 
-void SetEscapeProvider(EscapeProvider provider) { g_escapeProvider.store(provider); }
+EscapeProvider SetEscapeProvider(EscapeProvider provider) { return g_escapeProvider.exchange(provider); }
 
 std::u16string ExecutablePath() {
   std::u16string buf(MAX_PATH, u'\0');

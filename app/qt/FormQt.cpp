@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -166,6 +167,10 @@ void TFormQt::SetLabelMCaption(const std::u16string& s) { labelM_->setText(ToQSt
 void TFormQt::BeepAndFocusEdit1(unsigned /*beep*/) {
   QApplication::beep();
   edit1_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormQt::ShowError(const std::u16string& message) {
+  QMessageBox::critical(this, FormTitle(), QString::fromStdU16String(message));
 }
 
 void TFormQt::CloseForm() {

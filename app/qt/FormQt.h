@@ -52,6 +52,7 @@ class TFormQt : public QDialog, public TFormView {
   void SetWindowPosition(int left, int top) override;
   void SetLabelMCaption(const std::u16string& s) override;
   void BeepAndFocusEdit1(unsigned beep) override;
+  void ShowError(const std::u16string& message) override;
   void CloseForm() override;
   std::u16string ExecutablePath() const override;
 

@@ -25,5 +25,6 @@ int main(int argc, char* argv[]) {
       [&form] { form.FormClose(); },
   });
   window.show();
-  return QApplication::exec();
+  QApplication::exec();
+  return form.ExitCode();
 }

@@ -408,6 +408,11 @@ void TForm1Window::BeepAndFocusEdit1(unsigned beep) {
   FocusControl(Control(kEdit1));
 }
 
+void TForm1Window::ShowError(const std::u16string& message) {
+  MessageBoxW(hwnd_, reinterpret_cast<const wchar_t*>(message.c_str()), kFormTitle,
+              MB_OK | MB_ICONERROR);
+}
+
 // Closing waits for the handler that asked for it to return.
 void TForm1Window::CloseForm() {
   if (closeRequested_ || hwnd_ == nullptr) return;

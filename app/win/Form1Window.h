@@ -70,6 +70,7 @@ class TForm1Window final : public TFormView {
   void SetWindowPosition(int left, int top) override;
   void SetLabelMCaption(const std::u16string& s) override;
   void BeepAndFocusEdit1(unsigned beep) override;
+  void ShowError(const std::u16string& message) override;
   void CloseForm() override;
   std::u16string ExecutablePath() const override;
 

@@ -3,11 +3,20 @@
 #include <windows.h>
 
 #include "Form1Window.h"
+#include "Platform.h"
 #include "Unit1.h"
+
+namespace {
+
+// Holding Escape during the long write after OK discards the output.
+bool SystemEscapeKeyDown() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   q418::win::TForm1Window window;
   if (!window.Created()) return 1;
+  q418::platform::SetEscapeProvider(&SystemEscapeKeyDown);
   q418::TForm1 form(window);
   window.SetEvents({
       .show = [&form] { form.FormShow(); },
@@ -16,5 +25,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
       .close = [&form] { form.FormClose(); },
   });
   window.Show(showCommand);
-  return window.RunMessageLoop();
+  window.RunMessageLoop();
+  return form.ExitCode();
 }
