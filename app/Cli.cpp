@@ -9,6 +9,7 @@
 #include "DazGaibu.h"
 #include "MyFunc.h"
 #include "Platform.h"
+#include "OkPath.h"
 #include "Replace.h"
 
 #ifndef Q418_VERSION
@@ -178,13 +179,10 @@ int Run(const CliOptions& o, std::u16string& err) {
   if (!doc.OpenTempFile(file, &error))
     return FileError(err, u"cannot read", file, Reason(error, u"read failed"));
   doc.S_Init();
-  const int changed = ReplaceTexts(doc, *o.find, o.replace, o.replaceOptions);
-  doc.SendMem(u"hd");
-  doc.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-  if (!doc.WriteTempFile(target, &error))
-    return FileError(err, u"cannot write", target, Reason(error, u"write failed"));
+  const OkResult ok = RunOk(doc, *o.find, o.replace, o.replaceOptions, target);
+  if (!ok.written) return FileError(err, u"cannot write", target, Reason(ok.error, u"write failed"));
   if (!o.quiet)
-    err += std::u16string(kProgram) + u": " + IntToText(changed) + u" of " +
+    err += std::u16string(kProgram) + u": " + IntToText(ok.changed) + u" of " +
            IntToText(doc.EntTextN) + u" texts changed, written to " + target + u"\n";
   return kCliOk;
 }

@@ -5,6 +5,7 @@
 
 #include "MyFunc.h"
 #include "Platform.h"
+#include "OkPath.h"
 #include "Replace.h"
 
 namespace q418 {
@@ -121,12 +122,9 @@ void TForm1::FormClose() {
     if (tempFileUnreadable_) {
       failure = OkFailedMessage(true, TempFile(), readError_);
     } else {
-      ReplaceTexts(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
-                   {view_.CheckBox1Checked(), view_.CheckBox2Checked()});
-      JG->SendMem(u"hd");
-      JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-      std::string error;
-      if (!JG->SaveTempFile(TempFile(), &error)) failure = OkFailedMessage(false, TempFile(), error);
+      const OkResult ok = RunOk(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
+                                {view_.CheckBox1Checked(), view_.CheckBox2Checked()}, TempFile());
+      if (!ok.written) failure = OkFailedMessage(false, TempFile(), ok.error);
     }
   }
   JG.reset();

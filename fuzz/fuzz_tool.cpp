@@ -17,7 +17,7 @@
 #include <string>
 
 #include "DazGaibu.h"
-#include "Replace.h"
+#include "OkPath.h"
 
 namespace {
 
@@ -63,12 +63,10 @@ std::u16string TakeText(const std::uint8_t*& data, std::size_t& size) {
 void RunTool(const std::u16string& file, const std::u16string& find, const std::u16string& replace,
              q418::ReplaceOptions options) {
   q418::TJGdata doc;
-  doc.OpenTempFile(file);
+  // A file the dialog could not read is left as it is.
+  if (!doc.OpenTempFile(file)) return;
   doc.S_Init();
-  if (!find.empty()) q418::ReplaceTexts(doc, find, replace, options);
-  doc.SendMem(u"hd");
-  doc.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-  doc.SaveTempFile(file);
+  q418::RunOk(doc, find, replace, options, file);
 }
 
 }  // namespace
