@@ -1,5 +1,5 @@
 # Windows x86-64 build (mingw-w64, static) and the same unit tests under Wine.
-set -euo pipefail
+source "$(dirname "$0")/../step-env.sh"
 cmake --preset windows >/dev/null
 cmake --build build/windows -j"$Q418_JOBS"
 source scripts/wine-prefix.sh

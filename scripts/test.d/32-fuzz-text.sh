@@ -1,7 +1,7 @@
 # The number texts and the codecs under libFuzzer (clang, ASan, UBSan) for a
 # bounded time, once in the C locale (code page 1252) and once under
 # ja_JP.UTF-8 (the double-byte code page 932); any fault fails the step.
-set -euo pipefail
+source "$(dirname "$0")/../step-env.sh"
 seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT
 printf '1.5' >"$seeds/real"

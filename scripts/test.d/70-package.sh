@@ -1,6 +1,7 @@
 # The Windows release package: a ZIP holding both executables and both
 # READMEs, and executables that need no DLL beyond the system's.
-set -euo pipefail
+source "$(dirname "$0")/../step-env.sh"
+cmake --preset windows >/dev/null
 cmake --build build/windows -j"$Q418_JOBS" --target package >/dev/null
 zip=$(ls -t build/windows/package/q418-*-win64.zip | head -1)
 listing=$(unzip -Z1 "$zip")
