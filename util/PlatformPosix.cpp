@@ -144,32 +144,80 @@ std::size_t ProbeEncoding(iconv_t cd, char16_t unit, std::array<char, 2>& out) {
   return n;
 }
 
+// What Windows decodes single bytes to where iconv knows nothing: the
+// private-use characters of its tables (kept so that such a byte is written
+// back as it came) and one Hebrew point iconv lacks. An undefined byte 0x80
+// to 0x9F of a single-byte code page is the C1 control of the same number
+// (see AddWindowsSingles); the double-byte pages list theirs here.
+struct WindowsSingle {
+  unsigned codePage;
+  unsigned char first, last;  // a run of bytes ...
+  char16_t unit;              // ... decoding to unit, unit + 1, ...
+};
+constexpr WindowsSingle kWindowsSingles[] = {
+    {874, 0xDB, 0xDE, 0xF8C1},  {874, 0xFC, 0xFF, 0xF8C5},  {1253, 0xAA, 0xAA, 0xF8F9},
+    {1253, 0xD2, 0xD2, 0xF8FA}, {1253, 0xFF, 0xFF, 0xF8FB}, {1255, 0xCA, 0xCA, 0x05BA},
+    {1255, 0xD9, 0xDF, 0xF88D}, {1255, 0xFB, 0xFC, 0xF894}, {1255, 0xFF, 0xFF, 0xF896},
+    {1257, 0xA1, 0xA1, 0xF8FC}, {1257, 0xA5, 0xA5, 0xF8FD}, {932, 0x80, 0x80, 0x0080},
+    {932, 0xA0, 0xA0, 0xF8F0},  {932, 0xFD, 0xFF, 0xF8F1},  {936, 0xFF, 0xFF, 0xF8F5},
+    {949, 0x80, 0x80, 0x0080},  {949, 0xFF, 0xFF, 0xF8F7},  {950, 0xFF, 0xFF, 0xF8F8},
+};
+
+// Fills the single bytes iconv left undefined as Windows decodes them.
+void AddWindowsSingles(AnsiTables& t, unsigned codePage) {
+  if (t.pairs.empty()) {
+    for (unsigned b = 0x80; b < 0xA0; ++b) {
+      if (t.single[b] == kInvalid) t.single[b] = static_cast<char16_t>(b);
+    }
+  }
+  for (const WindowsSingle& w : kWindowsSingles) {
+    if (w.codePage != codePage) continue;
+    for (unsigned b = w.first; b <= w.last; ++b) {
+      if (t.single[b] == kInvalid) t.single[b] = static_cast<char16_t>(w.unit + (b - w.first));
+    }
+  }
+}
+
+// The unit the decoding tables give for an encoding of n bytes, or kInvalid.
+char16_t DecodedUnit(const AnsiTables& t, const std::array<char, 2>& code, std::size_t n) {
+  const auto lead = static_cast<unsigned char>(code[0]);
+  if (n == 1) return t.single[lead];
+  if (t.single[lead] != kLead) return kInvalid;
+  return t.pairs[lead * 256u + static_cast<unsigned char>(code[1])];
+}
+
+// The encoding of every code unit. Only what decodes back to the same unit
+// is kept, as Windows converts without best-fit look-alikes: iconv's one-way
+// mappings (U+00A5 to a backslash in code page 932, say, or a precomposed
+// letter to a letter and a combining mark) become "?" as they do there.
 void BuildEncodeTable(AnsiTables& t, unsigned codePage) {
   t.encoded.assign(0x10000, {'?', '\0'});
   t.encodedLength.assign(0x10000, 0);
   iconv_t cd = iconv_open(IconvName(codePage), "UTF-16LE");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    for (unsigned u = 0; u < 0x100; ++u) {
-      t.encoded[u] = {static_cast<char>(u), '\0'};
-      t.encodedLength[u] = 1;
+  if (cd != reinterpret_cast<iconv_t>(-1)) {
+    for (unsigned u = 0; u < 0x10000; ++u) {
+      if ((u >= 0xD800 && u <= 0xDFFF) || u >= kLead) continue;
+      std::array<char, 2>& code = t.encoded[u];
+      const std::size_t n = ProbeEncoding(cd, static_cast<char16_t>(u), code);
+      if (n != 0 && DecodedUnit(t, code, n) == u) t.encodedLength[u] = static_cast<unsigned char>(n);
     }
-    return;
+    iconv_close(cd);
   }
-  for (unsigned u = 0; u < 0x10000; ++u) {
-    if (u >= 0xD800 && u <= 0xDFFF) continue;
-    t.encodedLength[u] = static_cast<unsigned char>(ProbeEncoding(cd, static_cast<char16_t>(u), t.encoded[u]));
+  // Single bytes iconv cannot encode (or, without iconv, any) go back to
+  // the byte they were decoded from.
+  for (unsigned b = 0; b < 256; ++b) {
+    const char16_t u = t.single[b];
+    if (u >= kLead || t.encodedLength[u] != 0) continue;
+    t.encoded[u] = {static_cast<char>(b), '\0'};
+    t.encodedLength[u] = 1;
   }
-  iconv_close(cd);
 }
 
-AnsiTables BuildTables(unsigned codePage) {
-  AnsiTables t;
-  BuildEncodeTable(t, codePage);
+void BuildDecodeTables(AnsiTables& t, unsigned codePage) {
   iconv_t cd = iconv_open("UTF-32LE", IconvName(codePage));
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     for (unsigned b = 0; b < 256; ++b) t.single[b] = static_cast<char16_t>(b);
-    t.asciiSame = true;
-    return t;
+    return;
   }
   bool anyLead = false;
   for (unsigned b = 0; b < 256; ++b) {
@@ -189,6 +237,13 @@ AnsiTables BuildTables(unsigned codePage) {
     }
   }
   iconv_close(cd);
+  AddWindowsSingles(t, codePage);
+}
+
+AnsiTables BuildTables(unsigned codePage) {
+  AnsiTables t;
+  BuildDecodeTables(t, codePage);
+  BuildEncodeTable(t, codePage);
   t.asciiSame = true;
   for (unsigned b = 0; b < 0x80; ++b) t.asciiSame = t.asciiSame && t.single[b] == b;
   return t;
