@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MyFunc.h"
@@ -28,6 +30,13 @@ namespace {
 
 const std::u16string kLone(1, char16_t(0xD800));
 const std::u16string kFffd(1, char16_t(0xFFFD));
+
+// The byte escapes of a file name: 0xDC00 + each byte.
+std::u16string Escapes(std::initializer_list<unsigned> bytes) {
+  std::u16string out;
+  for (unsigned b : bytes) out.push_back(static_cast<char16_t>(0xDC00 + b));
+  return out;
+}
 
 std::u16string PathText(const fs::path& p) { return p.u16string(); }
 
@@ -94,6 +103,40 @@ TEST(Utf8, Encode) {
   EXPECT_EQ(ToUtf8(kLone + u"x"), "\xEF\xBF\xBDx");                       // lone high surrogate
   EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");  // lone low surrogate
   EXPECT_EQ(ToUtf8(u"\uFFFF\u0800\u07FF"), "\xEF\xBF\xBF\xE0\xA0\x80\xDF\xBF");
+}
+
+// File names: each byte that is not part of valid UTF-8 survives as its own
+// escape, so any name comes back as the same bytes.
+TEST(PathBytes, RoundTrip) {
+  struct Case {
+    std::string_view bytes;
+    std::u16string path;
+  };
+  const Case cases[] = {
+      {"", u""},
+      {"/tmp/a b.txt", u"/tmp/a b.txt"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC/\xE5\x9B\xB3.txt", u"\u65E5\u672C/\u56F3.txt"},  // valid UTF-8 as it is
+      {"\xF0\x9F\x92\x80", u"\U0001F480"},  // a pair whose low half looks like an escape
+      {"\xFF", Escapes({0xFF})},
+      {"\x80", Escapes({0x80})},
+      {"a\xE6\x97", u"a" + Escapes({0xE6, 0x97})},  // cut short: both bytes
+      {"\xE6\x97/b", Escapes({0xE6, 0x97}) + u"/b"},
+      {"\xC0\xAF", Escapes({0xC0, 0xAF})},
+      {"\xED\xA0\x80", Escapes({0xED, 0xA0, 0x80})},  // an encoded surrogate stays three bytes
+      {"\xF4\x90\x80\x80", Escapes({0xF4, 0x90, 0x80, 0x80})},
+      {"d\xFF\x80\xE6\x97\xA5\xE6\x9C/x", u"d" + Escapes({0xFF, 0x80}) + u"\u65E5" + Escapes({0xE6, 0x9C}) + u"/x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(PathFromBytes(c.bytes), c.path);
+    EXPECT_EQ(PathToBytes(c.path), c.bytes);
+  }
+  // Pieces join as their bytes do (a folder and a name converted apart).
+  EXPECT_EQ(PathToBytes(PathFromBytes("a\xE6") + PathFromBytes("\x97\xA5")), "a\xE6\x97\xA5");
+  // A surrogate that is no byte escape is written as U+FFFD, as ToUtf8 does,
+  // and as text an escape means nothing.
+  EXPECT_EQ(PathToBytes(std::u16string(1, char16_t(0xDC7F)) + kLone), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(ToUtf8(Escapes({0xFF})), "\xEF\xBF\xBD");
 }
 
 TEST(SplitLines, Breaks) {
@@ -314,6 +357,31 @@ TEST_F(TempFolder, WriteFileAtomicKeepsPermissions) {
   ASSERT_TRUE(WriteFileAtomic(PathText(p), "y"));
   EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+#endif
+
+#ifndef _WIN32
+// A folder whose name is not valid UTF-8 works through every file call.
+TEST_F(TempFolder, FolderNameNotUtf8) {
+  const std::string folder = dir_.string() + "/\xFF\x80-\xE6\x97\xA5\xE6\x9C";
+  ASSERT_TRUE(fs::create_directory(fs::path(folder)));
+  const std::string file = folder + "/DAZ_TEMP.TXT";
+  const std::u16string path = PathFromBytes(file);
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomic(path, "hd\r\nx\r\n", &error)) << error;
+  EXPECT_EQ(Read(fs::path(file)), "hd\r\nx\r\n");
+  ASSERT_TRUE(SaveTextLines(path, {u"hd", u"\u65E5"}, true, &error)) << error;
+  EXPECT_TRUE(FileExists(path));
+  const LoadedText loaded = LoadTextFile(path);
+  ASSERT_EQ(loaded.status, LoadStatus::Ok);
+  EXPECT_EQ(loaded.text, u"hd\r\n\u65E5\r\n");
+  TextLineReader reader;
+  EXPECT_EQ(reader.Open(path), LoadStatus::Ok);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(fs::path(folder))) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"DAZ_TEMP.TXT"});
+  EXPECT_TRUE(RemoveFile(path));
+  EXPECT_FALSE(fs::exists(fs::path(file)));
 }
 #endif
 

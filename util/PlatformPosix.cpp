@@ -314,7 +314,7 @@ LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std
   handle = -1;
   size = 0;
   if (IsUnusablePath(path)) return LoadStatus::Missing;
-  const std::string name = ToUtf8(path);
+  const std::string name = PathToBytes(path);
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int err = errno;
@@ -437,7 +437,7 @@ unsigned AnsiCodePage() {
 
 bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
   if (detail::IsUnusablePath(path)) return Fail(error, "invalid file name");
-  const std::string target = ToUtf8(path);
+  const std::string target = PathToBytes(path);
   std::string temp;
   int err = 0;
   const int fd = CreateTempBeside(target, temp, err);
@@ -468,12 +468,12 @@ bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, s
 bool FileExists(const std::u16string& path) {
   if (detail::IsUnusablePath(path)) return false;
   struct stat st{};
-  return stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return stat(PathToBytes(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool RemoveFile(const std::u16string& path) {
   if (detail::IsUnusablePath(path)) return false;
-  return unlink(ToUtf8(path).c_str()) == 0;
+  return unlink(PathToBytes(path).c_str()) == 0;
 }
 
 bool EscapeKeyDown() {
@@ -490,7 +490,7 @@ std::u16string ExecutablePath() {
   std::string buf(size, '\0');
   if (_NSGetExecutablePath(buf.data(), &size) != 0) return {};
   buf.resize(std::char_traits<char>::length(buf.c_str()));
-  return FromUtf8(buf);
+  return PathFromBytes(buf);
 #else
   std::string buf(256, '\0');
   for (;;) {
@@ -498,7 +498,7 @@ std::u16string ExecutablePath() {
     if (n < 0) return {};
     if (static_cast<std::size_t>(n) < buf.size()) {
       buf.resize(static_cast<std::size_t>(n));
-      return FromUtf8(buf);
+      return PathFromBytes(buf);
     }
     buf.resize(buf.size() * 2);
   }
