@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -30,13 +29,6 @@ namespace {
 
 const std::u16string kLone(1, char16_t(0xD800));
 const std::u16string kFffd(1, char16_t(0xFFFD));
-
-// The byte escapes of a file name: 0xDC00 + each byte.
-std::u16string Escapes(std::initializer_list<unsigned> bytes) {
-  std::u16string out;
-  for (unsigned b : bytes) out.push_back(static_cast<char16_t>(0xDC00 + b));
-  return out;
-}
 
 std::u16string PathText(const fs::path& p) { return p.u16string(); }
 
@@ -117,14 +109,14 @@ TEST(PathBytes, RoundTrip) {
       {"/tmp/a b.txt", u"/tmp/a b.txt"},
       {"\xE6\x97\xA5\xE6\x9C\xAC/\xE5\x9B\xB3.txt", u"\u65E5\u672C/\u56F3.txt"},  // valid UTF-8 as it is
       {"\xF0\x9F\x92\x80", u"\U0001F480"},  // a pair whose low half looks like an escape
-      {"\xFF", Escapes({0xFF})},
-      {"\x80", Escapes({0x80})},
-      {"a\xE6\x97", u"a" + Escapes({0xE6, 0x97})},  // cut short: both bytes
-      {"\xE6\x97/b", Escapes({0xE6, 0x97}) + u"/b"},
-      {"\xC0\xAF", Escapes({0xC0, 0xAF})},
-      {"\xED\xA0\x80", Escapes({0xED, 0xA0, 0x80})},  // an encoded surrogate stays three bytes
-      {"\xF4\x90\x80\x80", Escapes({0xF4, 0x90, 0x80, 0x80})},
-      {"d\xFF\x80\xE6\x97\xA5\xE6\x9C/x", u"d" + Escapes({0xFF, 0x80}) + u"\u65E5" + Escapes({0xE6, 0x9C}) + u"/x"},
+      {"\xFF", u"\xDCFF"},  // each escape is 0xDC00 + the byte
+      {"\x80", u"\xDC80"},
+      {"a\xE6\x97", u"a\xDCE6\xDC97"},  // cut short: both bytes
+      {"\xE6\x97/b", u"\xDCE6\xDC97/b"},
+      {"\xC0\xAF", u"\xDCC0\xDCAF"},
+      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},  // an encoded surrogate stays three bytes
+      {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+      {"d\xFF\x80\xE6\x97\xA5\xE6\x9C/x", u"d\xDCFF\xDC80\u65E5\xDCE6\xDC9C/x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
@@ -136,7 +128,7 @@ TEST(PathBytes, RoundTrip) {
   // A surrogate that is no byte escape is written as U+FFFD, as ToUtf8 does,
   // and as text an escape means nothing.
   EXPECT_EQ(PathToBytes(std::u16string(1, char16_t(0xDC7F)) + kLone), "\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_EQ(ToUtf8(Escapes({0xFF})), "\xEF\xBF\xBD");
+  EXPECT_EQ(ToUtf8(u"\xDCFF"), "\xEF\xBF\xBD");
 }
 
 TEST(SplitLines, Breaks) {
