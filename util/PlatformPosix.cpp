@@ -1,8 +1,10 @@
 // POSIX implementation of the platform layer.
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -279,9 +282,9 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
 
 // Creates a new file beside target that no one else has, for writing.
 int CreateTempBeside(const std::string& target, std::string& tempName, int& err) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tempName = target + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+  const auto pid = static_cast<std::uint32_t>(getpid());
+  for (unsigned attempt = 0; attempt < detail::kTempNameAttempts; ++attempt) {
+    tempName = target + PathToBytes(detail::TempFileSuffix(pid, attempt));
     const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;
@@ -290,11 +293,42 @@ int CreateTempBeside(const std::string& target, std::string& tempName, int& err)
   return -1;
 }
 
+std::string FolderOf(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+}
+
+// Whether no process of that id runs any more.
+bool ProcessEnded(std::uint32_t pid) {
+  if (pid > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max())) return false;  // not one of ours
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporary files that earlier writes of target left when their
+// process was killed: only names made for target, only plain files (a link
+// is never followed), only of processes that no longer run.
+void RemoveStaleTemps(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string_view leaf = std::string_view(target).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (leaf.empty()) return;
+  const std::u16string leafName = PathFromBytes(leaf);
+  DIR* dir = opendir(FolderOf(target).c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    if (!std::string_view(entry->d_name).starts_with(leaf)) continue;
+    const std::uint32_t pid = detail::TempFileOwner(PathFromBytes(entry->d_name), leafName);
+    if (pid == 0 || !ProcessEnded(pid)) continue;
+    struct stat st{};
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+  closedir(dir);
+}
+
 // Makes the rename itself durable; a failure here loses nothing already written.
 void SyncFolderOf(const std::string& target) {
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
@@ -438,6 +472,7 @@ unsigned AnsiCodePage() {
 bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
   if (detail::IsUnusablePath(path)) return Fail(error, "invalid file name");
   const std::string target = PathToBytes(path);
+  RemoveStaleTemps(target);
   std::string temp;
   int err = 0;
   const int fd = CreateTempBeside(target, temp, err);
