@@ -57,8 +57,12 @@ int main(int argc, char** argv) {
   // The decimal separator and the upper-casing follow the environment, as
   // they do for the dialog.
   std::setlocale(LC_ALL, "");
+  // Converted as file names, so that FILE and --output in a folder whose name
+  // is not valid UTF-8 come back as the same bytes. Valid UTF-8 converts as
+  // text does; invalid bytes in a search text are written as U+FFFD or "?"
+  // either way.
   std::vector<std::u16string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(q418::platform::FromUtf8(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(q418::platform::PathFromBytes(argv[i]));
   return Main(args);
 }
 #endif

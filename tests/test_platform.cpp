@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MyFunc.h"
@@ -17,6 +19,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -94,6 +97,78 @@ TEST(Utf8, Encode) {
   EXPECT_EQ(ToUtf8(kLone + u"x"), "\xEF\xBF\xBDx");                       // lone high surrogate
   EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");  // lone low surrogate
   EXPECT_EQ(ToUtf8(u"\uFFFF\u0800\u07FF"), "\xEF\xBF\xBF\xE0\xA0\x80\xDF\xBF");
+}
+
+// File names: each byte that is not part of valid UTF-8 survives as its own
+// escape, so any name comes back as the same bytes.
+TEST(PathBytes, RoundTrip) {
+  struct Case {
+    std::string_view bytes;
+    std::u16string path;
+  };
+  const Case cases[] = {
+      {"", u""},
+      {"/tmp/a b.txt", u"/tmp/a b.txt"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC/\xE5\x9B\xB3.txt", u"\u65E5\u672C/\u56F3.txt"},  // valid UTF-8 as it is
+      {"\xF0\x9F\x92\x80", u"\U0001F480"},  // a pair whose low half looks like an escape
+      {"\xFF", u"\xDCFF"},  // each escape is 0xDC00 + the byte
+      {"\x80", u"\xDC80"},
+      {"a\xE6\x97", u"a\xDCE6\xDC97"},  // cut short: both bytes
+      {"\xE6\x97/b", u"\xDCE6\xDC97/b"},
+      {"\xC0\xAF", u"\xDCC0\xDCAF"},
+      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},  // an encoded surrogate stays three bytes
+      {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+      {"d\xFF\x80\xE6\x97\xA5\xE6\x9C/x", u"d\xDCFF\xDC80\u65E5\xDCE6\xDC9C/x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(PathFromBytes(c.bytes), c.path);
+    EXPECT_EQ(PathToBytes(c.path), c.bytes);
+  }
+  // Pieces join as their bytes do (a folder and a name converted apart).
+  EXPECT_EQ(PathToBytes(PathFromBytes("a\xE6") + PathFromBytes("\x97\xA5")), "a\xE6\x97\xA5");
+  // A surrogate that is no byte escape is written as U+FFFD, as ToUtf8 does,
+  // and as text an escape means nothing.
+  EXPECT_EQ(PathToBytes(std::u16string(1, char16_t(0xDC7F)) + kLone), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(ToUtf8(u"\xDCFF"), "\xEF\xBF\xBD");
+}
+
+TEST(TempFileName, MadeAndRecognised) {
+  EXPECT_EQ(detail::TempFileSuffix(12345, 0), u".12345.q418tmp");
+  EXPECT_EQ(detail::TempFileSuffix(12345, 2), u".12345-2.q418tmp");
+  const std::u16string target = u"DAZ_TEMP.TXT";
+  for (std::uint32_t pid : {1u, 12345u, 4294967295u}) {
+    for (unsigned attempt : {0u, 1u, detail::kTempNameAttempts - 1}) {
+      EXPECT_EQ(detail::TempFileOwner(target + detail::TempFileSuffix(pid, attempt), target), pid) << pid;
+    }
+  }
+  struct Case {
+    std::u16string_view name, target;
+  };
+  const Case others[] = {
+      {u"DAZ_TEMP.TXT", u"DAZ_TEMP.TXT"},
+      {u"DAZ_TEMP.TXT.123.tmp", u"DAZ_TEMP.TXT"},
+      {u"DAZ_TEMP.TXT.123.q418tmp.bak", u"DAZ_TEMP.TXT"},
+      {u"DAZ_TEMP.TXT.123.Q418TMP", u"DAZ_TEMP.TXT"},
+      {u"DAZ_TEMP.TXT123.q418tmp", u"DAZ_TEMP.TXT"},
+      {u"DAZ_TEMP.TXT..q418tmp", u"DAZ_TEMP.TXT"},
+      {u"DAZ_TEMP.TXT.0.q418tmp", u"DAZ_TEMP.TXT"},
+      {u"DAZ_TEMP.TXT.0123.q418tmp", u"DAZ_TEMP.TXT"},
+      {u"DAZ_TEMP.TXT.+123.q418tmp", u"DAZ_TEMP.TXT"},
+      {u"DAZ_TEMP.TXT.12a.q418tmp", u"DAZ_TEMP.TXT"},
+      {u"DAZ_TEMP.TXT.4294967296.q418tmp", u"DAZ_TEMP.TXT"},
+      {u"DAZ_TEMP.TXT.123-.q418tmp", u"DAZ_TEMP.TXT"},
+      {u"DAZ_TEMP.TXT.123-0.q418tmp", u"DAZ_TEMP.TXT"},
+      {u"DAZ_TEMP.TXT.123-1-2.q418tmp", u"DAZ_TEMP.TXT"},
+      {u"xDAZ_TEMP.TXT.123.q418tmp", u"DAZ_TEMP.TXT"},
+      {u"DAZ_TEMP.TXT.123.q418tmp", u"DAZ_TEMP"},  // another target's, not this one's
+      {u"a.12-3.q418tmp", u"a.12"},
+      {u"a.12.7.q418tmp", u"a"},
+      {u".123.q418tmp", u""},
+  };
+  for (const auto& c : others) {
+    EXPECT_EQ(detail::TempFileOwner(c.name, c.target), 0u) << ToUtf8(c.name) << " for " << ToUtf8(c.target);
+  }
 }
 
 TEST(SplitLines, Breaks) {
@@ -337,6 +412,118 @@ TEST_F(TempFolder, WriteFileAtomicKeepsPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 #endif
+
+#ifndef _WIN32
+// A folder whose name is not valid UTF-8 works through every file call.
+TEST_F(TempFolder, FolderNameNotUtf8) {
+  const std::string folder = dir_.string() + "/\xFF\x80-\xE6\x97\xA5\xE6\x9C";
+  ASSERT_TRUE(fs::create_directory(fs::path(folder)));
+  const std::string file = folder + "/DAZ_TEMP.TXT";
+  const std::u16string path = PathFromBytes(file);
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomic(path, "hd\r\nx\r\n", &error)) << error;
+  EXPECT_EQ(Read(fs::path(file)), "hd\r\nx\r\n");
+  ASSERT_TRUE(SaveTextLines(path, {u"hd", u"\u65E5"}, true, &error)) << error;
+  EXPECT_TRUE(FileExists(path));
+  const LoadedText loaded = LoadTextFile(path);
+  ASSERT_EQ(loaded.status, LoadStatus::Ok);
+  EXPECT_EQ(loaded.text, u"hd\r\n\u65E5\r\n");
+  TextLineReader reader;
+  EXPECT_EQ(reader.Open(path), LoadStatus::Ok);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(fs::path(folder))) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"DAZ_TEMP.TXT"});
+  EXPECT_TRUE(RemoveFile(path));
+  EXPECT_FALSE(fs::exists(fs::path(file)));
+}
+#endif
+
+namespace {
+
+std::uint32_t OwnPid() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<std::uint32_t>(getpid());
+#endif
+}
+
+// Ids that no running process has: one far beyond any the system hands out
+// and, on POSIX, that of a child that has ended and been reaped.
+std::vector<std::uint32_t> EndedPids() {
+#ifdef _WIN32
+  return {0xFFFFFFFCu};
+#else
+  std::vector<std::uint32_t> pids = {0x7FFFFFFFu};
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  if (child > 0 && waitpid(child, nullptr, 0) == child) pids.push_back(static_cast<std::uint32_t>(child));
+  return pids;
+#endif
+}
+
+std::u16string TempName(std::u16string_view target, std::uint32_t pid, unsigned attempt = 0) {
+  return std::u16string(target) + detail::TempFileSuffix(pid, attempt);
+}
+
+}  // namespace
+
+// A write first removes the temporary files killed runs left beside its
+// target, and nothing else.
+TEST_F(TempFolder, WriteRemovesStaleTempFiles) {
+  const std::u16string target = u"DAZ_TEMP.TXT";
+  Write(File(target), "old");
+  const std::vector<std::uint32_t> ended = EndedPids();
+  for (std::uint32_t pid : ended) {
+    Write(File(TempName(target, pid)), "stale");
+    Write(File(TempName(target, pid, 7)), "stale");
+  }
+  const std::u16string kept[] = {
+      TempName(target, OwnPid()),  // a running process's (ours; the write takes the next name)
+      TempName(u"OTHER.TXT", ended[0]),
+      TempName(u"xDAZ_TEMP.TXT", ended[0]),
+      target + u".5.tmp",
+      TempName(target, ended[0]) + u".bak",
+  };
+  for (const auto& name : kept) Write(File(name), "keep");
+  const std::u16string folder = TempName(target, ended[0], 3);
+  fs::create_directory(File(folder));
+  std::vector<std::string> expected = {ToUtf8(target), ToUtf8(folder)};
+  for (const auto& name : kept) expected.push_back(ToUtf8(name));
+#ifndef _WIN32
+  // A link of that name is neither removed nor followed.
+  Write(File(u"victim.txt"), "victim");
+  fs::create_symlink(File(u"victim.txt"), File(TempName(target, ended[0], 5)));
+  expected.push_back("victim.txt");
+  expected.push_back(ToUtf8(TempName(target, ended[0], 5)));
+#endif
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomic(PathText(File(target)), "new", &error)) << error;
+  EXPECT_EQ(Read(File(target)), "new");
+  std::vector<std::string> entries = Entries();
+  std::sort(entries.begin(), entries.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries, expected);
+  for (const auto& name : kept) EXPECT_EQ(Read(File(name)), "keep");
+#ifndef _WIN32
+  EXPECT_EQ(Read(File(u"victim.txt")), "victim");
+#endif
+}
+
+// With every temporary name of this process taken the write gives up
+// rather than trying for ever, and leaves everything as it was.
+TEST_F(TempFolder, WriteGivesUpWhenEveryTempNameIsTaken) {
+  const std::u16string target = u"set.dat";
+  Write(File(target), "old");
+  for (unsigned attempt = 0; attempt < detail::kTempNameAttempts; ++attempt) {
+    Write(File(TempName(target, OwnPid(), attempt)), "");
+  }
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomic(PathText(File(target)), "new", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(Read(File(target)), "old");
+  EXPECT_EQ(Entries().size(), detail::kTempNameAttempts + 1);
+}
 
 TEST_F(TempFolder, FileQueries) {
   const fs::path file = File(u"\u65E5\u672C.txt");

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "MyFunc.h"
 #include "Platform.h"
@@ -29,6 +30,24 @@ std::string ProcessFormat(double x) {
 
 fs::path TempFile(const char* name) { return fs::temp_directory_path() / fs::path(std::string("q418-locale-") + name); }
 
+// Bytes 0x01 to 0xFF: a file in any single-byte code page.
+std::string EveryByte() {
+  std::string bytes;
+  for (int b = 1; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}
+
+// Each byte decodes to its unit alone and that unit encodes back to it.
+void ExpectSinglesRoundTrip(std::string_view bytes, std::u16string_view units) {
+  ASSERT_EQ(bytes.size(), units.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::string byte(1, bytes[i]);
+    const std::u16string unit(1, units[i]);
+    EXPECT_EQ(DecodeAnsi(byte), unit) << "byte " << i;
+    EXPECT_EQ(EncodeAnsi(unit), byte) << "unit " << i;
+  }
+}
+
 }  // namespace
 
 // LC_ALL=C: code page 1252, and the C.UTF-8 casing rules rather than ASCII only.
@@ -36,6 +55,14 @@ TEST(LocaleC, CodePage1252) {
   EXPECT_EQ(AnsiCodePage(), 1252u);
   EXPECT_EQ(DecodeAnsi("caf\xE9 \x80 \x9F"), u"caf\u00E9 \u20AC \u0178");
   EXPECT_EQ(EncodeAnsi(u"caf\u00E9 \u20AC \u65E5"), "caf\xE9 \x80 ?");
+}
+
+// The five bytes code page 1252 leaves undefined stand for the C1 controls
+// of the same number, so a file in another code page read as 1252 comes
+// back byte for byte.
+TEST(LocaleC, UndefinedBytesRoundTrip) {
+  ExpectSinglesRoundTrip("\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D");
+  EXPECT_EQ(EncodeAnsi(DecodeAnsi(EveryByte())), EveryByte());
 }
 
 TEST(LocaleC, UpperCaseStillMapsBeyondAscii) {
@@ -75,6 +102,21 @@ TEST(LocaleTr, DottedCapitalI) {
   EXPECT_EQ(ProcessFormat(0.25), "0.25");
 }
 
+TEST(LocaleTr, UndefinedBytesRoundTrip) {
+  ExpectSinglesRoundTrip("\x81\x8D\x8E\x8F\x90\x9D\x9E", u"\u0081\u008D\u008E\u008F\u0090\u009D\u009E");
+  EXPECT_EQ(EncodeAnsi(DecodeAnsi(EveryByte())), EveryByte());
+}
+
+// he_IL, code page 1255: C1 controls and private-use characters for the
+// undefined bytes, and only characters the code page holds as one byte.
+TEST(LocaleHe, CodePage1255) {
+  EXPECT_EQ(AnsiCodePage(), 1255u);
+  ExpectSinglesRoundTrip("\x81\x9F\xCA\xD9\xDF\xFB\xFC\xFF",
+                         u"\u0081\u009F\u05BA\uF88D\uF893\uF894\uF895\uF896");
+  EXPECT_EQ(EncodeAnsi(DecodeAnsi(EveryByte())), EveryByte());
+  EXPECT_EQ(EncodeAnsi(u"\uFB2A\uFB4B"), "??");  // precomposed: not one byte of the code page
+}
+
 // ja_JP: code page 932 both ways, through a file too.
 TEST(LocaleJa, CodePage932) {
   EXPECT_EQ(AnsiCodePage(), 932u);
@@ -85,6 +127,14 @@ TEST(LocaleJa, CodePage932) {
   EXPECT_EQ(EncodeAnsi(u"\u00E9\uAC00x"), "??x");  // not in the code page
   EXPECT_EQ(DecodeAnsi("a\\b~"), u"a\\b~");        // single bytes stay ASCII
   EXPECT_EQ(UpperText(u"\uFF41\u3042a"), u"\uFF21\u3042A");
+}
+
+// The single bytes that are neither characters nor lead bytes, and the
+// characters iconv maps only one way, as Windows has them.
+TEST(LocaleJa, CodePage932AsWindowsHasIt) {
+  ExpectSinglesRoundTrip("\x80\xA0\xFD\xFE\xFF", u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3");
+  EXPECT_EQ(EncodeAnsi(u"\u00A5\u203E\u2014\u301C\u00A2\u00AC"), "??????");
+  EXPECT_EQ(EncodeAnsi(u"\\~\u2015\uFF5E\uFFE0\uFFE2"), "\\~\x81\x5C\x81\x60\x81\x91\x81\xCA");
 }
 
 TEST(LocaleJa, UndecodableBytes) {

@@ -16,7 +16,11 @@ constexpr char16_t kReplacement = 0xFFFD;
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-// Exact length of the UTF-8 form (a lone surrogate becomes U+FFFD, three bytes).
+bool IsByteEscape(char16_t u) { return u >= 0xDC80 && u <= 0xDCFF; }
+
+// Exact length of the UTF-8 form (a lone surrogate becomes U+FFFD, three
+// bytes; with kBytes, a byte escape U+DC80 to U+DCFF is its one byte).
+template <bool kBytes = false>
 std::size_t Utf8Length(std::u16string_view text) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -28,6 +32,8 @@ std::size_t Utf8Length(std::u16string_view text) {
     } else if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
       n += 4;
       ++i;
+    } else if (kBytes && IsByteEscape(u)) {
+      n += 1;
     } else {
       n += 3;
     }
@@ -35,7 +41,9 @@ std::size_t Utf8Length(std::u16string_view text) {
   return n;
 }
 
-// Writes the UTF-8 form of text at dst (Utf8Length(text) bytes); returns its end.
+// Writes the UTF-8 form of text at dst (Utf8Length<kBytes>(text) bytes);
+// returns its end.
+template <bool kBytes = false>
 char* PutUtf8(char* dst, std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
@@ -46,6 +54,9 @@ char* PutUtf8(char* dst, std::u16string_view text) {
     if (cp >= 0xD800 && cp <= 0xDFFF) {
       if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
         cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+      } else if (kBytes && IsByteEscape(text[i])) {
+        *dst++ = static_cast<char>(text[i] - 0xDC00);
+        continue;
       } else {
         cp = kReplacement;
       }
@@ -86,7 +97,9 @@ bool Utf8Lead(unsigned char b, int& more, unsigned char& lo, unsigned char& hi) 
   return true;
 }
 
-// Decodes UTF-8; every maximal invalid subsequence becomes one U+FFFD.
+// Decodes UTF-8; every maximal invalid subsequence becomes one U+FFFD, or
+// with kBytes each of its bytes becomes the byte escape 0xDC00 + byte.
+template <bool kBytes = false>
 void AppendUtf8(std::u16string& out, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
@@ -120,7 +133,7 @@ void AppendUtf8(std::u16string& out, std::string_view bytes) {
     int more = 0;
     unsigned char lo = 0, hi = 0;
     if (!Utf8Lead(b, more, lo, hi) || i + 1 >= n || p[i + 1] < lo || p[i + 1] > hi) {
-      *dst++ = kReplacement;
+      *dst++ = kBytes ? static_cast<char16_t>(0xDC00 + b) : kReplacement;
       ++i;
       continue;
     }
@@ -130,7 +143,9 @@ void AppendUtf8(std::u16string& out, std::string_view bytes) {
     for (; k < more && j < n && (k == 0 || (p[j] >= 0x80 && p[j] <= 0xBF)); ++k, ++j) {
       cp = cp << 6 | (p[j] & 0x3F);
     }
-    if (k < more) {
+    if (k < more && kBytes) {
+      for (std::size_t m = i; m < j; ++m) *dst++ = static_cast<char16_t>(0xDC00 + p[m]);
+    } else if (k < more) {
       *dst++ = kReplacement;
     } else if (cp < 0x10000) {
       *dst++ = static_cast<char16_t>(cp);
@@ -325,6 +340,53 @@ unsigned AnsiCodePageForLocale(std::string_view name) {
   return 1252;
 }
 
+namespace {
+
+constexpr std::u16string_view kTempEnding = u".q418tmp";
+
+// Reads the decimal number at the start of text as AppendNumber writes it
+// (no sign, no leading zero, at most 32 bits) and drops it from text; 0 for
+// none.
+std::uint32_t TakeNumber(std::u16string_view& text) {
+  std::size_t n = 0;
+  std::uint64_t value = 0;
+  while (n < text.size() && n < 10 && text[n] >= u'0' && text[n] <= u'9') value = value * 10 + (text[n++] - u'0');
+  if (n == 0 || text[0] == u'0' || value > 0xFFFFFFFFu) return 0;
+  text.remove_prefix(n);
+  return static_cast<std::uint32_t>(value);
+}
+
+void AppendNumber(std::u16string& out, std::uint32_t value) {
+  for (char c : std::to_string(value)) out.push_back(static_cast<char16_t>(c));
+}
+
+}  // namespace
+
+std::u16string TempFileSuffix(std::uint32_t pid, unsigned attempt) {
+  std::u16string suffix = u".";
+  AppendNumber(suffix, pid);
+  if (attempt > 0) {
+    suffix += u'-';
+    AppendNumber(suffix, attempt);
+  }
+  suffix += kTempEnding;
+  return suffix;
+}
+
+std::uint32_t TempFileOwner(std::u16string_view name, std::u16string_view targetName) {
+  if (targetName.empty() || !name.starts_with(targetName)) return 0;
+  std::u16string_view rest = name.substr(targetName.size());
+  if (!rest.starts_with(u'.')) return 0;
+  rest.remove_prefix(1);
+  const std::uint32_t pid = TakeNumber(rest);
+  if (pid == 0) return 0;
+  if (rest.starts_with(u'-')) {
+    rest.remove_prefix(1);
+    if (TakeNumber(rest) == 0) return 0;
+  }
+  return rest == kTempEnding ? pid : 0;
+}
+
 }  // namespace detail
 
 std::u16string FromUtf8(std::string_view bytes) {
@@ -337,6 +399,19 @@ std::u16string FromUtf8(std::string_view bytes) {
 std::string ToUtf8(std::u16string_view text) {
   std::string out(Utf8Length(text), '\0');
   PutUtf8(out.data(), text);
+  return out;
+}
+
+std::u16string PathFromBytes(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  AppendUtf8<true>(out, bytes);
+  return out;
+}
+
+std::string PathToBytes(std::u16string_view path) {
+  std::string out(Utf8Length<true>(path), '\0');
+  PutUtf8<true>(out.data(), path);
   return out;
 }
 

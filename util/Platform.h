@@ -31,6 +31,16 @@ std::string EncodeAnsi(std::u16string_view text);
 std::u16string FromUtf8(std::string_view bytes);   // invalid input -> U+FFFD
 std::string ToUtf8(std::u16string_view text);      // lone surrogates -> U+FFFD
 
+// File-system names as POSIX has them: bytes, mostly UTF-8, but any byte
+// except NUL may appear. PathFromBytes decodes UTF-8 and keeps each byte that
+// is not part of a valid sequence as a lone low surrogate U+DC80 to U+DCFF
+// (0xDC00 + the byte); PathToBytes writes those back as their bytes, so
+// bytes -> UTF-16 -> bytes gives the same bytes and such a folder still
+// works. For names only: as text, such a surrogate means nothing (ToUtf8
+// writes it as U+FFFD). Windows names are UTF-16 and need neither.
+std::u16string PathFromBytes(std::string_view bytes);
+std::string PathToBytes(std::u16string_view path);
+
 enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
 // The reason a TextLineReader gives for a text that a NUL cuts short.

@@ -51,6 +51,18 @@ bool WritePieces(Handle handle, const BytePieces& next, Error& err, Error outOfM
   }
 }
 
+// Temporary files of atomic writes are named after their target and the
+// writing process: "<target>.<pid>.q418tmp", or "<target>.<pid>-<n>.q418tmp"
+// (n from 1) when that name is taken, so that a later write can tell a file
+// a killed run left behind from one a running process still writes.
+// TempFileSuffix makes what follows the target's name; the number of names
+// tried before a write gives up is kTempNameAttempts.
+constexpr unsigned kTempNameAttempts = 100;
+std::u16string TempFileSuffix(std::uint32_t pid, unsigned attempt);
+// The process id in name when name is targetName followed by a suffix of
+// that form; 0 for any other name.
+std::uint32_t TempFileOwner(std::u16string_view name, std::u16string_view targetName);
+
 // Appends the ANSI encoding of text to out; "?" for each code unit the code
 // page cannot hold.
 void AppendEncodedAnsi(std::string& out, std::u16string_view text);

@@ -1,8 +1,10 @@
 // POSIX implementation of the platform layer.
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -144,32 +147,80 @@ std::size_t ProbeEncoding(iconv_t cd, char16_t unit, std::array<char, 2>& out) {
   return n;
 }
 
+// What Windows decodes single bytes to where iconv knows nothing: the
+// private-use characters of its tables (kept so that such a byte is written
+// back as it came) and one Hebrew point iconv lacks. An undefined byte 0x80
+// to 0x9F of a single-byte code page is the C1 control of the same number
+// (see AddWindowsSingles); the double-byte pages list theirs here.
+struct WindowsSingle {
+  unsigned codePage;
+  unsigned char first, last;  // a run of bytes ...
+  char16_t unit;              // ... decoding to unit, unit + 1, ...
+};
+constexpr WindowsSingle kWindowsSingles[] = {
+    {874, 0xDB, 0xDE, 0xF8C1},  {874, 0xFC, 0xFF, 0xF8C5},  {1253, 0xAA, 0xAA, 0xF8F9},
+    {1253, 0xD2, 0xD2, 0xF8FA}, {1253, 0xFF, 0xFF, 0xF8FB}, {1255, 0xCA, 0xCA, 0x05BA},
+    {1255, 0xD9, 0xDF, 0xF88D}, {1255, 0xFB, 0xFC, 0xF894}, {1255, 0xFF, 0xFF, 0xF896},
+    {1257, 0xA1, 0xA1, 0xF8FC}, {1257, 0xA5, 0xA5, 0xF8FD}, {932, 0x80, 0x80, 0x0080},
+    {932, 0xA0, 0xA0, 0xF8F0},  {932, 0xFD, 0xFF, 0xF8F1},  {936, 0xFF, 0xFF, 0xF8F5},
+    {949, 0x80, 0x80, 0x0080},  {949, 0xFF, 0xFF, 0xF8F7},  {950, 0xFF, 0xFF, 0xF8F8},
+};
+
+// Fills the single bytes iconv left undefined as Windows decodes them.
+void AddWindowsSingles(AnsiTables& t, unsigned codePage) {
+  if (t.pairs.empty()) {
+    for (unsigned b = 0x80; b < 0xA0; ++b) {
+      if (t.single[b] == kInvalid) t.single[b] = static_cast<char16_t>(b);
+    }
+  }
+  for (const WindowsSingle& w : kWindowsSingles) {
+    if (w.codePage != codePage) continue;
+    for (unsigned b = w.first; b <= w.last; ++b) {
+      if (t.single[b] == kInvalid) t.single[b] = static_cast<char16_t>(w.unit + (b - w.first));
+    }
+  }
+}
+
+// The unit the decoding tables give for an encoding of n bytes, or kInvalid.
+char16_t DecodedUnit(const AnsiTables& t, const std::array<char, 2>& code, std::size_t n) {
+  const auto lead = static_cast<unsigned char>(code[0]);
+  if (n == 1) return t.single[lead];
+  if (t.single[lead] != kLead) return kInvalid;
+  return t.pairs[lead * 256u + static_cast<unsigned char>(code[1])];
+}
+
+// The encoding of every code unit. Only what decodes back to the same unit
+// is kept, as Windows converts without best-fit look-alikes: iconv's one-way
+// mappings (U+00A5 to a backslash in code page 932, say, or a precomposed
+// letter to a letter and a combining mark) become "?" as they do there.
 void BuildEncodeTable(AnsiTables& t, unsigned codePage) {
   t.encoded.assign(0x10000, {'?', '\0'});
   t.encodedLength.assign(0x10000, 0);
   iconv_t cd = iconv_open(IconvName(codePage), "UTF-16LE");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    for (unsigned u = 0; u < 0x100; ++u) {
-      t.encoded[u] = {static_cast<char>(u), '\0'};
-      t.encodedLength[u] = 1;
+  if (cd != reinterpret_cast<iconv_t>(-1)) {
+    for (unsigned u = 0; u < 0x10000; ++u) {
+      if ((u >= 0xD800 && u <= 0xDFFF) || u >= kLead) continue;
+      std::array<char, 2>& code = t.encoded[u];
+      const std::size_t n = ProbeEncoding(cd, static_cast<char16_t>(u), code);
+      if (n != 0 && DecodedUnit(t, code, n) == u) t.encodedLength[u] = static_cast<unsigned char>(n);
     }
-    return;
+    iconv_close(cd);
   }
-  for (unsigned u = 0; u < 0x10000; ++u) {
-    if (u >= 0xD800 && u <= 0xDFFF) continue;
-    t.encodedLength[u] = static_cast<unsigned char>(ProbeEncoding(cd, static_cast<char16_t>(u), t.encoded[u]));
+  // Single bytes iconv cannot encode (or, without iconv, any) go back to
+  // the byte they were decoded from.
+  for (unsigned b = 0; b < 256; ++b) {
+    const char16_t u = t.single[b];
+    if (u >= kLead || t.encodedLength[u] != 0) continue;
+    t.encoded[u] = {static_cast<char>(b), '\0'};
+    t.encodedLength[u] = 1;
   }
-  iconv_close(cd);
 }
 
-AnsiTables BuildTables(unsigned codePage) {
-  AnsiTables t;
-  BuildEncodeTable(t, codePage);
+void BuildDecodeTables(AnsiTables& t, unsigned codePage) {
   iconv_t cd = iconv_open("UTF-32LE", IconvName(codePage));
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     for (unsigned b = 0; b < 256; ++b) t.single[b] = static_cast<char16_t>(b);
-    t.asciiSame = true;
-    return t;
+    return;
   }
   bool anyLead = false;
   for (unsigned b = 0; b < 256; ++b) {
@@ -189,6 +240,13 @@ AnsiTables BuildTables(unsigned codePage) {
     }
   }
   iconv_close(cd);
+  AddWindowsSingles(t, codePage);
+}
+
+AnsiTables BuildTables(unsigned codePage) {
+  AnsiTables t;
+  BuildDecodeTables(t, codePage);
+  BuildEncodeTable(t, codePage);
   t.asciiSame = true;
   for (unsigned b = 0; b < 0x80; ++b) t.asciiSame = t.asciiSame && t.single[b] == b;
   return t;
@@ -224,9 +282,9 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
 
 // Creates a new file beside target that no one else has, for writing.
 int CreateTempBeside(const std::string& target, std::string& tempName, int& err) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tempName = target + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+  const auto pid = static_cast<std::uint32_t>(getpid());
+  for (unsigned attempt = 0; attempt < detail::kTempNameAttempts; ++attempt) {
+    tempName = target + PathToBytes(detail::TempFileSuffix(pid, attempt));
     const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;
@@ -235,11 +293,42 @@ int CreateTempBeside(const std::string& target, std::string& tempName, int& err)
   return -1;
 }
 
+std::string FolderOf(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+}
+
+// Whether no process of that id runs any more.
+bool ProcessEnded(std::uint32_t pid) {
+  if (pid > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max())) return false;  // not one of ours
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporary files that earlier writes of target left when their
+// process was killed: only names made for target, only plain files (a link
+// is never followed), only of processes that no longer run.
+void RemoveStaleTemps(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string_view leaf = std::string_view(target).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (leaf.empty()) return;
+  const std::u16string leafName = PathFromBytes(leaf);
+  DIR* dir = opendir(FolderOf(target).c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    if (!std::string_view(entry->d_name).starts_with(leaf)) continue;
+    const std::uint32_t pid = detail::TempFileOwner(PathFromBytes(entry->d_name), leafName);
+    if (pid == 0 || !ProcessEnded(pid)) continue;
+    struct stat st{};
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+  closedir(dir);
+}
+
 // Makes the rename itself durable; a failure here loses nothing already written.
 void SyncFolderOf(const std::string& target) {
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
@@ -259,7 +348,7 @@ LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std
   handle = -1;
   size = 0;
   if (IsUnusablePath(path)) return LoadStatus::Missing;
-  const std::string name = ToUtf8(path);
+  const std::string name = PathToBytes(path);
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int err = errno;
@@ -382,7 +471,8 @@ unsigned AnsiCodePage() {
 
 bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
   if (detail::IsUnusablePath(path)) return Fail(error, "invalid file name");
-  const std::string target = ToUtf8(path);
+  const std::string target = PathToBytes(path);
+  RemoveStaleTemps(target);
   std::string temp;
   int err = 0;
   const int fd = CreateTempBeside(target, temp, err);
@@ -413,12 +503,12 @@ bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, s
 bool FileExists(const std::u16string& path) {
   if (detail::IsUnusablePath(path)) return false;
   struct stat st{};
-  return stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return stat(PathToBytes(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool RemoveFile(const std::u16string& path) {
   if (detail::IsUnusablePath(path)) return false;
-  return unlink(ToUtf8(path).c_str()) == 0;
+  return unlink(PathToBytes(path).c_str()) == 0;
 }
 
 bool EscapeKeyDown() {
@@ -435,7 +525,7 @@ std::u16string ExecutablePath() {
   std::string buf(size, '\0');
   if (_NSGetExecutablePath(buf.data(), &size) != 0) return {};
   buf.resize(std::char_traits<char>::length(buf.c_str()));
-  return FromUtf8(buf);
+  return PathFromBytes(buf);
 #else
   std::string buf(256, '\0');
   for (;;) {
@@ -443,7 +533,7 @@ std::u16string ExecutablePath() {
     if (n < 0) return {};
     if (static_cast<std::size_t>(n) < buf.size()) {
       buf.resize(static_cast<std::size_t>(n));
-      return FromUtf8(buf);
+      return PathFromBytes(buf);
     }
     buf.resize(buf.size() * 2);
   }

@@ -64,15 +64,8 @@ bool WriteAll(HANDLE file, std::string_view bytes, DWORD& err) {
 }
 
 HANDLE CreateTempBeside(const std::u16string& target, std::u16string& tempName, DWORD& err) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string suffix(1, '.');
-    suffix += std::to_string(GetCurrentProcessId());
-    suffix += '-';
-    suffix += std::to_string(counter++);
-    suffix += ".tmp";
-    tempName = target;
-    for (char c : suffix) tempName.push_back(static_cast<char16_t>(c));
+  for (unsigned attempt = 0; attempt < detail::kTempNameAttempts; ++attempt) {
+    tempName = target + detail::TempFileSuffix(GetCurrentProcessId(), attempt);
     HANDLE h = CreateFileW(Wide(tempName), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) return h;
     err = GetLastError();
@@ -90,6 +83,37 @@ bool ResolvesToFile(const std::u16string& path) {
   const bool ok = GetFileInformationByHandle(h, &info) != 0;
   CloseHandle(h);
   return ok && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Whether no process of that id runs any more: there is none, or it has
+// ended and only a handle to it is left.
+bool ProcessEnded(DWORD pid) {
+  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (h == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool ended = GetExitCodeProcess(h, &code) && code != STILL_ACTIVE;
+  CloseHandle(h);
+  return ended;
+}
+
+// Removes the temporary files that earlier writes of target left when their
+// process was killed: only names made for target, only plain files, only of
+// processes that no longer run.
+void RemoveStaleTemps(const std::u16string& target) {
+  const std::size_t cut = target.find_last_of(u"\\/:");
+  const std::u16string folder = target.substr(0, cut == std::u16string::npos ? 0 : cut + 1);
+  const std::u16string_view leaf = std::u16string_view(target).substr(folder.size());
+  if (leaf.empty()) return;
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW(Wide(target + u".*"), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+    const DWORD pid = detail::TempFileOwner(name, leaf);
+    const bool plain = (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    if (pid != 0 && plain && ProcessEnded(pid)) DeleteFileW(Wide(folder + name));
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
 }
 
 }  // namespace
@@ -206,6 +230,7 @@ unsigned AnsiCodePage() { return GetACP(); }
 
 bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
   if (detail::IsUnusablePath(path)) return Fail(error, "invalid file name");
+  RemoveStaleTemps(path);
   std::u16string temp;
   DWORD err = 0;
   HANDLE h = CreateTempBeside(path, temp, err);
