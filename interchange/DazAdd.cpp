@@ -18,7 +18,7 @@ namespace {
 // Index entry first, with the position the record is about to get; then the
 // record, with the working attributes.
 template <class T>
-T& Append(TJGdata& d, void (TJGdata::*addEntNo)(int, int), int yn, std::vector<T>& table,
+T& Append(TJGdata& d, void (TJGdata::*addEntNo)(int, int), EntKind yn, std::vector<T>& table,
           int& count) {
   (d.*addEntNo)(yn, count);
   return AppendCounted(table, count);
@@ -112,7 +112,7 @@ void TJGdata::A_Attr(int att) {
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   if (!WillWriteLine(ax1, ay1, ax2, ay2)) return;
-  TDazEntLine& r = Append(*this, &TJGdata::AddEntNo, 1, EntLine, EntLineN);
+  TDazEntLine& r = Append(*this, &TJGdata::AddEntNo, kEntLine, EntLine, EntLineN);
   GetCurAttr(r.att);
   r.CrvNo = 0;
   r.x1 = ax1;
@@ -122,7 +122,7 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-  TDazEntPnt& r = Append(*this, &TJGdata::AddEntNo, 5, EntPnt, EntPntN);
+  TDazEntPnt& r = Append(*this, &TJGdata::AddEntNo, kEntPoint, EntPnt, EntPntN);
   GetCurAttr(r.att);
   r.att.Col = w_PtCol;
   r.px = ax;
@@ -132,7 +132,7 @@ void TJGdata::A_Ten(double ax, double ay) {
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
   if (acod < -7 || acod > 11) acod = -3;
   if (NearZero(abai)) abai = 1.0;
-  TDazEntMark& r = Append(*this, &TJGdata::AddEntNo, 6, EntMark, EntMarkN);
+  TDazEntMark& r = Append(*this, &TJGdata::AddEntNo, kEntMark, EntMark, EntMarkN);
   GetCurAttr(r.att);
   r.att.Col = w_PtCol;
   r.px = ax;
@@ -144,7 +144,7 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
   if (!WillWriteCircle(ar)) return;
-  TDazEntCircle& r = Append(*this, &TJGdata::AddEntNo, 2, EntCirc, EntCircN);
+  TDazEntCircle& r = Append(*this, &TJGdata::AddEntNo, kEntCircle, EntCirc, EntCircN);
   GetCurAttr(r.att);
   r.cx = ax;
   r.cy = ay;
@@ -156,7 +156,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
   // Unlike the command, a flat arc is kept, with the neutral value of he.
   if (NoRadius(ar)) return;
   if (NearZero(ah)) ah = 1.0;
-  TDazEntArc& r = Append(*this, &TJGdata::AddEntNo, 3, EntArc, EntArcN);
+  TDazEntArc& r = Append(*this, &TJGdata::AddEntNo, kEntArc, EntArc, EntArcN);
   GetCurAttr(r.att);
   r.cx = ax;
   r.cy = ay;
@@ -197,7 +197,7 @@ void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am) {
   if (ano < 0 || ano > 9) ano = 0;
   if (!WillWriteText(ax2, ay2, am)) return;
-  TDazEntText& r = Append(*this, &TJGdata::AddEntNo, 4, EntText, EntTextN);
+  TDazEntText& r = Append(*this, &TJGdata::AddEntNo, kEntText, EntText, EntTextN);
   TextFill(r, ano, ax1, ay1, ax2, ay2, am);
 }
 
@@ -205,7 +205,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
                     double tx2, double ty2, const std::u16string& m) {
   if (!WillWriteDim(lx1, ly1, lx2, ly2, tx2, ty2)) return;
   const std::u16string st = HasVisibleChar(m) ? m : MeasuredLength(lx1, ly1, lx2, ly2);
-  TDazEntDim& r = Append(*this, &TJGdata::AddEntNo, 7, EntDim, EntDimN);
+  TDazEntDim& r = Append(*this, &TJGdata::AddEntNo, kEntDim, EntDim, EntDimN);
   GetCurAttr(r.att);
   GetCurAttr(r.lin.att);
   r.lin.CrvNo = 0;
@@ -218,7 +218,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
   if (!WillWriteSolid2(ax1, ay1, ax2, ay2)) return;
-  TDazEntSld2& r = Append(*this, &TJGdata::AddEntNo, 9, EntSld2, EntSld2N);
+  TDazEntSld2& r = Append(*this, &TJGdata::AddEntNo, kEntSolid2, EntSld2, EntSld2N);
   GetCurAttr(r.att);
   r.Color = w_SlCol;
   r.x1 = ax1;
@@ -229,7 +229,7 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
   if (!WillWriteSolid3(ax1, ay1, ax2, ay2, ax3, ay3)) return;
-  TDazEntSld3& r = Append(*this, &TJGdata::AddEntNo, 10, EntSld3, EntSld3N);
+  TDazEntSld3& r = Append(*this, &TJGdata::AddEntNo, kEntSolid3, EntSld3, EntSld3N);
   GetCurAttr(r.att);
   r.Color = w_SlCol;
   r.x1 = ax1;
@@ -250,7 +250,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
     return;
   }
   if (shape.kind != Solid4Shape::kFour) return;
-  TDazEntSld4& r = Append(*this, &TJGdata::AddEntNo, 11, EntSld4, EntSld4N);
+  TDazEntSld4& r = Append(*this, &TJGdata::AddEntNo, kEntSolid4, EntSld4, EntSld4N);
   GetCurAttr(r.att);
   r.Color = w_SlCol;
   r.x1 = ax1;
@@ -283,7 +283,7 @@ void FillCurved(T& r, int color, double ax, double ay, double ar, double ah, dou
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
   if (!WillWriteSolidC(ar, ah, acod)) return;
-  TDazEntSldC& r = Append(*this, &TJGdata::AddEntNo, 12, EntSldC, EntSldCN);
+  TDazEntSldC& r = Append(*this, &TJGdata::AddEntNo, kEntSolidC, EntSldC, EntSldCN);
   GetCurAttr(r.att);
   FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.fl = acod;
@@ -292,7 +292,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
   if (!WillWriteSolidD(ar, ah, acod)) return;
-  TDazEntSldC& r = Append(*this, &TJGdata::AddEntNo, 13, EntSldE, EntSldEN);
+  TDazEntSldC& r = Append(*this, &TJGdata::AddEntNo, kEntSolidE, EntSldE, EntSldEN);
   GetCurAttr(r.att);
   FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.fl = acod;
@@ -301,7 +301,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (!WillWriteSolidO(ar, ah, ari)) return;
-  TDazEntSldD& r = Append(*this, &TJGdata::AddEntNo, 14, EntSldO, EntSldON);
+  TDazEntSldD& r = Append(*this, &TJGdata::AddEntNo, kEntSolidO, EntSldO, EntSldON);
   GetCurAttr(r.att);
   FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.ri = ari;
@@ -310,7 +310,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (!WillWriteSolidO(ar, ah, ari)) return;
-  TDazEntSldD& r = Append(*this, &TJGdata::AddEntNo, 15, EntSldG, EntSldGN);
+  TDazEntSldD& r = Append(*this, &TJGdata::AddEntNo, kEntSolidG, EntSldG, EntSldGN);
   GetCurAttr(r.att);
   FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.ri = ari;

@@ -77,7 +77,7 @@ void TJGdata::SendEntLine(int no, int a1, int a2, int a3, int a4, int a5) {
 bool TJGdata::IsPolylineSegment(int p, int crvNo) const {
   if (p < 0 || p >= EntN || static_cast<std::size_t>(p) >= EntNo.size()) return false;
   const TDazEntNo& e = EntNo[static_cast<std::size_t>(p)];
-  if (e.yn != 1) return false;
+  if (e.yn != kEntLine) return false;
   const TDazEntLine* r = Record(EntLine, EntLineN, e.no);
   return r != nullptr && r->CrvNo == crvNo;
 }
@@ -247,21 +247,21 @@ void TJGdata::SendEntSldG(int no, int a1, int a2, int a3, int a8) {
 void TJGdata::SendEntity(const TDazEntNo& e, int a1, int a2, int a3, int a4, int a5, int a6,
                          int a7, int a8) {
   switch (e.yn) {
-    case 1: SendEntLine(e.no, a1, a2, a3, a4, a5); break;
-    case 2: SendEntCirc(e.no, a1, a2, a3, a4, a5); break;
-    case 3: SendEntArc(e.no, a1, a2, a3, a4, a5); break;
-    case 4: SendEntText(e.no, a1, a2, a6, a7); break;
-    case 5: SendEntPnt(e.no, a1, a2, a3, a5); break;
-    case 6: SendEntMark(e.no, a1, a2, a3, a5); break;
-    case 7: SendEntDim(e.no, a1, a2, a3, a4, a5, a6, a7); break;
-    case 9: SendEntSld2(e.no, a1, a2, a3, a5, a8); break;
-    case 10: SendEntSld3(e.no, a1, a2, a3, a8); break;
-    case 11: SendEntSld4(e.no, a1, a2, a3, a8); break;
-    case 12: SendEntSldC(e.no, a1, a2, a3, a8); break;
-    case 13: SendEntSldE(e.no, a1, a2, a3, a5, a8); break;
-    case 14: SendEntSldO(e.no, a1, a2, a3, a8); break;
-    case 15: SendEntSldG(e.no, a1, a2, a3, a8); break;
-    default: break;  // block inserts (8) and unknown kinds write nothing
+    case kEntLine: SendEntLine(e.no, a1, a2, a3, a4, a5); break;
+    case kEntCircle: SendEntCirc(e.no, a1, a2, a3, a4, a5); break;
+    case kEntArc: SendEntArc(e.no, a1, a2, a3, a4, a5); break;
+    case kEntText: SendEntText(e.no, a1, a2, a6, a7); break;
+    case kEntPoint: SendEntPnt(e.no, a1, a2, a3, a5); break;
+    case kEntMark: SendEntMark(e.no, a1, a2, a3, a5); break;
+    case kEntDim: SendEntDim(e.no, a1, a2, a3, a4, a5, a6, a7); break;
+    case kEntSolid2: SendEntSld2(e.no, a1, a2, a3, a5, a8); break;
+    case kEntSolid3: SendEntSld3(e.no, a1, a2, a3, a8); break;
+    case kEntSolid4: SendEntSld4(e.no, a1, a2, a3, a8); break;
+    case kEntSolidC: SendEntSldC(e.no, a1, a2, a3, a8); break;
+    case kEntSolidE: SendEntSldE(e.no, a1, a2, a3, a5, a8); break;
+    case kEntSolidO: SendEntSldO(e.no, a1, a2, a3, a8); break;
+    case kEntSolidG: SendEntSldG(e.no, a1, a2, a3, a8); break;
+    default: break;  // block inserts and unknown kinds write nothing
   }
 }
 
@@ -293,7 +293,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
       break;
     }
     const TDazEntNo& e = EntNo[static_cast<std::size_t>(i)];
-    if (e.yn != 1) {
+    if (e.yn != kEntLine) {
       SendEntity(e, a1, a2, a3, a4, a5, a6, a7, a8);
       continue;
     }

@@ -107,6 +107,28 @@ struct TDazEntSldD {
   double ri = 0;
 };
 
+// The kinds of entity, as TDazEntNo::yn holds them, each with the table
+// that stores it.
+enum EntKind : int {
+  kEntLine = 1,     // EntLine
+  kEntCircle = 2,   // EntCirc
+  kEntArc = 3,      // EntArc
+  kEntText = 4,     // EntText
+  kEntPoint = 5,    // EntPnt
+  kEntMark = 6,     // EntMark
+  kEntDim = 7,      // EntDim
+  kEntBlock = 8,    // EntBlk
+  kEntSolid2 = 9,   // EntSld2: solid of two points
+  kEntSolid3 = 10,  // EntSld3: of three points
+  kEntSolid4 = 11,  // EntSld4: of four points
+  kEntSolidC = 12,  // EntSldC: the curved solid of the "sc" record
+  kEntSolidE = 13,  // EntSldE: of "se"
+  kEntSolidO = 14,  // EntSldO: of "so"
+  kEntSolidG = 15,  // EntSldG: of "sg"
+};
+
+// An entry of the drawing-order index: the kind (an EntKind) and the
+// position in that kind's table.
 struct TDazEntNo {
   int yn = 0;
   int no = 0;

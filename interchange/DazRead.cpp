@@ -71,7 +71,7 @@ struct TJGdataReader {
   // the working attributes. The caller fills the rest, then calls
   // EntityReset.
   template <class T>
-  static T& NewEntity(TJGdata& d, int kind, std::vector<T>& table, int& count) {
+  static T& NewEntity(TJGdata& d, EntKind kind, std::vector<T>& table, int& count) {
     d.AddEntNo(kind, count);
     T& e = AppendCounted(table, count, d.r_Done, d.r_Total);
     d.GetCurAttr(e.att);
@@ -80,7 +80,7 @@ struct TJGdataReader {
 
   // The members that the four curved solids share; the caller sets the last one.
   template <class T>
-  static T& CurvedSolid(TJGdata& d, int kind, std::vector<T>& table, int& count, const Fields& f) {
+  static T& CurvedSolid(TJGdata& d, EntKind kind, std::vector<T>& table, int& count, const Fields& f) {
     T& e = NewEntity(d, kind, table, count);
     e.Color = d.w_SlCol;
     e.cx = Real(f, 1);
@@ -200,7 +200,7 @@ bool TJGdataReader::Parse(TJGdata& d, const Fields& f) {
       break;
     case u'B':
       if (f0 == u"BL" && n >= 4) {
-        TDazEntBlk& e = NewEntity(d, 8, d.EntBlk, d.EntBlkN);
+        TDazEntBlk& e = NewEntity(d, kEntBlock, d.EntBlk, d.EntBlkN);
         e.px = Real(f, 1);
         e.py = Real(f, 2);
         e.nam.assign(f[3]);
@@ -355,13 +355,13 @@ bool TJGdataReader::Text(TJGdata& d, const Fields& f) {
     d.w_Mbs = v < 0 || v > 8 ? 0 : v;
     d.w_CrvFl = false;
   } else if (f0 == u"ci" && n == 4) {
-    TDazEntCircle& e = NewEntity(d, 2, d.EntCirc, d.EntCircN);
+    TDazEntCircle& e = NewEntity(d, kEntCircle, d.EntCirc, d.EntCircN);
     e.cx = Real(f, 1);
     e.cy = Real(f, 2);
     e.cr = Real(f, 3);
     EntityReset(d);
   } else if (f0 == u"ci" && n >= 8) {
-    TDazEntArc& e = NewEntity(d, 3, d.EntArc, d.EntArcN);
+    TDazEntArc& e = NewEntity(d, kEntArc, d.EntArc, d.EntArcN);
     e.cx = Real(f, 1);
     e.cy = Real(f, 2);
     e.cr = Real(f, 3);
@@ -435,12 +435,12 @@ void TJGdataReader::FillText(TJGdata& d, TDazEntText& t, int no, const Fields& f
 void TJGdataReader::StoreText(TJGdata& d, int no, const Fields& f) {
   // In dimension mode a "cs" text closes the dimension that "msg" opened.
   if (d.w_DimFl && no == 2) {
-    TDazEntDim& e = NewEntity(d, 7, d.EntDim, d.EntDimN);
+    TDazEntDim& e = NewEntity(d, kEntDim, d.EntDim, d.EntDimN);
     e.lin = d.EntSunLine;
     e.lin.CrvNo = 0;
     FillText(d, e.txt, 2, f);
   } else {
-    TDazEntText& e = NewEntity(d, 4, d.EntText, d.EntTextN);
+    TDazEntText& e = NewEntity(d, kEntText, d.EntText, d.EntTextN);
     FillText(d, e, no, f);
   }
   EntityReset(d);
@@ -489,13 +489,13 @@ bool TJGdataReader::Point(TJGdata& d, const Fields& f) {
     d.w_CrvFl = true;
     d.w_DimFl = false;
   } else if (f0 == u"pt" && n == 3) {
-    TDazEntPnt& e = NewEntity(d, 5, d.EntPnt, d.EntPntN);
+    TDazEntPnt& e = NewEntity(d, kEntPoint, d.EntPnt, d.EntPntN);
     e.att.Col = d.w_PtCol;
     e.px = Real(f, 1);
     e.py = Real(f, 2);
     EntityReset(d);
   } else if (f0 == u"pt" && n >= 6) {
-    TDazEntMark& e = NewEntity(d, 6, d.EntMark, d.EntMarkN);
+    TDazEntMark& e = NewEntity(d, kEntMark, d.EntMark, d.EntMarkN);
     e.att.Col = d.w_PtCol;
     e.px = Real(f, 1);
     e.py = Real(f, 2);
@@ -521,7 +521,7 @@ bool Same(Pt a, Pt b) { return std::fabs(a.x - b.x) <= 1e-12 && std::fabs(a.y - 
 }  // namespace
 
 void TJGdataReader::StoreSolid2(TJGdata& d, double x1, double y1, double x2, double y2) {
-  TDazEntSld2& e = NewEntity(d, 9, d.EntSld2, d.EntSld2N);
+  TDazEntSld2& e = NewEntity(d, kEntSolid2, d.EntSld2, d.EntSld2N);
   e.Color = d.w_SlCol;
   e.x1 = x1;
   e.y1 = y1;
@@ -532,7 +532,7 @@ void TJGdataReader::StoreSolid2(TJGdata& d, double x1, double y1, double x2, dou
 
 void TJGdataReader::StoreSolid3(TJGdata& d, double x1, double y1, double x2, double y2,
                                 double x3, double y3) {
-  TDazEntSld3& e = NewEntity(d, 10, d.EntSld3, d.EntSld3N);
+  TDazEntSld3& e = NewEntity(d, kEntSolid3, d.EntSld3, d.EntSld3N);
   e.Color = d.w_SlCol;
   e.x1 = x1;
   e.y1 = y1;
@@ -580,7 +580,7 @@ bool TJGdataReader::Solid(TJGdata& d, const Fields& f) {
     } else if (Same(p2, p1)) {
       StoreSolid3(d, p1.x, p1.y, p3.x, p3.y, p4.x, p4.y);
     } else {
-      TDazEntSld4& e = NewEntity(d, 11, d.EntSld4, d.EntSld4N);
+      TDazEntSld4& e = NewEntity(d, kEntSolid4, d.EntSld4, d.EntSld4N);
       e.Color = d.w_SlCol;
       e.x1 = p1.x;
       e.y1 = p1.y;
@@ -598,16 +598,16 @@ bool TJGdataReader::Solid(TJGdata& d, const Fields& f) {
   if (n < 9) return false;
   switch (f0[1]) {
     case u'c':
-      CurvedSolid(d, 12, d.EntSldC, d.EntSldCN, f).fl = Int(f, 8);
+      CurvedSolid(d, kEntSolidC, d.EntSldC, d.EntSldCN, f).fl = Int(f, 8);
       break;
     case u'e':
-      CurvedSolid(d, 13, d.EntSldE, d.EntSldEN, f).fl = Int(f, 8);
+      CurvedSolid(d, kEntSolidE, d.EntSldE, d.EntSldEN, f).fl = Int(f, 8);
       break;
     case u'o':
-      CurvedSolid(d, 14, d.EntSldO, d.EntSldON, f).ri = Real(f, 8);
+      CurvedSolid(d, kEntSolidO, d.EntSldO, d.EntSldON, f).ri = Real(f, 8);
       break;
     case u'g':
-      CurvedSolid(d, 15, d.EntSldG, d.EntSldGN, f).ri = Real(f, 8);
+      CurvedSolid(d, kEntSolidG, d.EntSldG, d.EntSldGN, f).ri = Real(f, 8);
       break;
     default:
       return false;
@@ -629,7 +629,7 @@ void TJGdataReader::StoreLineSegment(TJGdata& d, const Fields& f) {
     d.EntSunLine = seg;
   } else {
     seg.CrvNo = d.w_CrvFl ? d.w_CrvNo : 0;
-    d.AddEntNo(1, d.EntLineN);
+    d.AddEntNo(kEntLine, d.EntLineN);
     AppendCounted(d.EntLine, d.EntLineN, d.r_Done, d.r_Total) = seg;
   }
   // A segment keeps polyline and dimension mode, so a polyline's segments share its number.
