@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <string>
 
-#include "CountedTable.h"
 #include "DazGaibu.h"
 #include "EntityRules.h"
 #include "MyFunc.h"
@@ -14,15 +13,6 @@ namespace q418 {
 using namespace detail;
 
 namespace {
-
-// Index entry first, with the position the record is about to get; then the
-// record, with the working attributes.
-template <class T>
-T& Append(TJGdata& d, void (TJGdata::*addEntNo)(int, int), EntKind yn, std::vector<T>& table,
-          int& count) {
-  (d.*addEntNo)(yn, count);
-  return AppendCounted(table, count);
-}
 
 // The explicit-attribute overloads: when the adder stored a record, its
 // attributes become `at`.
@@ -112,8 +102,7 @@ void TJGdata::A_Attr(int att) {
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   if (!WillWriteLine(ax1, ay1, ax2, ay2)) return;
-  TDazEntLine& r = Append(*this, &TJGdata::AddEntNo, kEntLine, EntLine, EntLineN);
-  GetCurAttr(r.att);
+  TDazEntLine& r = NewEntity(kEntLine, EntLine, EntLineN);
   r.CrvNo = 0;
   r.x1 = ax1;
   r.y1 = ay1;
@@ -122,8 +111,7 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-  TDazEntPnt& r = Append(*this, &TJGdata::AddEntNo, kEntPoint, EntPnt, EntPntN);
-  GetCurAttr(r.att);
+  TDazEntPnt& r = NewEntity(kEntPoint, EntPnt, EntPntN);
   r.att.Col = w_PtCol;
   r.px = ax;
   r.py = ay;
@@ -132,8 +120,7 @@ void TJGdata::A_Ten(double ax, double ay) {
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
   if (acod < -7 || acod > 11) acod = -3;
   if (NearZero(abai)) abai = 1.0;
-  TDazEntMark& r = Append(*this, &TJGdata::AddEntNo, kEntMark, EntMark, EntMarkN);
-  GetCurAttr(r.att);
+  TDazEntMark& r = NewEntity(kEntMark, EntMark, EntMarkN);
   r.att.Col = w_PtCol;
   r.px = ax;
   r.py = ay;
@@ -144,8 +131,7 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
   if (!WillWriteCircle(ar)) return;
-  TDazEntCircle& r = Append(*this, &TJGdata::AddEntNo, kEntCircle, EntCirc, EntCircN);
-  GetCurAttr(r.att);
+  TDazEntCircle& r = NewEntity(kEntCircle, EntCirc, EntCircN);
   r.cx = ax;
   r.cy = ay;
   r.cr = ar;
@@ -156,8 +142,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
   // Unlike the command, a flat arc is kept, with the neutral value of he.
   if (NoRadius(ar)) return;
   if (NearZero(ah)) ah = 1.0;
-  TDazEntArc& r = Append(*this, &TJGdata::AddEntNo, kEntArc, EntArc, EntArcN);
-  GetCurAttr(r.att);
+  TDazEntArc& r = NewEntity(kEntArc, EntArc, EntArcN);
   r.cx = ax;
   r.cy = ay;
   r.cr = ar;
@@ -197,7 +182,7 @@ void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am) {
   if (ano < 0 || ano > 9) ano = 0;
   if (!WillWriteText(ax2, ay2, am)) return;
-  TDazEntText& r = Append(*this, &TJGdata::AddEntNo, kEntText, EntText, EntTextN);
+  TDazEntText& r = NewEntity(kEntText, EntText, EntTextN);
   TextFill(r, ano, ax1, ay1, ax2, ay2, am);
 }
 
@@ -205,8 +190,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
                     double tx2, double ty2, const std::u16string& m) {
   if (!WillWriteDim(lx1, ly1, lx2, ly2, tx2, ty2)) return;
   const std::u16string st = HasVisibleChar(m) ? m : MeasuredLength(lx1, ly1, lx2, ly2);
-  TDazEntDim& r = Append(*this, &TJGdata::AddEntNo, kEntDim, EntDim, EntDimN);
-  GetCurAttr(r.att);
+  TDazEntDim& r = NewEntity(kEntDim, EntDim, EntDimN);
   GetCurAttr(r.lin.att);
   r.lin.CrvNo = 0;
   r.lin.x1 = lx1;
@@ -218,8 +202,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
   if (!WillWriteSolid2(ax1, ay1, ax2, ay2)) return;
-  TDazEntSld2& r = Append(*this, &TJGdata::AddEntNo, kEntSolid2, EntSld2, EntSld2N);
-  GetCurAttr(r.att);
+  TDazEntSld2& r = NewEntity(kEntSolid2, EntSld2, EntSld2N);
   r.Color = w_SlCol;
   r.x1 = ax1;
   r.y1 = ay1;
@@ -229,8 +212,7 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
   if (!WillWriteSolid3(ax1, ay1, ax2, ay2, ax3, ay3)) return;
-  TDazEntSld3& r = Append(*this, &TJGdata::AddEntNo, kEntSolid3, EntSld3, EntSld3N);
-  GetCurAttr(r.att);
+  TDazEntSld3& r = NewEntity(kEntSolid3, EntSld3, EntSld3N);
   r.Color = w_SlCol;
   r.x1 = ax1;
   r.y1 = ay1;
@@ -250,8 +232,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
     return;
   }
   if (shape.kind != Solid4Shape::kFour) return;
-  TDazEntSld4& r = Append(*this, &TJGdata::AddEntNo, kEntSolid4, EntSld4, EntSld4N);
-  GetCurAttr(r.att);
+  TDazEntSld4& r = NewEntity(kEntSolid4, EntSld4, EntSld4N);
   r.Color = w_SlCol;
   r.x1 = ax1;
   r.y1 = ay1;
@@ -283,8 +264,7 @@ void FillCurved(T& r, int color, double ax, double ay, double ar, double ah, dou
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
   if (!WillWriteSolidC(ar, ah, acod)) return;
-  TDazEntSldC& r = Append(*this, &TJGdata::AddEntNo, kEntSolidC, EntSldC, EntSldCN);
-  GetCurAttr(r.att);
+  TDazEntSldC& r = NewEntity(kEntSolidC, EntSldC, EntSldCN);
   FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.fl = acod;
 }
@@ -292,8 +272,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
   if (!WillWriteSolidD(ar, ah, acod)) return;
-  TDazEntSldC& r = Append(*this, &TJGdata::AddEntNo, kEntSolidE, EntSldE, EntSldEN);
-  GetCurAttr(r.att);
+  TDazEntSldC& r = NewEntity(kEntSolidE, EntSldE, EntSldEN);
   FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.fl = acod;
 }
@@ -301,8 +280,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (!WillWriteSolidO(ar, ah, ari)) return;
-  TDazEntSldD& r = Append(*this, &TJGdata::AddEntNo, kEntSolidO, EntSldO, EntSldON);
-  GetCurAttr(r.att);
+  TDazEntSldD& r = NewEntity(kEntSolidO, EntSldO, EntSldON);
   FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.ri = ari;
 }
@@ -310,8 +288,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (!WillWriteSolidO(ar, ah, ari)) return;
-  TDazEntSldD& r = Append(*this, &TJGdata::AddEntNo, kEntSolidG, EntSldG, EntSldGN);
-  GetCurAttr(r.att);
+  TDazEntSldD& r = NewEntity(kEntSolidG, EntSldG, EntSldGN);
   FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   r.ri = ari;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CountedTable.h"
 #include "LineBuffer.h"
 
 namespace q418 {
@@ -310,6 +311,17 @@ class TJGdata {
 
   void AddEntNo(int yn, int no);
   void GetCurAttr(TDazEntAttr& att) const;
+  // Stores a new entity of the given kind, the one way the reader and the
+  // adders both do it: its index entry (with the position the entry is about
+  // to get), then a zeroed entry at the end of its table, with the working
+  // attributes. The caller fills in the rest.
+  template <class T>
+  T& NewEntity(EntKind kind, std::vector<T>& table, int& count) {
+    AddEntNo(kind, count);
+    T& e = detail::AppendCounted(table, count, r_Done, r_Total);
+    GetCurAttr(e.att);
+    return e;
+  }
   void ReleaseEntityTables();
   void ParseTempLine(std::u16string_view line);
   int ColCode(int n) const;

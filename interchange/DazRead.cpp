@@ -8,15 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "CountedTable.h"
 #include "DazGaibu.h"
 #include "FieldSplitter.h"
 #include "MyFunc.h"
 #include "Platform.h"
 
 namespace q418 {
-
-using detail::AppendCounted;
 
 struct TJGdataReader {
   using Fields = FieldSplitter;
@@ -67,21 +64,10 @@ struct TJGdataReader {
                           double y3);
   static void StoreLineSegment(TJGdata& d, const Fields& f);
 
-  // The common steps of storing an entity: index entry, table growth and
-  // the working attributes. The caller fills the rest, then calls
-  // EntityReset.
-  template <class T>
-  static T& NewEntity(TJGdata& d, EntKind kind, std::vector<T>& table, int& count) {
-    d.AddEntNo(kind, count);
-    T& e = AppendCounted(table, count, d.r_Done, d.r_Total);
-    d.GetCurAttr(e.att);
-    return e;
-  }
-
   // The members that the four curved solids share; the caller sets the last one.
   template <class T>
   static T& CurvedSolid(TJGdata& d, EntKind kind, std::vector<T>& table, int& count, const Fields& f) {
-    T& e = NewEntity(d, kind, table, count);
+    T& e = d.NewEntity(kind, table, count);
     e.Color = d.w_SlCol;
     e.cx = Real(f, 1);
     e.cy = Real(f, 2);
@@ -200,7 +186,7 @@ bool TJGdataReader::Parse(TJGdata& d, const Fields& f) {
       break;
     case u'B':
       if (f0 == u"BL" && n >= 4) {
-        TDazEntBlk& e = NewEntity(d, kEntBlock, d.EntBlk, d.EntBlkN);
+        TDazEntBlk& e = d.NewEntity(kEntBlock, d.EntBlk, d.EntBlkN);
         e.px = Real(f, 1);
         e.py = Real(f, 2);
         e.nam.assign(f[3]);
@@ -355,13 +341,13 @@ bool TJGdataReader::Text(TJGdata& d, const Fields& f) {
     d.w_Mbs = v < 0 || v > 8 ? 0 : v;
     d.w_CrvFl = false;
   } else if (f0 == u"ci" && n == 4) {
-    TDazEntCircle& e = NewEntity(d, kEntCircle, d.EntCirc, d.EntCircN);
+    TDazEntCircle& e = d.NewEntity(kEntCircle, d.EntCirc, d.EntCircN);
     e.cx = Real(f, 1);
     e.cy = Real(f, 2);
     e.cr = Real(f, 3);
     EntityReset(d);
   } else if (f0 == u"ci" && n >= 8) {
-    TDazEntArc& e = NewEntity(d, kEntArc, d.EntArc, d.EntArcN);
+    TDazEntArc& e = d.NewEntity(kEntArc, d.EntArc, d.EntArcN);
     e.cx = Real(f, 1);
     e.cy = Real(f, 2);
     e.cr = Real(f, 3);
@@ -435,12 +421,12 @@ void TJGdataReader::FillText(TJGdata& d, TDazEntText& t, int no, const Fields& f
 void TJGdataReader::StoreText(TJGdata& d, int no, const Fields& f) {
   // In dimension mode a "cs" text closes the dimension that "msg" opened.
   if (d.w_DimFl && no == 2) {
-    TDazEntDim& e = NewEntity(d, kEntDim, d.EntDim, d.EntDimN);
+    TDazEntDim& e = d.NewEntity(kEntDim, d.EntDim, d.EntDimN);
     e.lin = d.EntSunLine;
     e.lin.CrvNo = 0;
     FillText(d, e.txt, 2, f);
   } else {
-    TDazEntText& e = NewEntity(d, kEntText, d.EntText, d.EntTextN);
+    TDazEntText& e = d.NewEntity(kEntText, d.EntText, d.EntTextN);
     FillText(d, e, no, f);
   }
   EntityReset(d);
@@ -489,13 +475,13 @@ bool TJGdataReader::Point(TJGdata& d, const Fields& f) {
     d.w_CrvFl = true;
     d.w_DimFl = false;
   } else if (f0 == u"pt" && n == 3) {
-    TDazEntPnt& e = NewEntity(d, kEntPoint, d.EntPnt, d.EntPntN);
+    TDazEntPnt& e = d.NewEntity(kEntPoint, d.EntPnt, d.EntPntN);
     e.att.Col = d.w_PtCol;
     e.px = Real(f, 1);
     e.py = Real(f, 2);
     EntityReset(d);
   } else if (f0 == u"pt" && n >= 6) {
-    TDazEntMark& e = NewEntity(d, kEntMark, d.EntMark, d.EntMarkN);
+    TDazEntMark& e = d.NewEntity(kEntMark, d.EntMark, d.EntMarkN);
     e.att.Col = d.w_PtCol;
     e.px = Real(f, 1);
     e.py = Real(f, 2);
@@ -521,7 +507,7 @@ bool Same(Pt a, Pt b) { return std::fabs(a.x - b.x) <= 1e-12 && std::fabs(a.y - 
 }  // namespace
 
 void TJGdataReader::StoreSolid2(TJGdata& d, double x1, double y1, double x2, double y2) {
-  TDazEntSld2& e = NewEntity(d, kEntSolid2, d.EntSld2, d.EntSld2N);
+  TDazEntSld2& e = d.NewEntity(kEntSolid2, d.EntSld2, d.EntSld2N);
   e.Color = d.w_SlCol;
   e.x1 = x1;
   e.y1 = y1;
@@ -532,7 +518,7 @@ void TJGdataReader::StoreSolid2(TJGdata& d, double x1, double y1, double x2, dou
 
 void TJGdataReader::StoreSolid3(TJGdata& d, double x1, double y1, double x2, double y2,
                                 double x3, double y3) {
-  TDazEntSld3& e = NewEntity(d, kEntSolid3, d.EntSld3, d.EntSld3N);
+  TDazEntSld3& e = d.NewEntity(kEntSolid3, d.EntSld3, d.EntSld3N);
   e.Color = d.w_SlCol;
   e.x1 = x1;
   e.y1 = y1;
@@ -580,7 +566,7 @@ bool TJGdataReader::Solid(TJGdata& d, const Fields& f) {
     } else if (Same(p2, p1)) {
       StoreSolid3(d, p1.x, p1.y, p3.x, p3.y, p4.x, p4.y);
     } else {
-      TDazEntSld4& e = NewEntity(d, kEntSolid4, d.EntSld4, d.EntSld4N);
+      TDazEntSld4& e = d.NewEntity(kEntSolid4, d.EntSld4, d.EntSld4N);
       e.Color = d.w_SlCol;
       e.x1 = p1.x;
       e.y1 = p1.y;
@@ -629,8 +615,7 @@ void TJGdataReader::StoreLineSegment(TJGdata& d, const Fields& f) {
     d.EntSunLine = seg;
   } else {
     seg.CrvNo = d.w_CrvFl ? d.w_CrvNo : 0;
-    d.AddEntNo(kEntLine, d.EntLineN);
-    AppendCounted(d.EntLine, d.EntLineN, d.r_Done, d.r_Total) = seg;
+    d.NewEntity(kEntLine, d.EntLine, d.EntLineN) = seg;
   }
   // A segment keeps polyline and dimension mode, so a polyline's segments share its number.
   d.w_Attr = 0;
