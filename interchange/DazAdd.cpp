@@ -152,32 +152,6 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
   r.ka = aka;
 }
 
-void TJGdata::TextFill(TDazEntText& t, int no, double x1, double y1, double x2, double y2,
-                       const std::u16string& st) const {
-  GetCurAttr(t.att);
-  t.no = no;
-  t.cc = w_Mbs;
-  t.cn = w_Mjs;
-  if (w_Mjs >= 1 && w_Mjs <= 10) {
-    const TMojisyu& m = Mojisyu[static_cast<std::size_t>(w_Mjs)];
-    t.mw = m.mw;
-    t.mh = m.mh;
-    t.md = m.md;
-    t.att.Col = m.mc;
-  } else {
-    t.mw = w_MjsW;
-    t.mh = w_MjsH;
-    t.md = w_MjsD;
-    t.att.Col = w_MjsC;
-  }
-  t.x1 = x1;
-  t.y1 = y1;
-  t.x2 = x2;
-  t.y2 = y2;
-  t.fo = w_Font;
-  t.st = st;
-}
-
 void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am) {
   if (ano < 0 || ano > 9) ano = 0;
@@ -197,7 +171,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   r.lin.y1 = ly1;
   r.lin.x2 = lx2;
   r.lin.y2 = ly2;
-  TextFill(r.txt, 2, tx1, ty1, tx2, ty2, st);
+  TextFill(r.txt, kDimTextNo, tx1, ty1, tx2, ty2, st);
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
@@ -334,8 +308,7 @@ void TJGdata::A_Dim(const TDazEntAttr& at, double lx1, double ly1, double lx2, d
   r->lin.att = at;
   r->txt.att = at;
   // A dimension text of a table type keeps that type's colour.
-  if (r->txt.cn >= 1 && r->txt.cn <= 10)
-    r->txt.att.Col = Mojisyu[static_cast<std::size_t>(r->txt.cn)].mc;
+  if (const TMojisyu* type = TableTextType(r->txt.cn)) r->txt.att.Col = type->mc;
 }
 
 void TJGdata::A_Solid2(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2) {

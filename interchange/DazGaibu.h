@@ -9,6 +9,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CountedTable.h"
@@ -322,6 +323,16 @@ class TJGdata {
     GetCurAttr(e.att);
     return e;
   }
+  // Fills a text from the working attributes, for the reader and the adders:
+  // its sizes and colour come from its text type (TableTextType, else the
+  // free type in force), never from the line colour.
+  void TextFill(TDazEntText& t, int no, double x1, double y1, double x2, double y2,
+                std::u16string_view st) const;
+  // The entry of Mojisyu for text types 1 to 10; none for the free type 0
+  // and the values out of range.
+  const TMojisyu* TableTextType(int cn) const;
+  // A dimension's text is a "cs" text, number 2 of the text records.
+  static constexpr int kDimTextNo = 2;
   void ReleaseEntityTables();
   void ParseTempLine(std::u16string_view line);
   int ColCode(int n) const;
@@ -363,8 +374,6 @@ class TJGdata {
   void SendEntSldO(int no, int a1, int a2, int a3, int a8);
   void SendEntSldG(int no, int a1, int a2, int a3, int a8);
   bool IsPolylineSegment(int p, int crvNo) const;
-  void TextFill(TDazEntText& t, int no, double x1, double y1, double x2, double y2,
-                const std::u16string& st) const;
 
  public:
   bool MojiCode = false;

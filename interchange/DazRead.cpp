@@ -393,38 +393,17 @@ void TJGdataReader::TextType(TJGdata& d, const Fields& f) {
 }
 
 void TJGdataReader::FillText(TJGdata& d, TDazEntText& t, int no, const Fields& f) {
-  d.GetCurAttr(t.att);
-  t.no = no;
-  t.cc = d.w_Mbs;
-  t.cn = d.w_Mjs;
-  // A text takes the colour of its text type, never the line colour.
-  if (t.cn >= 1 && t.cn <= 10) {
-    const TMojisyu& m = d.Mojisyu[t.cn];
-    t.mw = m.mw;
-    t.mh = m.mh;
-    t.md = m.md;
-    t.att.Col = m.mc;
-  } else {
-    t.mw = d.w_MjsW;
-    t.mh = d.w_MjsH;
-    t.md = d.w_MjsD;
-    t.att.Col = d.w_MjsC;
-  }
-  t.x1 = Real(f, 1);
-  t.y1 = Real(f, 2);
-  t.x2 = Real(f, 3);
-  t.y2 = Real(f, 4);
-  t.fo = d.w_Font;
-  t.st.assign(f[5]);
+  // The two points in fields 1 to 4, the text in field 5.
+  d.TextFill(t, no, Real(f, 1), Real(f, 2), Real(f, 3), Real(f, 4), f[5]);
 }
 
 void TJGdataReader::StoreText(TJGdata& d, int no, const Fields& f) {
   // In dimension mode a "cs" text closes the dimension that "msg" opened.
-  if (d.w_DimFl && no == 2) {
+  if (d.w_DimFl && no == TJGdata::kDimTextNo) {
     TDazEntDim& e = d.NewEntity(kEntDim, d.EntDim, d.EntDimN);
     e.lin = d.EntSunLine;
     e.lin.CrvNo = 0;
-    FillText(d, e.txt, 2, f);
+    FillText(d, e.txt, no, f);
   } else {
     TDazEntText& e = d.NewEntity(kEntText, d.EntText, d.EntTextN);
     FillText(d, e, no, f);
