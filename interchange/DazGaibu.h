@@ -290,26 +290,32 @@ class TJGdata {
   // The record rules of the reader (DazRead.cpp).
   friend struct TJGdataReader;
 
-  bool w_FlgLGrp = true, w_FlgLay = true, w_FlgCol = true, w_FlgLtp = true, w_FlgWid = true,
-       w_FlgMjs = true, w_FlgMbs = true, w_FlgFont = true, w_FlgPCol = true, w_FlgSCol = true;
-  int w_IPNo = 0;
-  int w_LGrp = 0, w_Lay = 0;
-  int w_Col = 1, w_Ltp = 1;
-  int w_Wid = 0;
-  int w_Mjs = 1;
-  double w_MjsW = 2.0, w_MjsH = 2.0, w_MjsD = 0.0;
-  int w_MjsC = 1;
-  int w_Mbs = 0;
+  // The working attributes: what the next entity read or added takes, and
+  // while writing what the attribute commands sent last, with their force
+  // flags. ResetWorkingAttributes gives them their initial values (DataInit
+  // and S_Init call it); DataInit also starts the per-entity state
+  // (w_IPNo, w_Attr, w_CrvNo, w_CrvFl, w_DimFl).
+  bool w_FlgLGrp, w_FlgLay, w_FlgCol, w_FlgLtp, w_FlgWid, w_FlgMjs, w_FlgMbs, w_FlgFont,
+      w_FlgPCol, w_FlgSCol;
+  int w_IPNo;
+  int w_LGrp, w_Lay;
+  int w_Col, w_Ltp;
+  int w_Wid;
+  int w_Mjs;
+  double w_MjsW, w_MjsH, w_MjsD;
+  int w_MjsC;
+  int w_Mbs;
   std::u16string w_Font;
-  int w_Attr = 0;
-  int w_CrvNo = 0;
-  bool w_CrvFl = false, w_DimFl = false;
-  int w_PtCol = 1;
-  int w_SlCol = 0;
+  int w_Attr;
+  int w_CrvNo;
+  bool w_CrvFl, w_DimFl;
+  int w_PtCol;
+  int w_SlCol;
   // Reading progress in bytes while OpenTempFile runs (0 otherwise), from
   // which the tables are sized.
   std::size_t r_Done = 0, r_Total = 0;
 
+  void ResetWorkingAttributes();
   void AddEntNo(int yn, int no);
   void GetCurAttr(TDazEntAttr& att) const;
   // Stores a new entity of the given kind, the one way the reader and the
