@@ -358,27 +358,28 @@ class TJGdata {
   std::u16string t_Line;
   std::u16string& BeginLine(std::u16string_view code);
   void SendLine();
-  void SendLayer(const TDazEntAttr& att, int a1, int a2);
-  void SendLineStyle(const TDazEntAttr& att, int a3, int a4, int a5);
-  void SendTextSize(const TDazEntText& t, int a6);
-  void SendSolidColour(const TDazEntAttr& att, int color, int a3, int a8);
-  void SendEntity(const TDazEntNo& e, int a1, int a2, int a3, int a4, int a5, int a6, int a7,
-                  int a8);
-  void SendEntLine(int no, int a1, int a2, int a3, int a4, int a5);
-  void SendEntPLine(int no, int p, int& open, int a1, int a2, int a3, int a4, int a5);
-  void SendEntCirc(int no, int a1, int a2, int a3, int a4, int a5);
-  void SendEntArc(int no, int a1, int a2, int a3, int a4, int a5);
-  void SendEntText(int no, int a1, int a2, int a6, int a7);
-  void SendEntPnt(int no, int a1, int a2, int a3, int a5);
-  void SendEntMark(int no, int a1, int a2, int a3, int a5);
-  void SendEntDim(int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7);
-  void SendEntSld2(int no, int a1, int a2, int a3, int a5, int a8);
-  void SendEntSld3(int no, int a1, int a2, int a3, int a8);
-  void SendEntSld4(int no, int a1, int a2, int a3, int a8);
-  void SendEntSldC(int no, int a1, int a2, int a3, int a8);
-  void SendEntSldE(int no, int a1, int a2, int a3, int a5, int a8);
-  void SendEntSldO(int no, int a1, int a2, int a3, int a8);
-  void SendEntSldG(int no, int a1, int a2, int a3, int a8);
+  struct EmitOverrides;  // the eight overrides of S_EntAll, by name (DazEmit.cpp)
+  void SendLayer(const TDazEntAttr& att, const EmitOverrides& o);
+  void SendLineStyle(const TDazEntAttr& att, const EmitOverrides& o);
+  void SendPointStyle(const TDazEntAttr& att, const EmitOverrides& o);
+  void SendTextStyle(const TDazEntText& t, const EmitOverrides& o);
+  void SendSolidColour(const TDazEntAttr& att, int color, const EmitOverrides& o);
+  void SendEntity(const TDazEntNo& e, const EmitOverrides& o);
+  void SendEntLine(int no, const EmitOverrides& o);
+  void SendEntPLine(int no, int p, int& open, const EmitOverrides& o);
+  void SendEntCirc(int no, const EmitOverrides& o);
+  void SendEntArc(int no, const EmitOverrides& o);
+  void SendEntText(int no, const EmitOverrides& o);
+  void SendEntPnt(int no, const EmitOverrides& o);
+  void SendEntMark(int no, const EmitOverrides& o);
+  void SendEntDim(int no, const EmitOverrides& o);
+  void SendEntSld2(int no, const EmitOverrides& o);
+  void SendEntSld3(int no, const EmitOverrides& o);
+  void SendEntSld4(int no, const EmitOverrides& o);
+  void SendEntSldC(int no, const EmitOverrides& o);
+  void SendEntSldE(int no, const EmitOverrides& o);
+  void SendEntSldO(int no, const EmitOverrides& o);
+  void SendEntSldG(int no, const EmitOverrides& o);
   bool IsPolylineSegment(int p, int crvNo) const;
 
  public:
