@@ -3,7 +3,6 @@
 // attribute bits and then the entity itself.
 #include <algorithm>
 #include <cstddef>
-#include <utility>
 #include <vector>
 
 #include "DazGaibu.h"
@@ -27,6 +26,43 @@ template <class T>
 const T* Record(const std::vector<T>& table, int count, int no) {
   if (no < 0 || no >= count || static_cast<std::size_t>(no) >= table.size()) return nullptr;
   return &table[static_cast<std::size_t>(no)];
+}
+
+// A line segment of a polyline that S_EntAllp holds back: its polyline
+// number and its position in the drawing-order index.
+struct Segment {
+  int number;
+  int position;
+};
+
+// Orders the segments by number in linear time, those of one number in the
+// order they came; every number lies in 1 to highest.
+void CountingSortByNumber(std::vector<Segment>& segments, int highest) {
+  // first[k]: where the segments of number k go.
+  std::vector<int> first(static_cast<std::size_t>(highest) + 2, 0);
+  for (const Segment& s : segments) ++first[static_cast<std::size_t>(s.number) + 1];
+  for (std::size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+  std::vector<Segment> grouped(segments.size());
+  for (const Segment& s : segments)
+    grouped[static_cast<std::size_t>(first[static_cast<std::size_t>(s.number)]++)] = s;
+  segments.swap(grouped);
+}
+
+// Groups the segments by number, keeping their order within a number, and
+// says whether the numbers are dense. One grouping instead of a scan of
+// the whole index per number: the counting sort while the numbers are
+// dense, as a read file numbers its polylines 1, 2, 3, ...; a plain stable
+// sort otherwise, where the count table would outgrow the index.
+bool GroupByNumber(std::vector<Segment>& segments, int highest, int n) {
+  const bool dense =
+      static_cast<std::size_t>(highest) <= segments.size() + static_cast<std::size_t>(n);
+  if (dense) {
+    CountingSortByNumber(segments, highest);
+  } else {
+    std::stable_sort(segments.begin(), segments.end(),
+                     [](const Segment& l, const Segment& r) { return l.number < r.number; });
+  }
+  return dense;
 }
 
 }  // namespace
@@ -300,8 +336,8 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
   const EmitOverrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
   const int n = std::min(EntN, static_cast<int>(EntNo.size()));
-  // Polyline segments are held back as (number, position), in index order.
-  std::vector<std::pair<int, int>> segments;
+  // Polyline segments are held back, in index order.
+  std::vector<Segment> segments;
   int highest = 0;
   bool aborted = false;
   for (int i = 0; i < n && !aborted; ++i) {
@@ -320,35 +356,19 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
       int open = 0;
       SendEntPLine(e.no, i, open, o);
     } else {
-      segments.emplace_back(r->CrvNo, i);
+      segments.push_back({r->CrvNo, i});
       highest = std::max(highest, r->CrvNo);
     }
   }
 
   if (!aborted && highest > 0) {
-    // One stable grouping by number instead of a scan of the whole index
-    // per number: counting sort while the numbers are dense, as a read file
-    // numbers its blocks 1, 2, 3, ...; a plain stable sort otherwise.
-    const bool dense = static_cast<std::size_t>(highest) <= segments.size() + static_cast<std::size_t>(n);
-    if (dense) {
-      std::vector<int> first(static_cast<std::size_t>(highest) + 2, 0);
-      for (const auto& s : segments) ++first[static_cast<std::size_t>(s.first) + 1];
-      for (std::size_t j = 1; j < first.size(); ++j) first[j] += first[j - 1];
-      std::vector<std::pair<int, int>> grouped(segments.size());
-      std::vector<int> next(first.begin(), first.end() - 1);
-      for (const auto& s : segments) grouped[static_cast<std::size_t>(next[static_cast<std::size_t>(s.first)]++)] = s;
-      segments.swap(grouped);
-    } else {
-      std::stable_sort(segments.begin(), segments.end(),
-                       [](const auto& l, const auto& r) { return l.first < r.first; });
-    }
-
+    const bool dense = GroupByNumber(segments, highest, n);
     std::size_t k = 0;
     int number = 0;  // the last polyline number asked about
     while (!aborted) {
       // Escape is asked once per polyline number; past dense numbering only
       // for the numbers that have segments.
-      const int j = dense ? number + 1 : (k < segments.size() ? segments[k].first : highest + 1);
+      const int j = dense ? number + 1 : (k < segments.size() ? segments[k].number : highest + 1);
       if (j > highest) break;
       number = j;
       if (EscapePressed()) {
@@ -356,12 +376,13 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
         break;
       }
       int open = 0;
-      while (k < segments.size() && segments[k].first == j) {
-        const int p = segments[k].second;
+      while (k < segments.size() && segments[k].number == j) {
+        const int p = segments[k].position;
         ++k;
         // The position before the next segment keeps the block open; one
         // past the end closes it after its last segment.
-        const int at = k < segments.size() && segments[k].first == j ? segments[k].second - 1 : n + 1;
+        const int at =
+            k < segments.size() && segments[k].number == j ? segments[k].position - 1 : n + 1;
         SendEntPLine(EntNo[static_cast<std::size_t>(p)].no, at, open, o);
       }
     }
