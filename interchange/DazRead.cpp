@@ -38,30 +38,41 @@ struct TJGdataReader {
     return v < 0 || v > 15 ? 0 : v;
   }
 
+  // Takes "file=", "bz", the attribute bits "z1" to "z5", "msg" (a
+  // dimension follows), "#" (the polyline or dimension ends) and the block
+  // inserts "BL" itself, and hands the rest on by their first letter.
   static bool Parse(TJGdata& d, const Fields& f);
 
-  // Header records (rules 2 to 11).
+  // Header records: "hk", "hs", "hzs", "hcw", "hch", "hcd", "hcc", "hn",
+  // "hrgb", and the index points "hp" and "hhp".
   static bool Header(TJGdata& d, const Fields& f);
   static void TextTypeRow(TJGdata& d, const Fields& f, double TMojisyu::*member);
   static void Rgb(TJGdata& d, const Fields& f);
-
-  // Attribute and state records (rules 12 to 23).
-  static std::u16string JoinedName(const Fields& f);
-  static bool Layer(TJGdata& d, const Fields& f);
-  static bool Text(TJGdata& d, const Fields& f);
-  static void LineColour(TJGdata& d, const Fields& f);
-  static void TextType(TJGdata& d, const Fields& f);
-
-  // Index points (rules 27, 28) and entities (rules 29 to 40).
   static void IndexPoint(TJGdata& d, const Fields& f);
   static void NextIndexPointNo(TJGdata& d, View f0);
-  static bool Point(TJGdata& d, const Fields& f);
-  static bool Solid(TJGdata& d, const Fields& f);
+
+  // Layer records: "lgn", "lyn", "lg", "ly", "lc", "lt", "lw".
+  static std::u16string JoinedName(const Fields& f);
+  static bool Layer(TJGdata& d, const Fields& f);
+  static void LineColour(TJGdata& d, const Fields& f);
+
+  // The records of the letters "c", "p" and "s", attributes and entities
+  // alike. Text: the font "cn$", the text type "cn", "cc", the circles and
+  // arcs "ci" and the texts "ch" to "c2". Point: the point colour "pn", "pl"
+  // (a polyline begins) and the points and marks "pt". Solid: the solids
+  // "sl", "sc", "se", "so", "sg".
+  static bool Text(TJGdata& d, const Fields& f);
+  static void TextType(TJGdata& d, const Fields& f);
   static void FillText(TJGdata& d, TDazEntText& t, int no, const Fields& f);
   static void StoreText(TJGdata& d, int no, const Fields& f);
+  static bool Point(TJGdata& d, const Fields& f);
+  static bool Solid(TJGdata& d, const Fields& f);
   static void StoreSolid2(TJGdata& d, double x1, double y1, double x2, double y2);
   static void StoreSolid3(TJGdata& d, double x1, double y1, double x2, double y2, double x3,
                           double y3);
+
+  // A line of four numbers that no record took: a line, a segment of the
+  // polyline that "pl" began, or the line of the dimension that "msg" began.
   static void StoreLineSegment(TJGdata& d, const Fields& f);
 
   // The members that the four curved solids share; the caller sets the last one.
