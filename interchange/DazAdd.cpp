@@ -1,6 +1,6 @@
-// Adding entities in memory: setters of the working attributes and adders
-// that store an entity the way reading stores it, refusing what the entity
-// commands would not write.
+// Adding entities in memory: setters of the working attributes, and adders
+// that store an entity as reading stores it (through the same functions,
+// DazStore.cpp), refusing what the entity commands would not write.
 #include <cstddef>
 #include <string>
 
@@ -110,31 +110,17 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   r.y2 = ay2;
 }
 
-void TJGdata::A_Ten(double ax, double ay) {
-  TDazEntPnt& r = NewEntity(kEntPoint, EntPnt, EntPntN);
-  r.att.Col = w_PtCol;
-  r.px = ax;
-  r.py = ay;
-}
+void TJGdata::A_Ten(double ax, double ay) { StorePoint(ax, ay); }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
   if (acod < -7 || acod > 11) acod = -3;
   if (NearZero(abai)) abai = 1.0;
-  TDazEntMark& r = NewEntity(kEntMark, EntMark, EntMarkN);
-  r.att.Col = w_PtCol;
-  r.px = ax;
-  r.py = ay;
-  r.bai = abai;
-  r.ang = aang;
-  r.cod = acod;
+  StoreMark(ax, ay, abai, aang, acod);
 }
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
   if (!WillWriteCircle(ar)) return;
-  TDazEntCircle& r = NewEntity(kEntCircle, EntCirc, EntCircN);
-  r.cx = ax;
-  r.cy = ay;
-  r.cr = ar;
+  StoreCircle(ax, ay, ar);
 }
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
@@ -142,58 +128,37 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
   // Unlike the command, a flat arc is kept, with the neutral value of he.
   if (NoRadius(ar)) return;
   if (NearZero(ah)) ah = 1.0;
-  TDazEntArc& r = NewEntity(kEntArc, EntArc, EntArcN);
-  r.cx = ax;
-  r.cy = ay;
-  r.cr = ar;
-  r.sa = asa;
-  r.ea = aea;
-  r.he = ah;
-  r.ka = aka;
+  StoreArc(ax, ay, ar, asa, aea, ah, aka);
 }
 
 void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am) {
   if (ano < 0 || ano > 9) ano = 0;
   if (!WillWriteText(ax2, ay2, am)) return;
-  TDazEntText& r = NewEntity(kEntText, EntText, EntTextN);
-  TextFill(r, ano, ax1, ay1, ax2, ay2, am);
+  StoreText(ano, ax1, ay1, ax2, ay2, am);
 }
 
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
   if (!WillWriteDim(lx1, ly1, lx2, ly2, tx2, ty2)) return;
   const std::u16string st = HasVisibleChar(m) ? m : MeasuredLength(lx1, ly1, lx2, ly2);
-  TDazEntDim& r = NewEntity(kEntDim, EntDim, EntDimN);
-  GetCurAttr(r.lin.att);
-  r.lin.CrvNo = 0;
-  r.lin.x1 = lx1;
-  r.lin.y1 = ly1;
-  r.lin.x2 = lx2;
-  r.lin.y2 = ly2;
-  TextFill(r.txt, kDimTextNo, tx1, ty1, tx2, ty2, st);
+  TDazEntLine lin;
+  GetCurAttr(lin.att);
+  lin.x1 = lx1;
+  lin.y1 = ly1;
+  lin.x2 = lx2;
+  lin.y2 = ly2;
+  StoreDim(lin, tx1, ty1, tx2, ty2, st);
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
   if (!WillWriteSolid2(ax1, ay1, ax2, ay2)) return;
-  TDazEntSld2& r = NewEntity(kEntSolid2, EntSld2, EntSld2N);
-  r.Color = w_SlCol;
-  r.x1 = ax1;
-  r.y1 = ay1;
-  r.x2 = ax2;
-  r.y2 = ay2;
+  StoreSolid2(ax1, ay1, ax2, ay2);
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
   if (!WillWriteSolid3(ax1, ay1, ax2, ay2, ax3, ay3)) return;
-  TDazEntSld3& r = NewEntity(kEntSolid3, EntSld3, EntSld3N);
-  r.Color = w_SlCol;
-  r.x1 = ax1;
-  r.y1 = ay1;
-  r.x2 = ax2;
-  r.y2 = ay2;
-  r.x3 = ax3;
-  r.y3 = ay3;
+  StoreSolid3(ax1, ay1, ax2, ay2, ax3, ay3);
 }
 
 void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
@@ -206,65 +171,31 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
     return;
   }
   if (shape.kind != Solid4Shape::kFour) return;
-  TDazEntSld4& r = NewEntity(kEntSolid4, EntSld4, EntSld4N);
-  r.Color = w_SlCol;
-  r.x1 = ax1;
-  r.y1 = ay1;
-  r.x2 = ax2;
-  r.y2 = ay2;
-  r.x3 = ax3;
-  r.y3 = ay3;
-  r.x4 = ax4;
-  r.y4 = ay4;
+  StoreSolid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
 }
-
-namespace {
-
-template <class T>
-void FillCurved(T& r, int color, double ax, double ay, double ar, double ah, double aka,
-                double asa, double ada) {
-  r.Color = color;
-  r.cx = ax;
-  r.cy = ay;
-  r.cr = ar;
-  r.he = ah;
-  r.ka = aka;
-  r.sa = asa;
-  r.da = ada;
-}
-
-}  // namespace
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
   if (!WillWriteSolidC(ar, ah, acod)) return;
-  TDazEntSldC& r = NewEntity(kEntSolidC, EntSldC, EntSldCN);
-  FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
-  r.fl = acod;
+  StoreCurvedSolid(kEntSolidC, EntSldC, EntSldCN, ax, ay, ar, ah, aka, asa, ada).fl = acod;
 }
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
   if (!WillWriteSolidD(ar, ah, acod)) return;
-  TDazEntSldC& r = NewEntity(kEntSolidE, EntSldE, EntSldEN);
-  FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
-  r.fl = acod;
+  StoreCurvedSolid(kEntSolidE, EntSldE, EntSldEN, ax, ay, ar, ah, aka, asa, ada).fl = acod;
 }
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (!WillWriteSolidO(ar, ah, ari)) return;
-  TDazEntSldD& r = NewEntity(kEntSolidO, EntSldO, EntSldON);
-  FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
-  r.ri = ari;
+  StoreCurvedSolid(kEntSolidO, EntSldO, EntSldON, ax, ay, ar, ah, aka, asa, ada).ri = ari;
 }
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (!WillWriteSolidO(ar, ah, ari)) return;
-  TDazEntSldD& r = NewEntity(kEntSolidG, EntSldG, EntSldGN);
-  FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
-  r.ri = ari;
+  StoreCurvedSolid(kEntSolidG, EntSldG, EntSldGN, ax, ay, ar, ah, aka, asa, ada).ri = ari;
 }
 
 // Adders with explicit attributes.

@@ -146,33 +146,4 @@ void TJGdata::GetCurAttr(TDazEntAttr& att) const {
   att.Attr = w_Attr;
 }
 
-const TMojisyu* TJGdata::TableTextType(int cn) const {
-  return cn >= 1 && cn <= 10 ? &Mojisyu[static_cast<std::size_t>(cn)] : nullptr;
-}
-
-void TJGdata::TextFill(TDazEntText& t, int no, double x1, double y1, double x2, double y2,
-                       std::u16string_view st) const {
-  GetCurAttr(t.att);
-  t.no = no;
-  t.cc = w_Mbs;
-  t.cn = w_Mjs;
-  if (const TMojisyu* type = TableTextType(t.cn)) {
-    t.mw = type->mw;
-    t.mh = type->mh;
-    t.md = type->md;
-    t.att.Col = type->mc;
-  } else {
-    t.mw = w_MjsW;
-    t.mh = w_MjsH;
-    t.md = w_MjsD;
-    t.att.Col = w_MjsC;
-  }
-  t.x1 = x1;
-  t.y1 = y1;
-  t.x2 = x2;
-  t.y2 = y2;
-  t.fo = w_Font;
-  t.st.assign(st);
-}
-
 }  // namespace q418

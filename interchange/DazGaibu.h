@@ -329,9 +329,9 @@ class TJGdata {
     GetCurAttr(e.att);
     return e;
   }
-  // Fills a text from the working attributes, for the reader and the adders:
-  // its sizes and colour come from its text type (TableTextType, else the
-  // free type in force), never from the line colour.
+  // Fills a text from the working attributes: its sizes and colour come
+  // from its text type (TableTextType, else the free type in force), never
+  // from the line colour.
   void TextFill(TDazEntText& t, int no, double x1, double y1, double x2, double y2,
                 std::u16string_view st) const;
   // The entry of Mojisyu for text types 1 to 10; none for the free type 0
@@ -339,6 +339,38 @@ class TJGdata {
   const TMojisyu* TableTextType(int cn) const;
   // A dimension's text is a "cs" text, number 2 of the text records.
   static constexpr int kDimTextNo = 2;
+
+  // One entity of each kind stored with the working attributes, the same
+  // for the reader and the adders (DazStore.cpp). The values go in as they
+  // are: what to refuse or normalise is the caller's part.
+  void StoreCircle(double cx, double cy, double cr);
+  void StoreArc(double cx, double cy, double cr, double sa, double ea, double he, double ka);
+  void StorePoint(double px, double py);
+  void StoreMark(double px, double py, double bai, double ang, int cod);
+  void StoreText(int no, double x1, double y1, double x2, double y2, std::u16string_view st);
+  // The dimension's line is lin, outside any polyline.
+  void StoreDim(const TDazEntLine& lin, double tx1, double ty1, double tx2, double ty2,
+                std::u16string_view st);
+  void StoreSolid2(double x1, double y1, double x2, double y2);
+  void StoreSolid3(double x1, double y1, double x2, double y2, double x3, double y3);
+  void StoreSolid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                   double y4);
+  // The members the four curved solids share; the caller sets the last one.
+  template <class T>
+  T& StoreCurvedSolid(EntKind kind, std::vector<T>& table, int& count, double cx, double cy,
+                      double cr, double he, double ka, double sa, double da) {
+    T& e = NewEntity(kind, table, count);
+    e.Color = w_SlCol;
+    e.cx = cx;
+    e.cy = cy;
+    e.cr = cr;
+    e.he = he;
+    e.ka = ka;
+    e.sa = sa;
+    e.da = da;
+    return e;
+  }
+
   void ReleaseEntityTables();
   void ParseTempLine(std::u16string_view line);
   int ColCode(int n) const;

@@ -63,31 +63,20 @@ struct TJGdataReader {
   // "sl", "sc", "se", "so", "sg".
   static bool Text(TJGdata& d, const Fields& f);
   static void TextType(TJGdata& d, const Fields& f);
-  static void FillText(TJGdata& d, TDazEntText& t, int no, const Fields& f);
-  static void StoreText(TJGdata& d, int no, const Fields& f);
+  static void TextRecord(TJGdata& d, int no, const Fields& f);
   static bool Point(TJGdata& d, const Fields& f);
   static bool Solid(TJGdata& d, const Fields& f);
-  static void StoreSolid2(TJGdata& d, double x1, double y1, double x2, double y2);
-  static void StoreSolid3(TJGdata& d, double x1, double y1, double x2, double y2, double x3,
-                          double y3);
+  static void SolidOfCorners(TJGdata& d, const Fields& f);
 
   // A line of four numbers that no record took: a line, a segment of the
   // polyline that "pl" began, or the line of the dimension that "msg" began.
   static void StoreLineSegment(TJGdata& d, const Fields& f);
 
-  // The members that the four curved solids share; the caller sets the last one.
+  // A curved solid from fields 1 to 7; the caller sets the last member.
   template <class T>
   static T& CurvedSolid(TJGdata& d, EntKind kind, std::vector<T>& table, int& count, const Fields& f) {
-    T& e = d.NewEntity(kind, table, count);
-    e.Color = d.w_SlCol;
-    e.cx = Real(f, 1);
-    e.cy = Real(f, 2);
-    e.cr = Real(f, 3);
-    e.he = Real(f, 4);
-    e.ka = Real(f, 5);
-    e.sa = Real(f, 6);
-    e.da = Real(f, 7);
-    return e;
+    return d.StoreCurvedSolid(kind, table, count, Real(f, 1), Real(f, 2), Real(f, 3), Real(f, 4),
+                              Real(f, 5), Real(f, 6), Real(f, 7));
   }
 
   // Attribute bits and the index-point number hold for one entity only, and
@@ -352,27 +341,17 @@ bool TJGdataReader::Text(TJGdata& d, const Fields& f) {
     d.w_Mbs = v < 0 || v > 8 ? 0 : v;
     d.w_CrvFl = false;
   } else if (f0 == u"ci" && n == 4) {
-    TDazEntCircle& e = d.NewEntity(kEntCircle, d.EntCirc, d.EntCircN);
-    e.cx = Real(f, 1);
-    e.cy = Real(f, 2);
-    e.cr = Real(f, 3);
+    d.StoreCircle(Real(f, 1), Real(f, 2), Real(f, 3));
     EntityReset(d);
   } else if (f0 == u"ci" && n >= 8) {
-    TDazEntArc& e = d.NewEntity(kEntArc, d.EntArc, d.EntArcN);
-    e.cx = Real(f, 1);
-    e.cy = Real(f, 2);
-    e.cr = Real(f, 3);
-    e.sa = Real(f, 4);
-    e.ea = Real(f, 5);
-    e.he = Real(f, 6);
-    e.ka = Real(f, 7);
+    d.StoreArc(Real(f, 1), Real(f, 2), Real(f, 3), Real(f, 4), Real(f, 5), Real(f, 6), Real(f, 7));
     EntityReset(d);
   } else if (f0.size() == 2 && n >= 6) {
     // Text codes in the order of their numbers 0 to 9.
     constexpr View kCodes = u"hvsroptkz2";
     const std::size_t no = kCodes.find(f0[1]);
     if (no == View::npos) return false;
-    StoreText(d, static_cast<int>(no), f);
+    TextRecord(d, static_cast<int>(no), f);
   } else {
     return false;
   }
@@ -403,22 +382,14 @@ void TJGdataReader::TextType(TJGdata& d, const Fields& f) {
   d.w_CrvFl = false;
 }
 
-void TJGdataReader::FillText(TJGdata& d, TDazEntText& t, int no, const Fields& f) {
+void TJGdataReader::TextRecord(TJGdata& d, int no, const Fields& f) {
   // The two points in fields 1 to 4, the text in field 5.
-  d.TextFill(t, no, Real(f, 1), Real(f, 2), Real(f, 3), Real(f, 4), f[5]);
-}
-
-void TJGdataReader::StoreText(TJGdata& d, int no, const Fields& f) {
+  const double x1 = Real(f, 1), y1 = Real(f, 2), x2 = Real(f, 3), y2 = Real(f, 4);
   // In dimension mode a "cs" text closes the dimension that "msg" opened.
-  if (d.w_DimFl && no == TJGdata::kDimTextNo) {
-    TDazEntDim& e = d.NewEntity(kEntDim, d.EntDim, d.EntDimN);
-    e.lin = d.EntSunLine;
-    e.lin.CrvNo = 0;
-    FillText(d, e.txt, no, f);
-  } else {
-    TDazEntText& e = d.NewEntity(kEntText, d.EntText, d.EntTextN);
-    FillText(d, e, no, f);
-  }
+  if (d.w_DimFl && no == TJGdata::kDimTextNo)
+    d.StoreDim(d.EntSunLine, x1, y1, x2, y2, f[5]);
+  else
+    d.StoreText(no, x1, y1, x2, y2, f[5]);
   EntityReset(d);
 }
 
@@ -465,19 +436,10 @@ bool TJGdataReader::Point(TJGdata& d, const Fields& f) {
     d.w_CrvFl = true;
     d.w_DimFl = false;
   } else if (f0 == u"pt" && n == 3) {
-    TDazEntPnt& e = d.NewEntity(kEntPoint, d.EntPnt, d.EntPntN);
-    e.att.Col = d.w_PtCol;
-    e.px = Real(f, 1);
-    e.py = Real(f, 2);
+    d.StorePoint(Real(f, 1), Real(f, 2));
     EntityReset(d);
   } else if (f0 == u"pt" && n >= 6) {
-    TDazEntMark& e = d.NewEntity(kEntMark, d.EntMark, d.EntMarkN);
-    e.att.Col = d.w_PtCol;
-    e.px = Real(f, 1);
-    e.py = Real(f, 2);
-    e.bai = Real(f, 3);
-    e.ang = Real(f, 4);
-    e.cod = Int(f, 5);
+    d.StoreMark(Real(f, 1), Real(f, 2), Real(f, 3), Real(f, 4), Int(f, 5));
     EntityReset(d);
   } else {
     return false;
@@ -496,29 +458,6 @@ bool Same(Pt a, Pt b) { return std::fabs(a.x - b.x) <= 1e-12 && std::fabs(a.y - 
 
 }  // namespace
 
-void TJGdataReader::StoreSolid2(TJGdata& d, double x1, double y1, double x2, double y2) {
-  TDazEntSld2& e = d.NewEntity(kEntSolid2, d.EntSld2, d.EntSld2N);
-  e.Color = d.w_SlCol;
-  e.x1 = x1;
-  e.y1 = y1;
-  e.x2 = x2;
-  e.y2 = y2;
-  EntityReset(d);
-}
-
-void TJGdataReader::StoreSolid3(TJGdata& d, double x1, double y1, double x2, double y2,
-                                double x3, double y3) {
-  TDazEntSld3& e = d.NewEntity(kEntSolid3, d.EntSld3, d.EntSld3N);
-  e.Color = d.w_SlCol;
-  e.x1 = x1;
-  e.y1 = y1;
-  e.x2 = x2;
-  e.y2 = y2;
-  e.x3 = x3;
-  e.y3 = y3;
-  EntityReset(d);
-}
-
 bool TJGdataReader::Solid(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
@@ -526,70 +465,66 @@ bool TJGdataReader::Solid(TJGdata& d, const Fields& f) {
 
   if (f0[1] == u'l') {
     if (n < 5 || n == 6 || n == 8) return false;
-    const Pt p1{Real(f, 1), Real(f, 2)}, p2{Real(f, 3), Real(f, 4)};
-    if (n == 5) {
-      StoreSolid2(d, p1.x, p1.y, p2.x, p2.y);
-      return true;
+    SolidOfCorners(d, f);
+  } else {
+    if (n < 9) return false;
+    switch (f0[1]) {
+      case u'c':
+        CurvedSolid(d, kEntSolidC, d.EntSldC, d.EntSldCN, f).fl = Int(f, 8);
+        break;
+      case u'e':
+        CurvedSolid(d, kEntSolidE, d.EntSldE, d.EntSldEN, f).fl = Int(f, 8);
+        break;
+      case u'o':
+        CurvedSolid(d, kEntSolidO, d.EntSldO, d.EntSldON, f).ri = Real(f, 8);
+        break;
+      case u'g':
+        CurvedSolid(d, kEntSolidG, d.EntSldG, d.EntSldGN, f).ri = Real(f, 8);
+        break;
+      default:
+        return false;
     }
-    const Pt p3{Real(f, 5), Real(f, 6)};
-    if (n == 7) {
-      if (Same(p1, p2)) {
-        StoreSolid2(d, p1.x, p1.y, p3.x, p3.y);
-      } else if (Same(p2, p3)) {
-        StoreSolid2(d, p1.x, p1.y, p2.x, p2.y);
-      } else {
-        StoreSolid3(d, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
-      }
-      return true;
-    }
-    const Pt p4{Real(f, 7), Real(f, 8)};
-    if (Same(p1, p2) && Same(p1, p3)) {
-      StoreSolid2(d, p1.x, p1.y, p4.x, p4.y);
-    } else if (Same(p2, p3) && Same(p2, p4)) {
-      StoreSolid2(d, p1.x, p1.y, p2.x, p2.y);
-    } else if (Same(p1, p2) && Same(p3, p4)) {
-      StoreSolid2(d, p1.x, p1.y, p3.x, p3.y);
-    } else if (Same(p4, p1) || Same(p4, p2) || Same(p4, p3)) {
-      StoreSolid3(d, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
-    } else if (Same(p3, p1) || Same(p3, p2)) {
-      StoreSolid3(d, p1.x, p1.y, p2.x, p2.y, p4.x, p4.y);
-    } else if (Same(p2, p1)) {
-      StoreSolid3(d, p1.x, p1.y, p3.x, p3.y, p4.x, p4.y);
-    } else {
-      TDazEntSld4& e = d.NewEntity(kEntSolid4, d.EntSld4, d.EntSld4N);
-      e.Color = d.w_SlCol;
-      e.x1 = p1.x;
-      e.y1 = p1.y;
-      e.x2 = p2.x;
-      e.y2 = p2.y;
-      e.x3 = p3.x;
-      e.y3 = p3.y;
-      e.x4 = p4.x;
-      e.y4 = p4.y;
-      EntityReset(d);
-    }
-    return true;
-  }
-
-  if (n < 9) return false;
-  switch (f0[1]) {
-    case u'c':
-      CurvedSolid(d, kEntSolidC, d.EntSldC, d.EntSldCN, f).fl = Int(f, 8);
-      break;
-    case u'e':
-      CurvedSolid(d, kEntSolidE, d.EntSldE, d.EntSldEN, f).fl = Int(f, 8);
-      break;
-    case u'o':
-      CurvedSolid(d, kEntSolidO, d.EntSldO, d.EntSldON, f).ri = Real(f, 8);
-      break;
-    case u'g':
-      CurvedSolid(d, kEntSolidG, d.EntSldG, d.EntSldGN, f).ri = Real(f, 8);
-      break;
-    default:
-      return false;
   }
   EntityReset(d);
   return true;
+}
+
+// "sl" with two, three or four corners (5, 7 or 9 fields): corners that
+// fall together leave a solid of fewer points.
+void TJGdataReader::SolidOfCorners(TJGdata& d, const Fields& f) {
+  const int n = f.Count();
+  const Pt p1{Real(f, 1), Real(f, 2)}, p2{Real(f, 3), Real(f, 4)};
+  if (n == 5) {
+    d.StoreSolid2(p1.x, p1.y, p2.x, p2.y);
+    return;
+  }
+  const Pt p3{Real(f, 5), Real(f, 6)};
+  if (n == 7) {
+    if (Same(p1, p2)) {
+      d.StoreSolid2(p1.x, p1.y, p3.x, p3.y);
+    } else if (Same(p2, p3)) {
+      d.StoreSolid2(p1.x, p1.y, p2.x, p2.y);
+    } else {
+      d.StoreSolid3(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
+    }
+    return;
+  }
+  const Pt p4{Real(f, 7), Real(f, 8)};
+  if (Same(p1, p2) && Same(p1, p3)) {
+    d.StoreSolid2(p1.x, p1.y, p4.x, p4.y);
+  } else if (Same(p2, p3) && Same(p2, p4)) {
+    d.StoreSolid2(p1.x, p1.y, p2.x, p2.y);
+  } else if (Same(p1, p2) && Same(p3, p4)) {
+    d.StoreSolid2(p1.x, p1.y, p3.x, p3.y);
+  } else if (Same(p4, p1) || Same(p4, p2) || Same(p4, p3)) {
+    d.StoreSolid3(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
+  } else if (Same(p3, p1) || Same(p3, p2)) {
+    d.StoreSolid3(p1.x, p1.y, p2.x, p2.y, p4.x, p4.y);
+  } else if (Same(p2, p1)) {
+    d.StoreSolid3(p1.x, p1.y, p3.x, p3.y, p4.x, p4.y);
+  } else {
+    d.StoreSolid4(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y);
+  }
 }
 
 void TJGdataReader::StoreLineSegment(TJGdata& d, const Fields& f) {
