@@ -32,13 +32,23 @@ void TJGdata::DataInit() {
 
   Zusun = false;
   AreaX1 = AreaY1 = AreaX2 = AreaY2 = 0.0;
-  CurLGrp = CurLay = 0;
-  CurCol = CurLtp = 1;
-  CurWid = 0;
-  CurMjs = 1;
-  CurMjsW = CurMjsH = 2.0;
-  CurMjsD = 0.0;
-  CurMjsC = 1;
+
+  ResetWorkingAttributes();
+  w_IPNo = w_Attr = w_CrvNo = 0;
+  w_CrvFl = w_DimFl = false;
+  // The document's own values are those of its first attribute records;
+  // before any, those of a file without them, as the working attributes
+  // start. Only the font stays empty until a font record names one.
+  CurLGrp = w_LGrp;
+  CurLay = w_Lay;
+  CurCol = w_Col;
+  CurLtp = w_Ltp;
+  CurWid = w_Wid;
+  CurMjs = w_Mjs;
+  CurMjsW = w_MjsW;
+  CurMjsH = w_MjsH;
+  CurMjsD = w_MjsD;
+  CurMjsC = w_MjsC;
   CurFont.clear();
 
   LGrpStat.assign(16, 0);
@@ -49,10 +59,6 @@ void TJGdata::DataInit() {
   IPoints.assign(100, TDazIndPoint{});
   IPointN = 0;
   WidF = false;
-
-  ResetWorkingAttributes();
-  w_IPNo = w_Attr = w_CrvNo = 0;
-  w_CrvFl = w_DimFl = false;
 
   EntSunLine = TDazEntLine{TDazEntAttr{0, 0, 0, 1, 1, 0, 0}, 0, 0.0, 0.0, 1.0, 0.0};
 
