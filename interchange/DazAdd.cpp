@@ -1,10 +1,9 @@
-// Adding entities in memory: setters of the working attributes and adders
-// that store an entity the way reading stores it, refusing what the entity
-// commands would not write.
+// Adding entities in memory: setters of the working attributes, and adders
+// that store an entity as reading stores it (through the same functions,
+// DazStore.cpp), refusing what the entity commands would not write.
 #include <cstddef>
 #include <string>
 
-#include "CountedTable.h"
 #include "DazGaibu.h"
 #include "EntityRules.h"
 #include "MyFunc.h"
@@ -14,15 +13,6 @@ namespace q418 {
 using namespace detail;
 
 namespace {
-
-// Index entry first, with the position the record is about to get; then the
-// record, with the working attributes.
-template <class T>
-T& Append(TJGdata& d, void (TJGdata::*addEntNo)(int, int), int yn, std::vector<T>& table,
-          int& count) {
-  (d.*addEntNo)(yn, count);
-  return AppendCounted(table, count);
-}
 
 // The explicit-attribute overloads: when the adder stored a record, its
 // attributes become `at`.
@@ -112,8 +102,7 @@ void TJGdata::A_Attr(int att) {
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   if (!WillWriteLine(ax1, ay1, ax2, ay2)) return;
-  TDazEntLine& r = Append(*this, &TJGdata::AddEntNo, 1, EntLine, EntLineN);
-  GetCurAttr(r.att);
+  TDazEntLine& r = NewEntity(kEntLine, EntLine, EntLineN);
   r.CrvNo = 0;
   r.x1 = ax1;
   r.y1 = ay1;
@@ -121,34 +110,17 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   r.y2 = ay2;
 }
 
-void TJGdata::A_Ten(double ax, double ay) {
-  TDazEntPnt& r = Append(*this, &TJGdata::AddEntNo, 5, EntPnt, EntPntN);
-  GetCurAttr(r.att);
-  r.att.Col = w_PtCol;
-  r.px = ax;
-  r.py = ay;
-}
+void TJGdata::A_Ten(double ax, double ay) { StorePoint(ax, ay); }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
   if (acod < -7 || acod > 11) acod = -3;
   if (NearZero(abai)) abai = 1.0;
-  TDazEntMark& r = Append(*this, &TJGdata::AddEntNo, 6, EntMark, EntMarkN);
-  GetCurAttr(r.att);
-  r.att.Col = w_PtCol;
-  r.px = ax;
-  r.py = ay;
-  r.bai = abai;
-  r.ang = aang;
-  r.cod = acod;
+  StoreMark(ax, ay, abai, aang, acod);
 }
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
   if (!WillWriteCircle(ar)) return;
-  TDazEntCircle& r = Append(*this, &TJGdata::AddEntNo, 2, EntCirc, EntCircN);
-  GetCurAttr(r.att);
-  r.cx = ax;
-  r.cy = ay;
-  r.cr = ar;
+  StoreCircle(ax, ay, ar);
 }
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
@@ -156,88 +128,37 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
   // Unlike the command, a flat arc is kept, with the neutral value of he.
   if (NoRadius(ar)) return;
   if (NearZero(ah)) ah = 1.0;
-  TDazEntArc& r = Append(*this, &TJGdata::AddEntNo, 3, EntArc, EntArcN);
-  GetCurAttr(r.att);
-  r.cx = ax;
-  r.cy = ay;
-  r.cr = ar;
-  r.sa = asa;
-  r.ea = aea;
-  r.he = ah;
-  r.ka = aka;
-}
-
-void TJGdata::TextFill(TDazEntText& t, int no, double x1, double y1, double x2, double y2,
-                       const std::u16string& st) const {
-  GetCurAttr(t.att);
-  t.no = no;
-  t.cc = w_Mbs;
-  t.cn = w_Mjs;
-  if (w_Mjs >= 1 && w_Mjs <= 10) {
-    const TMojisyu& m = Mojisyu[static_cast<std::size_t>(w_Mjs)];
-    t.mw = m.mw;
-    t.mh = m.mh;
-    t.md = m.md;
-    t.att.Col = m.mc;
-  } else {
-    t.mw = w_MjsW;
-    t.mh = w_MjsH;
-    t.md = w_MjsD;
-    t.att.Col = w_MjsC;
-  }
-  t.x1 = x1;
-  t.y1 = y1;
-  t.x2 = x2;
-  t.y2 = y2;
-  t.fo = w_Font;
-  t.st = st;
+  StoreArc(ax, ay, ar, asa, aea, ah, aka);
 }
 
 void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am) {
   if (ano < 0 || ano > 9) ano = 0;
   if (!WillWriteText(ax2, ay2, am)) return;
-  TDazEntText& r = Append(*this, &TJGdata::AddEntNo, 4, EntText, EntTextN);
-  TextFill(r, ano, ax1, ay1, ax2, ay2, am);
+  StoreText(ano, ax1, ay1, ax2, ay2, am);
 }
 
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
   if (!WillWriteDim(lx1, ly1, lx2, ly2, tx2, ty2)) return;
   const std::u16string st = HasVisibleChar(m) ? m : MeasuredLength(lx1, ly1, lx2, ly2);
-  TDazEntDim& r = Append(*this, &TJGdata::AddEntNo, 7, EntDim, EntDimN);
-  GetCurAttr(r.att);
-  GetCurAttr(r.lin.att);
-  r.lin.CrvNo = 0;
-  r.lin.x1 = lx1;
-  r.lin.y1 = ly1;
-  r.lin.x2 = lx2;
-  r.lin.y2 = ly2;
-  TextFill(r.txt, 2, tx1, ty1, tx2, ty2, st);
+  TDazEntLine lin;
+  GetCurAttr(lin.att);
+  lin.x1 = lx1;
+  lin.y1 = ly1;
+  lin.x2 = lx2;
+  lin.y2 = ly2;
+  StoreDim(lin, tx1, ty1, tx2, ty2, st);
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
   if (!WillWriteSolid2(ax1, ay1, ax2, ay2)) return;
-  TDazEntSld2& r = Append(*this, &TJGdata::AddEntNo, 9, EntSld2, EntSld2N);
-  GetCurAttr(r.att);
-  r.Color = w_SlCol;
-  r.x1 = ax1;
-  r.y1 = ay1;
-  r.x2 = ax2;
-  r.y2 = ay2;
+  StoreSolid2(ax1, ay1, ax2, ay2);
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
   if (!WillWriteSolid3(ax1, ay1, ax2, ay2, ax3, ay3)) return;
-  TDazEntSld3& r = Append(*this, &TJGdata::AddEntNo, 10, EntSld3, EntSld3N);
-  GetCurAttr(r.att);
-  r.Color = w_SlCol;
-  r.x1 = ax1;
-  r.y1 = ay1;
-  r.x2 = ax2;
-  r.y2 = ay2;
-  r.x3 = ax3;
-  r.y3 = ay3;
+  StoreSolid3(ax1, ay1, ax2, ay2, ax3, ay3);
 }
 
 void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
@@ -250,70 +171,31 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
     return;
   }
   if (shape.kind != Solid4Shape::kFour) return;
-  TDazEntSld4& r = Append(*this, &TJGdata::AddEntNo, 11, EntSld4, EntSld4N);
-  GetCurAttr(r.att);
-  r.Color = w_SlCol;
-  r.x1 = ax1;
-  r.y1 = ay1;
-  r.x2 = ax2;
-  r.y2 = ay2;
-  r.x3 = ax3;
-  r.y3 = ay3;
-  r.x4 = ax4;
-  r.y4 = ay4;
+  StoreSolid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
 }
-
-namespace {
-
-template <class T>
-void FillCurved(T& r, int color, double ax, double ay, double ar, double ah, double aka,
-                double asa, double ada) {
-  r.Color = color;
-  r.cx = ax;
-  r.cy = ay;
-  r.cr = ar;
-  r.he = ah;
-  r.ka = aka;
-  r.sa = asa;
-  r.da = ada;
-}
-
-}  // namespace
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
   if (!WillWriteSolidC(ar, ah, acod)) return;
-  TDazEntSldC& r = Append(*this, &TJGdata::AddEntNo, 12, EntSldC, EntSldCN);
-  GetCurAttr(r.att);
-  FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
-  r.fl = acod;
+  StoreCurvedSolid(kEntSolidC, EntSldC, EntSldCN, ax, ay, ar, ah, aka, asa, ada).fl = acod;
 }
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
   if (!WillWriteSolidD(ar, ah, acod)) return;
-  TDazEntSldC& r = Append(*this, &TJGdata::AddEntNo, 13, EntSldE, EntSldEN);
-  GetCurAttr(r.att);
-  FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
-  r.fl = acod;
+  StoreCurvedSolid(kEntSolidE, EntSldE, EntSldEN, ax, ay, ar, ah, aka, asa, ada).fl = acod;
 }
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (!WillWriteSolidO(ar, ah, ari)) return;
-  TDazEntSldD& r = Append(*this, &TJGdata::AddEntNo, 14, EntSldO, EntSldON);
-  GetCurAttr(r.att);
-  FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
-  r.ri = ari;
+  StoreCurvedSolid(kEntSolidO, EntSldO, EntSldON, ax, ay, ar, ah, aka, asa, ada).ri = ari;
 }
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (!WillWriteSolidO(ar, ah, ari)) return;
-  TDazEntSldD& r = Append(*this, &TJGdata::AddEntNo, 15, EntSldG, EntSldGN);
-  GetCurAttr(r.att);
-  FillCurved(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
-  r.ri = ari;
+  StoreCurvedSolid(kEntSolidG, EntSldG, EntSldGN, ax, ay, ar, ah, aka, asa, ada).ri = ari;
 }
 
 // Adders with explicit attributes.
@@ -357,8 +239,7 @@ void TJGdata::A_Dim(const TDazEntAttr& at, double lx1, double ly1, double lx2, d
   r->lin.att = at;
   r->txt.att = at;
   // A dimension text of a table type keeps that type's colour.
-  if (r->txt.cn >= 1 && r->txt.cn <= 10)
-    r->txt.att.Col = Mojisyu[static_cast<std::size_t>(r->txt.cn)].mc;
+  if (const TMojisyu* type = TableTextType(r->txt.cn)) r->txt.att.Col = type->mc;
 }
 
 void TJGdata::A_Solid2(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2) {

@@ -3,7 +3,6 @@
 // attribute bits and then the entity itself.
 #include <algorithm>
 #include <cstddef>
-#include <utility>
 #include <vector>
 
 #include "DazGaibu.h"
@@ -29,46 +28,105 @@ const T* Record(const std::vector<T>& table, int count, int no) {
   return &table[static_cast<std::size_t>(no)];
 }
 
+// A line segment of a polyline that S_EntAllp holds back: its polyline
+// number and its position in the drawing-order index.
+struct Segment {
+  int number;
+  int position;
+};
+
+// Orders the segments by number in linear time, those of one number in the
+// order they came; every number lies in 1 to highest.
+void CountingSortByNumber(std::vector<Segment>& segments, int highest) {
+  // first[k]: where the segments of number k go.
+  std::vector<int> first(static_cast<std::size_t>(highest) + 2, 0);
+  for (const Segment& s : segments) ++first[static_cast<std::size_t>(s.number) + 1];
+  for (std::size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+  std::vector<Segment> grouped(segments.size());
+  for (const Segment& s : segments)
+    grouped[static_cast<std::size_t>(first[static_cast<std::size_t>(s.number)]++)] = s;
+  segments.swap(grouped);
+}
+
+// Groups the segments by number, keeping their order within a number, and
+// says whether the numbers are dense. One grouping instead of a scan of
+// the whole index per number: the counting sort while the numbers are
+// dense, as a read file numbers its polylines 1, 2, 3, ...; a plain stable
+// sort otherwise, where the count table would outgrow the index.
+bool GroupByNumber(std::vector<Segment>& segments, int highest, int n) {
+  const bool dense =
+      static_cast<std::size_t>(highest) <= segments.size() + static_cast<std::size_t>(n);
+  if (dense) {
+    CountingSortByNumber(segments, highest);
+  } else {
+    std::stable_sort(segments.begin(), segments.end(),
+                     [](const Segment& l, const Segment& r) { return l.number < r.number; });
+  }
+  return dense;
+}
+
 }  // namespace
 
-void TJGdata::SendLayer(const TDazEntAttr& att, int a1, int a2) {
-  S_LGrp(PickLayer(a1, att.LGrp));
-  S_Lay(PickLayer(a2, att.Lay));
+// The eight overrides of S_EntAll and S_EntAllp, in their order, named for
+// what they replace in every entity written. The layer group and the layer
+// replace with a value from 0 to 15, the others with any value but -1;
+// solidCol is the solid colour that goes with col 10.
+struct TJGdata::EmitOverrides {
+  int lgrp;      // layer group
+  int lay;       // layer
+  int col;       // colour of lines, points and solids
+  int ltp;       // line type
+  int wid;       // width
+  int textCol;   // text colour (the text then takes the free text type)
+  int mbs;       // the "cc" value of texts
+  int solidCol;  // solid colour value, with col 10
+};
+
+void TJGdata::SendLayer(const TDazEntAttr& att, const EmitOverrides& o) {
+  S_LGrp(PickLayer(o.lgrp, att.LGrp));
+  S_Lay(PickLayer(o.lay, att.Lay));
 }
 
-void TJGdata::SendLineStyle(const TDazEntAttr& att, int a3, int a4, int a5) {
-  S_Col(Pick(a3, att.Col), 0);
-  S_Ltp(Pick(a4, att.Ltp), 0);
-  S_Wid(Pick(a5, att.Wid));
+void TJGdata::SendLineStyle(const TDazEntAttr& att, const EmitOverrides& o) {
+  S_Col(Pick(o.col, att.Col), 0);
+  S_Ltp(Pick(o.ltp, att.Ltp), 0);
+  S_Wid(Pick(o.wid, att.Wid));
 }
 
-void TJGdata::SendTextSize(const TDazEntText& t, int a6) {
+void TJGdata::SendPointStyle(const TDazEntAttr& att, const EmitOverrides& o) {
+  S_PCol(Pick(o.col, att.Col), 0);
+  S_Wid(Pick(o.wid, att.Wid));
+}
+
+void TJGdata::SendTextStyle(const TDazEntText& t, const EmitOverrides& o) {
   // A text colour override only fits the free text type, which carries its
   // colour; the stored sizes go with it.
-  if (a6 == -1)
+  if (o.textCol == -1)
     S_Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col, 0);
   else
-    S_Mjs(0, t.mw, t.mh, t.md, a6, 0);
+    S_Mjs(0, t.mw, t.mh, t.md, o.textCol, 0);
+  S_Mbs(Pick(o.mbs, t.cc));
+  S_Font(t.fo);
 }
 
-void TJGdata::SendSolidColour(const TDazEntAttr& att, int color, int a3, int a8) {
-  if (a3 == -1) {
+void TJGdata::SendSolidColour(const TDazEntAttr& att, int color, const EmitOverrides& o) {
+  if (o.col == -1) {
     if (att.Col == 10)
       S_SCol(color);
     else
       S_Col(att.Col, 0);
-  } else if (a3 == 10) {
-    S_SCol(a8);
+  } else if (o.col == 10) {
+    S_SCol(o.solidCol);
   } else {
-    S_Col(a3, 0);
+    S_Col(o.col, 0);
   }
 }
 
-void TJGdata::SendEntLine(int no, int a1, int a2, int a3, int a4, int a5) {
+void TJGdata::SendEntLine(int no, const EmitOverrides& o) {
   const TDazEntLine* r = Record(EntLine, EntLineN, no);
   if (r == nullptr) return;
-  SendLayer(r->att, a1, a2);
-  SendLineStyle(r->att, a3, a4, a5);
+  SendLayer(r->att, o);
+  SendLineStyle(r->att, o);
   if (!WillWriteLine(r->x1, r->y1, r->x2, r->y2)) return;
   S_Attr(r->att.Attr);
   S_Line(r->x1, r->y1, r->x2, r->y2);
@@ -77,16 +135,16 @@ void TJGdata::SendEntLine(int no, int a1, int a2, int a3, int a4, int a5) {
 bool TJGdata::IsPolylineSegment(int p, int crvNo) const {
   if (p < 0 || p >= EntN || static_cast<std::size_t>(p) >= EntNo.size()) return false;
   const TDazEntNo& e = EntNo[static_cast<std::size_t>(p)];
-  if (e.yn != 1) return false;
+  if (e.yn != kEntLine) return false;
   const TDazEntLine* r = Record(EntLine, EntLineN, e.no);
   return r != nullptr && r->CrvNo == crvNo;
 }
 
-void TJGdata::SendEntPLine(int no, int p, int& open, int a1, int a2, int a3, int a4, int a5) {
+void TJGdata::SendEntPLine(int no, int p, int& open, const EmitOverrides& o) {
   const TDazEntLine* r = Record(EntLine, EntLineN, no);
   if (r == nullptr) return;
-  SendLayer(r->att, a1, a2);
-  SendLineStyle(r->att, a3, a4, a5);
+  SendLayer(r->att, o);
+  SendLineStyle(r->att, o);
   if (r->CrvNo > 0 && r->CrvNo != open) {
     S_PLineStart();
     open = r->CrvNo;
@@ -103,99 +161,93 @@ void TJGdata::SendEntPLine(int no, int p, int& open, int a1, int a2, int a3, int
   }
 }
 
-void TJGdata::SendEntCirc(int no, int a1, int a2, int a3, int a4, int a5) {
+void TJGdata::SendEntCirc(int no, const EmitOverrides& o) {
   const TDazEntCircle* r = Record(EntCirc, EntCircN, no);
   if (r == nullptr) return;
-  SendLayer(r->att, a1, a2);
-  SendLineStyle(r->att, a3, a4, a5);
+  SendLayer(r->att, o);
+  SendLineStyle(r->att, o);
   if (!WillWriteCircle(r->cr)) return;
   S_Attr(r->att.Attr);
   S_Circle(r->cx, r->cy, r->cr);
 }
 
-void TJGdata::SendEntArc(int no, int a1, int a2, int a3, int a4, int a5) {
+void TJGdata::SendEntArc(int no, const EmitOverrides& o) {
   const TDazEntArc* r = Record(EntArc, EntArcN, no);
   if (r == nullptr) return;
-  SendLayer(r->att, a1, a2);
-  SendLineStyle(r->att, a3, a4, a5);
+  SendLayer(r->att, o);
+  SendLineStyle(r->att, o);
   if (!WillWriteArc(r->cr, r->he)) return;
   S_Attr(r->att.Attr);
   S_Arc(r->cx, r->cy, r->cr, r->sa, r->ea, r->he, r->ka);
 }
 
-void TJGdata::SendEntText(int no, int a1, int a2, int a6, int a7) {
+void TJGdata::SendEntText(int no, const EmitOverrides& o) {
   const TDazEntText* r = Record(EntText, EntTextN, no);
   if (r == nullptr) return;
-  SendLayer(r->att, a1, a2);
-  SendTextSize(*r, a6);
-  S_Mbs(Pick(a7, r->cc));
-  S_Font(r->fo);
+  SendLayer(r->att, o);
+  SendTextStyle(*r, o);
   if (!WillWriteText(r->x2, r->y2, r->st)) return;
   S_Attr(r->att.Attr);
   S_Text(r->no, r->x1, r->y1, r->x2, r->y2, r->st);
 }
 
-void TJGdata::SendEntPnt(int no, int a1, int a2, int a3, int a5) {
+void TJGdata::SendEntPnt(int no, const EmitOverrides& o) {
   const TDazEntPnt* r = Record(EntPnt, EntPntN, no);
   if (r == nullptr) return;
-  SendLayer(r->att, a1, a2);
-  S_PCol(Pick(a3, r->att.Col), 0);
-  S_Wid(Pick(a5, r->att.Wid));
+  SendLayer(r->att, o);
+  SendPointStyle(r->att, o);
   S_Attr(r->att.Attr);
   S_Ten(r->px, r->py);
 }
 
-void TJGdata::SendEntMark(int no, int a1, int a2, int a3, int a5) {
+void TJGdata::SendEntMark(int no, const EmitOverrides& o) {
   const TDazEntMark* r = Record(EntMark, EntMarkN, no);
   if (r == nullptr) return;
-  SendLayer(r->att, a1, a2);
-  S_PCol(Pick(a3, r->att.Col), 0);
-  S_Wid(Pick(a5, r->att.Wid));
+  SendLayer(r->att, o);
+  SendPointStyle(r->att, o);
   S_Attr(r->att.Attr);
   S_Mark(r->px, r->py, r->bai, r->ang, r->cod);
 }
 
-void TJGdata::SendEntDim(int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7) {
+void TJGdata::SendEntDim(int no, const EmitOverrides& o) {
   const TDazEntDim* r = Record(EntDim, EntDimN, no);
   if (r == nullptr) return;
   const TDazEntLine& l = r->lin;
   const TDazEntText& t = r->txt;
-  SendLayer(r->att, a1, a2);
-  SendLineStyle(l.att, a3, a4, a5);
-  SendTextSize(t, a6);
-  S_Mbs(Pick(a7, t.cc));
-  S_Font(t.fo);
+  SendLayer(r->att, o);
+  SendLineStyle(l.att, o);
+  SendTextStyle(t, o);
   if (!WillWriteDim(l.x1, l.y1, l.x2, l.y2, t.x2, t.y2)) return;
   S_Attr(r->att.Attr);
   S_Dim(l.x1, l.y1, l.x2, l.y2, t.x1, t.y1, t.x2, t.y2, t.st);
 }
 
-void TJGdata::SendEntSld2(int no, int a1, int a2, int a3, int a5, int a8) {
+void TJGdata::SendEntSld2(int no, const EmitOverrides& o) {
   const TDazEntSld2* r = Record(EntSld2, EntSld2N, no);
   if (r == nullptr) return;
-  SendLayer(r->att, a1, a2);
-  SendSolidColour(r->att, r->Color, a3, a8);
-  S_Wid(Pick(a5, r->att.Wid));
+  SendLayer(r->att, o);
+  SendSolidColour(r->att, r->Color, o);
+  S_Wid(Pick(o.wid, r->att.Wid));
   if (!WillWriteSolid2(r->x1, r->y1, r->x2, r->y2)) return;
   S_Attr(r->att.Attr);
   S_Solid2(r->x1, r->y1, r->x2, r->y2);
 }
 
-void TJGdata::SendEntSld3(int no, int a1, int a2, int a3, int a8) {
+void TJGdata::SendEntSld3(int no, const EmitOverrides& o) {
   const TDazEntSld3* r = Record(EntSld3, EntSld3N, no);
   if (r == nullptr) return;
-  SendLayer(r->att, a1, a2);
-  SendSolidColour(r->att, r->Color, a3, a8);
+  SendLayer(r->att, o);
+  SendSolidColour(r->att, r->Color, o);
   if (!WillWriteSolid3(r->x1, r->y1, r->x2, r->y2, r->x3, r->y3)) return;
   S_Attr(r->att.Attr);
   S_Solid3(r->x1, r->y1, r->x2, r->y2, r->x3, r->y3);
 }
 
-void TJGdata::SendEntSld4(int no, int a1, int a2, int a3, int a8) {
+void TJGdata::SendEntSld4(int no, const EmitOverrides& o) {
   const TDazEntSld4* r = Record(EntSld4, EntSld4N, no);
   if (r == nullptr) return;
-  SendLayer(r->att, a1, a2);
-  SendSolidColour(r->att, r->Color, a3, a8);
+  SendLayer(r->att, o);
+  SendSolidColour(r->att, r->Color, o);
   const double x[4] = {r->x1, r->x2, r->x3, r->x4};
   const double y[4] = {r->y1, r->y2, r->y3, r->y4};
   if (ShapeOfSolid4(x, y).kind == Solid4Shape::kNone) return;
@@ -203,69 +255,69 @@ void TJGdata::SendEntSld4(int no, int a1, int a2, int a3, int a8) {
   S_Solid4(r->x1, r->y1, r->x2, r->y2, r->x3, r->y3, r->x4, r->y4);
 }
 
-void TJGdata::SendEntSldC(int no, int a1, int a2, int a3, int a8) {
+void TJGdata::SendEntSldC(int no, const EmitOverrides& o) {
   const TDazEntSldC* r = Record(EntSldC, EntSldCN, no);
   if (r == nullptr) return;
-  SendLayer(r->att, a1, a2);
-  SendSolidColour(r->att, r->Color, a3, a8);
+  SendLayer(r->att, o);
+  SendSolidColour(r->att, r->Color, o);
   if (!WillWriteSolidC(r->cr, r->he, r->fl)) return;
   S_Attr(r->att.Attr);
   S_SolidC(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->fl);
 }
 
-void TJGdata::SendEntSldE(int no, int a1, int a2, int a3, int a5, int a8) {
+void TJGdata::SendEntSldE(int no, const EmitOverrides& o) {
   const TDazEntSldC* r = Record(EntSldE, EntSldEN, no);
   if (r == nullptr) return;
-  SendLayer(r->att, a1, a2);
-  SendSolidColour(r->att, r->Color, a3, a8);
-  S_Wid(Pick(a5, r->att.Wid));
+  SendLayer(r->att, o);
+  SendSolidColour(r->att, r->Color, o);
+  S_Wid(Pick(o.wid, r->att.Wid));
   if (!WillWriteSolidD(r->cr, r->he, r->fl)) return;
   S_Attr(r->att.Attr);
   S_SolidD(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->fl);
 }
 
-void TJGdata::SendEntSldO(int no, int a1, int a2, int a3, int a8) {
+void TJGdata::SendEntSldO(int no, const EmitOverrides& o) {
   const TDazEntSldD* r = Record(EntSldO, EntSldON, no);
   if (r == nullptr) return;
-  SendLayer(r->att, a1, a2);
-  SendSolidColour(r->att, r->Color, a3, a8);
+  SendLayer(r->att, o);
+  SendSolidColour(r->att, r->Color, o);
   if (!WillWriteSolidO(r->cr, r->he, r->ri)) return;
   S_Attr(r->att.Attr);
   S_SolidO(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->ri);
 }
 
-void TJGdata::SendEntSldG(int no, int a1, int a2, int a3, int a8) {
+void TJGdata::SendEntSldG(int no, const EmitOverrides& o) {
   const TDazEntSldD* r = Record(EntSldG, EntSldGN, no);
   if (r == nullptr) return;
-  SendLayer(r->att, a1, a2);
-  SendSolidColour(r->att, r->Color, a3, a8);
+  SendLayer(r->att, o);
+  SendSolidColour(r->att, r->Color, o);
   if (!WillWriteSolidO(r->cr, r->he, r->ri)) return;
   S_Attr(r->att.Attr);
   S_SolidG(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->ri);
 }
 
-void TJGdata::SendEntity(const TDazEntNo& e, int a1, int a2, int a3, int a4, int a5, int a6,
-                         int a7, int a8) {
+void TJGdata::SendEntity(const TDazEntNo& e, const EmitOverrides& o) {
   switch (e.yn) {
-    case 1: SendEntLine(e.no, a1, a2, a3, a4, a5); break;
-    case 2: SendEntCirc(e.no, a1, a2, a3, a4, a5); break;
-    case 3: SendEntArc(e.no, a1, a2, a3, a4, a5); break;
-    case 4: SendEntText(e.no, a1, a2, a6, a7); break;
-    case 5: SendEntPnt(e.no, a1, a2, a3, a5); break;
-    case 6: SendEntMark(e.no, a1, a2, a3, a5); break;
-    case 7: SendEntDim(e.no, a1, a2, a3, a4, a5, a6, a7); break;
-    case 9: SendEntSld2(e.no, a1, a2, a3, a5, a8); break;
-    case 10: SendEntSld3(e.no, a1, a2, a3, a8); break;
-    case 11: SendEntSld4(e.no, a1, a2, a3, a8); break;
-    case 12: SendEntSldC(e.no, a1, a2, a3, a8); break;
-    case 13: SendEntSldE(e.no, a1, a2, a3, a5, a8); break;
-    case 14: SendEntSldO(e.no, a1, a2, a3, a8); break;
-    case 15: SendEntSldG(e.no, a1, a2, a3, a8); break;
-    default: break;  // block inserts (8) and unknown kinds write nothing
+    case kEntLine: SendEntLine(e.no, o); break;
+    case kEntCircle: SendEntCirc(e.no, o); break;
+    case kEntArc: SendEntArc(e.no, o); break;
+    case kEntText: SendEntText(e.no, o); break;
+    case kEntPoint: SendEntPnt(e.no, o); break;
+    case kEntMark: SendEntMark(e.no, o); break;
+    case kEntDim: SendEntDim(e.no, o); break;
+    case kEntSolid2: SendEntSld2(e.no, o); break;
+    case kEntSolid3: SendEntSld3(e.no, o); break;
+    case kEntSolid4: SendEntSld4(e.no, o); break;
+    case kEntSolidC: SendEntSldC(e.no, o); break;
+    case kEntSolidE: SendEntSldE(e.no, o); break;
+    case kEntSolidO: SendEntSldO(e.no, o); break;
+    case kEntSolidG: SendEntSldG(e.no, o); break;
+    default: break;  // block inserts and unknown kinds write nothing
   }
 }
 
 void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+  const EmitOverrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
   const int n = std::min(EntN, static_cast<int>(EntNo.size()));
   for (int i = 0; i < n; ++i) {
@@ -274,17 +326,18 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
       StopDazGaibu();
       break;
     }
-    SendEntity(EntNo[static_cast<std::size_t>(i)], a1, a2, a3, a4, a5, a6, a7, a8);
+    SendEntity(EntNo[static_cast<std::size_t>(i)], o);
   }
   S_LGrp(CurLGrp);
   S_Lay(CurLay);
 }
 
 void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+  const EmitOverrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
   const int n = std::min(EntN, static_cast<int>(EntNo.size()));
-  // Polyline segments are held back as (number, position), in index order.
-  std::vector<std::pair<int, int>> segments;
+  // Polyline segments are held back, in index order.
+  std::vector<Segment> segments;
   int highest = 0;
   bool aborted = false;
   for (int i = 0; i < n && !aborted; ++i) {
@@ -293,45 +346,29 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
       break;
     }
     const TDazEntNo& e = EntNo[static_cast<std::size_t>(i)];
-    if (e.yn != 1) {
-      SendEntity(e, a1, a2, a3, a4, a5, a6, a7, a8);
+    if (e.yn != kEntLine) {
+      SendEntity(e, o);
       continue;
     }
     const TDazEntLine* r = Record(EntLine, EntLineN, e.no);
     if (r == nullptr) continue;
     if (r->CrvNo <= 0) {
       int open = 0;
-      SendEntPLine(e.no, i, open, a1, a2, a3, a4, a5);
+      SendEntPLine(e.no, i, open, o);
     } else {
-      segments.emplace_back(r->CrvNo, i);
+      segments.push_back({r->CrvNo, i});
       highest = std::max(highest, r->CrvNo);
     }
   }
 
   if (!aborted && highest > 0) {
-    // One stable grouping by number instead of a scan of the whole index
-    // per number: counting sort while the numbers are dense, as a read file
-    // numbers its blocks 1, 2, 3, ...; a plain stable sort otherwise.
-    const bool dense = static_cast<std::size_t>(highest) <= segments.size() + static_cast<std::size_t>(n);
-    if (dense) {
-      std::vector<int> first(static_cast<std::size_t>(highest) + 2, 0);
-      for (const auto& s : segments) ++first[static_cast<std::size_t>(s.first) + 1];
-      for (std::size_t j = 1; j < first.size(); ++j) first[j] += first[j - 1];
-      std::vector<std::pair<int, int>> grouped(segments.size());
-      std::vector<int> next(first.begin(), first.end() - 1);
-      for (const auto& s : segments) grouped[static_cast<std::size_t>(next[static_cast<std::size_t>(s.first)]++)] = s;
-      segments.swap(grouped);
-    } else {
-      std::stable_sort(segments.begin(), segments.end(),
-                       [](const auto& l, const auto& r) { return l.first < r.first; });
-    }
-
+    const bool dense = GroupByNumber(segments, highest, n);
     std::size_t k = 0;
     int number = 0;  // the last polyline number asked about
     while (!aborted) {
       // Escape is asked once per polyline number; past dense numbering only
       // for the numbers that have segments.
-      const int j = dense ? number + 1 : (k < segments.size() ? segments[k].first : highest + 1);
+      const int j = dense ? number + 1 : (k < segments.size() ? segments[k].number : highest + 1);
       if (j > highest) break;
       number = j;
       if (EscapePressed()) {
@@ -339,13 +376,14 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
         break;
       }
       int open = 0;
-      while (k < segments.size() && segments[k].first == j) {
-        const int p = segments[k].second;
+      while (k < segments.size() && segments[k].number == j) {
+        const int p = segments[k].position;
         ++k;
         // The position before the next segment keeps the block open; one
         // past the end closes it after its last segment.
-        const int at = k < segments.size() && segments[k].first == j ? segments[k].second - 1 : n + 1;
-        SendEntPLine(EntNo[static_cast<std::size_t>(p)].no, at, open, a1, a2, a3, a4, a5);
+        const int at =
+            k < segments.size() && segments[k].number == j ? segments[k].position - 1 : n + 1;
+        SendEntPLine(EntNo[static_cast<std::size_t>(p)].no, at, open, o);
       }
     }
   }

@@ -2,13 +2,19 @@
 #include "DazGaibu.h"
 
 #include "CountedTable.h"
-#include "DazDefaults.h"
 
 namespace q418 {
 
 using detail::AppendCounted;
-using detail::kDefaultFont;
 using detail::Release;
+
+namespace {
+
+// "<ＭＳ ゴシック>": angle brackets around full-width M and S, a blank and
+// four katakana.
+constexpr char16_t kDefaultFont[] = u"<ＭＳ ゴシック>";
+
+}  // namespace
 
 TJGdata::TJGdata() { DataInit(); }
 
@@ -26,13 +32,23 @@ void TJGdata::DataInit() {
 
   Zusun = false;
   AreaX1 = AreaY1 = AreaX2 = AreaY2 = 0.0;
-  CurLGrp = CurLay = 0;
-  CurCol = CurLtp = 1;
-  CurWid = 0;
-  CurMjs = 1;
-  CurMjsW = CurMjsH = 2.0;
-  CurMjsD = 0.0;
-  CurMjsC = 1;
+
+  ResetWorkingAttributes();
+  w_IPNo = w_Attr = w_CrvNo = 0;
+  w_CrvFl = w_DimFl = false;
+  // The document's own values are those of its first attribute records;
+  // before any, those of a file without them, as the working attributes
+  // start. Only the font stays empty until a font record names one.
+  CurLGrp = w_LGrp;
+  CurLay = w_Lay;
+  CurCol = w_Col;
+  CurLtp = w_Ltp;
+  CurWid = w_Wid;
+  CurMjs = w_Mjs;
+  CurMjsW = w_MjsW;
+  CurMjsH = w_MjsH;
+  CurMjsD = w_MjsD;
+  CurMjsC = w_MjsC;
   CurFont.clear();
 
   LGrpStat.assign(16, 0);
@@ -43,23 +59,6 @@ void TJGdata::DataInit() {
   IPoints.assign(100, TDazIndPoint{});
   IPointN = 0;
   WidF = false;
-
-  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
-  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
-
-  w_IPNo = w_LGrp = w_Lay = 0;
-  w_Col = w_Ltp = 1;
-  w_Wid = 0;
-  w_Mjs = 1;
-  w_MjsW = w_MjsH = 2.0;
-  w_MjsD = 0.0;
-  w_MjsC = 1;
-  w_Mbs = 0;
-  w_Font = kDefaultFont;
-  w_Attr = w_CrvNo = 0;
-  w_CrvFl = w_DimFl = false;
-  w_PtCol = 1;
-  w_SlCol = 0;
 
   EntSunLine = TDazEntLine{TDazEntAttr{0, 0, 0, 1, 1, 0, 0}, 0, 0.0, 0.0, 1.0, 0.0};
 
@@ -76,6 +75,24 @@ void TJGdata::DataInit() {
   aCol = aSCol = 0;
   // RGB is deliberately left alone: a document set up again keeps the
   // "hrgb" numbers it read before.
+}
+
+// Every attribute line forced, and the values of a file without attribute
+// records.
+void TJGdata::ResetWorkingAttributes() {
+  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
+  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+  w_LGrp = w_Lay = 0;
+  w_Col = w_Ltp = 1;
+  w_Wid = 0;
+  w_Mjs = 1;
+  w_MjsW = w_MjsH = 2.0;
+  w_MjsD = 0.0;
+  w_MjsC = 1;
+  w_Mbs = 0;
+  w_Font = kDefaultFont;
+  w_PtCol = 1;
+  w_SlCol = 0;
 }
 
 void TJGdata::ReleaseEntityTables() {

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "CountedTable.h"
 #include "LineBuffer.h"
 
 namespace q418 {
@@ -107,6 +109,28 @@ struct TDazEntSldD {
   double ri = 0;
 };
 
+// The kinds of entity, as TDazEntNo::yn holds them, each with the table
+// that stores it.
+enum EntKind : int {
+  kEntLine = 1,     // EntLine
+  kEntCircle = 2,   // EntCirc
+  kEntArc = 3,      // EntArc
+  kEntText = 4,     // EntText
+  kEntPoint = 5,    // EntPnt
+  kEntMark = 6,     // EntMark
+  kEntDim = 7,      // EntDim
+  kEntBlock = 8,    // EntBlk
+  kEntSolid2 = 9,   // EntSld2: solid of two points
+  kEntSolid3 = 10,  // EntSld3: of three points
+  kEntSolid4 = 11,  // EntSld4: of four points
+  kEntSolidC = 12,  // EntSldC: the curved solid of the "sc" record
+  kEntSolidE = 13,  // EntSldE: of "se"
+  kEntSolidO = 14,  // EntSldO: of "so"
+  kEntSolidG = 15,  // EntSldG: of "sg"
+};
+
+// An entry of the drawing-order index: the kind (an EntKind) and the
+// position in that kind's table.
 struct TDazEntNo {
   int yn = 0;
   int no = 0;
@@ -266,28 +290,87 @@ class TJGdata {
   // The record rules of the reader (DazRead.cpp).
   friend struct TJGdataReader;
 
-  bool w_FlgLGrp = true, w_FlgLay = true, w_FlgCol = true, w_FlgLtp = true, w_FlgWid = true,
-       w_FlgMjs = true, w_FlgMbs = true, w_FlgFont = true, w_FlgPCol = true, w_FlgSCol = true;
-  int w_IPNo = 0;
-  int w_LGrp = 0, w_Lay = 0;
-  int w_Col = 1, w_Ltp = 1;
-  int w_Wid = 0;
-  int w_Mjs = 1;
-  double w_MjsW = 2.0, w_MjsH = 2.0, w_MjsD = 0.0;
-  int w_MjsC = 1;
-  int w_Mbs = 0;
+  // The working attributes: what the next entity read or added takes, and
+  // while writing what the attribute commands sent last, with their force
+  // flags. ResetWorkingAttributes gives them their initial values (DataInit
+  // and S_Init call it); DataInit also starts the per-entity state
+  // (w_IPNo, w_Attr, w_CrvNo, w_CrvFl, w_DimFl).
+  bool w_FlgLGrp, w_FlgLay, w_FlgCol, w_FlgLtp, w_FlgWid, w_FlgMjs, w_FlgMbs, w_FlgFont,
+      w_FlgPCol, w_FlgSCol;
+  int w_IPNo;
+  int w_LGrp, w_Lay;
+  int w_Col, w_Ltp;
+  int w_Wid;
+  int w_Mjs;
+  double w_MjsW, w_MjsH, w_MjsD;
+  int w_MjsC;
+  int w_Mbs;
   std::u16string w_Font;
-  int w_Attr = 0;
-  int w_CrvNo = 0;
-  bool w_CrvFl = false, w_DimFl = false;
-  int w_PtCol = 1;
-  int w_SlCol = 0;
+  int w_Attr;
+  int w_CrvNo;
+  bool w_CrvFl, w_DimFl;
+  int w_PtCol;
+  int w_SlCol;
   // Reading progress in bytes while OpenTempFile runs (0 otherwise), from
   // which the tables are sized.
   std::size_t r_Done = 0, r_Total = 0;
 
+  void ResetWorkingAttributes();
   void AddEntNo(int yn, int no);
   void GetCurAttr(TDazEntAttr& att) const;
+  // Stores a new entity of the given kind, the one way the reader and the
+  // adders both do it: its index entry (with the position the entry is about
+  // to get), then a zeroed entry at the end of its table, with the working
+  // attributes. The caller fills in the rest.
+  template <class T>
+  T& NewEntity(EntKind kind, std::vector<T>& table, int& count) {
+    AddEntNo(kind, count);
+    T& e = detail::AppendCounted(table, count, r_Done, r_Total);
+    GetCurAttr(e.att);
+    return e;
+  }
+  // Fills a text from the working attributes: its sizes and colour come
+  // from its text type (TableTextType, else the free type in force), never
+  // from the line colour.
+  void TextFill(TDazEntText& t, int no, double x1, double y1, double x2, double y2,
+                std::u16string_view st) const;
+  // The entry of Mojisyu for text types 1 to 10; none for the free type 0
+  // and the values out of range.
+  const TMojisyu* TableTextType(int cn) const;
+  // A dimension's text is a "cs" text, number 2 of the text records.
+  static constexpr int kDimTextNo = 2;
+
+  // One entity of each kind stored with the working attributes, the same
+  // for the reader and the adders (DazStore.cpp). The values go in as they
+  // are: what to refuse or normalise is the caller's part.
+  void StoreCircle(double cx, double cy, double cr);
+  void StoreArc(double cx, double cy, double cr, double sa, double ea, double he, double ka);
+  void StorePoint(double px, double py);
+  void StoreMark(double px, double py, double bai, double ang, int cod);
+  void StoreText(int no, double x1, double y1, double x2, double y2, std::u16string_view st);
+  // The dimension's line is lin, outside any polyline.
+  void StoreDim(const TDazEntLine& lin, double tx1, double ty1, double tx2, double ty2,
+                std::u16string_view st);
+  void StoreSolid2(double x1, double y1, double x2, double y2);
+  void StoreSolid3(double x1, double y1, double x2, double y2, double x3, double y3);
+  void StoreSolid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                   double y4);
+  // The members the four curved solids share; the caller sets the last one.
+  template <class T>
+  T& StoreCurvedSolid(EntKind kind, std::vector<T>& table, int& count, double cx, double cy,
+                      double cr, double he, double ka, double sa, double da) {
+    T& e = NewEntity(kind, table, count);
+    e.Color = w_SlCol;
+    e.cx = cx;
+    e.cy = cy;
+    e.cr = cr;
+    e.he = he;
+    e.ka = ka;
+    e.sa = sa;
+    e.da = da;
+    return e;
+  }
+
   void ReleaseEntityTables();
   void ParseTempLine(std::u16string_view line);
   int ColCode(int n) const;
@@ -307,30 +390,29 @@ class TJGdata {
   std::u16string t_Line;
   std::u16string& BeginLine(std::u16string_view code);
   void SendLine();
-  void SendLayer(const TDazEntAttr& att, int a1, int a2);
-  void SendLineStyle(const TDazEntAttr& att, int a3, int a4, int a5);
-  void SendTextSize(const TDazEntText& t, int a6);
-  void SendSolidColour(const TDazEntAttr& att, int color, int a3, int a8);
-  void SendEntity(const TDazEntNo& e, int a1, int a2, int a3, int a4, int a5, int a6, int a7,
-                  int a8);
-  void SendEntLine(int no, int a1, int a2, int a3, int a4, int a5);
-  void SendEntPLine(int no, int p, int& open, int a1, int a2, int a3, int a4, int a5);
-  void SendEntCirc(int no, int a1, int a2, int a3, int a4, int a5);
-  void SendEntArc(int no, int a1, int a2, int a3, int a4, int a5);
-  void SendEntText(int no, int a1, int a2, int a6, int a7);
-  void SendEntPnt(int no, int a1, int a2, int a3, int a5);
-  void SendEntMark(int no, int a1, int a2, int a3, int a5);
-  void SendEntDim(int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7);
-  void SendEntSld2(int no, int a1, int a2, int a3, int a5, int a8);
-  void SendEntSld3(int no, int a1, int a2, int a3, int a8);
-  void SendEntSld4(int no, int a1, int a2, int a3, int a8);
-  void SendEntSldC(int no, int a1, int a2, int a3, int a8);
-  void SendEntSldE(int no, int a1, int a2, int a3, int a5, int a8);
-  void SendEntSldO(int no, int a1, int a2, int a3, int a8);
-  void SendEntSldG(int no, int a1, int a2, int a3, int a8);
+  struct EmitOverrides;  // the eight overrides of S_EntAll, by name (DazEmit.cpp)
+  void SendLayer(const TDazEntAttr& att, const EmitOverrides& o);
+  void SendLineStyle(const TDazEntAttr& att, const EmitOverrides& o);
+  void SendPointStyle(const TDazEntAttr& att, const EmitOverrides& o);
+  void SendTextStyle(const TDazEntText& t, const EmitOverrides& o);
+  void SendSolidColour(const TDazEntAttr& att, int color, const EmitOverrides& o);
+  void SendEntity(const TDazEntNo& e, const EmitOverrides& o);
+  void SendEntLine(int no, const EmitOverrides& o);
+  void SendEntPLine(int no, int p, int& open, const EmitOverrides& o);
+  void SendEntCirc(int no, const EmitOverrides& o);
+  void SendEntArc(int no, const EmitOverrides& o);
+  void SendEntText(int no, const EmitOverrides& o);
+  void SendEntPnt(int no, const EmitOverrides& o);
+  void SendEntMark(int no, const EmitOverrides& o);
+  void SendEntDim(int no, const EmitOverrides& o);
+  void SendEntSld2(int no, const EmitOverrides& o);
+  void SendEntSld3(int no, const EmitOverrides& o);
+  void SendEntSld4(int no, const EmitOverrides& o);
+  void SendEntSldC(int no, const EmitOverrides& o);
+  void SendEntSldE(int no, const EmitOverrides& o);
+  void SendEntSldO(int no, const EmitOverrides& o);
+  void SendEntSldG(int no, const EmitOverrides& o);
   bool IsPolylineSegment(int p, int crvNo) const;
-  void TextFill(TDazEntText& t, int no, double x1, double y1, double x2, double y2,
-                const std::u16string& st) const;
 
  public:
   bool MojiCode = false;

@@ -8,15 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "CountedTable.h"
 #include "DazGaibu.h"
 #include "FieldSplitter.h"
 #include "MyFunc.h"
 #include "Platform.h"
 
 namespace q418 {
-
-using detail::AppendCounted;
 
 struct TJGdataReader {
   using Fields = FieldSplitter;
@@ -41,56 +38,45 @@ struct TJGdataReader {
     return v < 0 || v > 15 ? 0 : v;
   }
 
+  // Takes "file=", "bz", the attribute bits "z1" to "z5", "msg" (a
+  // dimension follows), "#" (the polyline or dimension ends) and the block
+  // inserts "BL" itself, and hands the rest on by their first letter.
   static bool Parse(TJGdata& d, const Fields& f);
 
-  // Header records (rules 2 to 11).
+  // Header records: "hk", "hs", "hzs", "hcw", "hch", "hcd", "hcc", "hn",
+  // "hrgb", and the index points "hp" and "hhp".
   static bool Header(TJGdata& d, const Fields& f);
   static void TextTypeRow(TJGdata& d, const Fields& f, double TMojisyu::*member);
   static void Rgb(TJGdata& d, const Fields& f);
-
-  // Attribute and state records (rules 12 to 23).
-  static std::u16string JoinedName(const Fields& f);
-  static bool Layer(TJGdata& d, const Fields& f);
-  static bool Text(TJGdata& d, const Fields& f);
-  static void LineColour(TJGdata& d, const Fields& f);
-  static void TextType(TJGdata& d, const Fields& f);
-
-  // Index points (rules 27, 28) and entities (rules 29 to 40).
   static void IndexPoint(TJGdata& d, const Fields& f);
   static void NextIndexPointNo(TJGdata& d, View f0);
+
+  // Layer records: "lgn", "lyn", "lg", "ly", "lc", "lt", "lw".
+  static std::u16string JoinedName(const Fields& f);
+  static bool Layer(TJGdata& d, const Fields& f);
+  static void LineColour(TJGdata& d, const Fields& f);
+
+  // The records of the letters "c", "p" and "s", attributes and entities
+  // alike. Text: the font "cn$", the text type "cn", "cc", the circles and
+  // arcs "ci" and the texts "ch" to "c2". Point: the point colour "pn", "pl"
+  // (a polyline begins) and the points and marks "pt". Solid: the solids
+  // "sl", "sc", "se", "so", "sg".
+  static bool Text(TJGdata& d, const Fields& f);
+  static void TextType(TJGdata& d, const Fields& f);
+  static void TextRecord(TJGdata& d, int no, const Fields& f);
   static bool Point(TJGdata& d, const Fields& f);
   static bool Solid(TJGdata& d, const Fields& f);
-  static void FillText(TJGdata& d, TDazEntText& t, int no, const Fields& f);
-  static void StoreText(TJGdata& d, int no, const Fields& f);
-  static void StoreSolid2(TJGdata& d, double x1, double y1, double x2, double y2);
-  static void StoreSolid3(TJGdata& d, double x1, double y1, double x2, double y2, double x3,
-                          double y3);
+  static void SolidOfCorners(TJGdata& d, const Fields& f);
+
+  // A line of four numbers that no record took: a line, a segment of the
+  // polyline that "pl" began, or the line of the dimension that "msg" began.
   static void StoreLineSegment(TJGdata& d, const Fields& f);
 
-  // The common steps of storing an entity: index entry, table growth and
-  // the working attributes. The caller fills the rest, then calls
-  // EntityReset.
+  // A curved solid from fields 1 to 7; the caller sets the last member.
   template <class T>
-  static T& NewEntity(TJGdata& d, int kind, std::vector<T>& table, int& count) {
-    d.AddEntNo(kind, count);
-    T& e = AppendCounted(table, count, d.r_Done, d.r_Total);
-    d.GetCurAttr(e.att);
-    return e;
-  }
-
-  // The members that the four curved solids share; the caller sets the last one.
-  template <class T>
-  static T& CurvedSolid(TJGdata& d, int kind, std::vector<T>& table, int& count, const Fields& f) {
-    T& e = NewEntity(d, kind, table, count);
-    e.Color = d.w_SlCol;
-    e.cx = Real(f, 1);
-    e.cy = Real(f, 2);
-    e.cr = Real(f, 3);
-    e.he = Real(f, 4);
-    e.ka = Real(f, 5);
-    e.sa = Real(f, 6);
-    e.da = Real(f, 7);
-    return e;
+  static T& CurvedSolid(TJGdata& d, EntKind kind, std::vector<T>& table, int& count, const Fields& f) {
+    return d.StoreCurvedSolid(kind, table, count, Real(f, 1), Real(f, 2), Real(f, 3), Real(f, 4),
+                              Real(f, 5), Real(f, 6), Real(f, 7));
   }
 
   // Attribute bits and the index-point number hold for one entity only, and
@@ -200,7 +186,7 @@ bool TJGdataReader::Parse(TJGdata& d, const Fields& f) {
       break;
     case u'B':
       if (f0 == u"BL" && n >= 4) {
-        TDazEntBlk& e = NewEntity(d, 8, d.EntBlk, d.EntBlkN);
+        TDazEntBlk& e = d.NewEntity(kEntBlock, d.EntBlk, d.EntBlkN);
         e.px = Real(f, 1);
         e.py = Real(f, 2);
         e.nam.assign(f[3]);
@@ -355,27 +341,17 @@ bool TJGdataReader::Text(TJGdata& d, const Fields& f) {
     d.w_Mbs = v < 0 || v > 8 ? 0 : v;
     d.w_CrvFl = false;
   } else if (f0 == u"ci" && n == 4) {
-    TDazEntCircle& e = NewEntity(d, 2, d.EntCirc, d.EntCircN);
-    e.cx = Real(f, 1);
-    e.cy = Real(f, 2);
-    e.cr = Real(f, 3);
+    d.StoreCircle(Real(f, 1), Real(f, 2), Real(f, 3));
     EntityReset(d);
   } else if (f0 == u"ci" && n >= 8) {
-    TDazEntArc& e = NewEntity(d, 3, d.EntArc, d.EntArcN);
-    e.cx = Real(f, 1);
-    e.cy = Real(f, 2);
-    e.cr = Real(f, 3);
-    e.sa = Real(f, 4);
-    e.ea = Real(f, 5);
-    e.he = Real(f, 6);
-    e.ka = Real(f, 7);
+    d.StoreArc(Real(f, 1), Real(f, 2), Real(f, 3), Real(f, 4), Real(f, 5), Real(f, 6), Real(f, 7));
     EntityReset(d);
   } else if (f0.size() == 2 && n >= 6) {
     // Text codes in the order of their numbers 0 to 9.
     constexpr View kCodes = u"hvsroptkz2";
     const std::size_t no = kCodes.find(f0[1]);
     if (no == View::npos) return false;
-    StoreText(d, static_cast<int>(no), f);
+    TextRecord(d, static_cast<int>(no), f);
   } else {
     return false;
   }
@@ -406,43 +382,14 @@ void TJGdataReader::TextType(TJGdata& d, const Fields& f) {
   d.w_CrvFl = false;
 }
 
-void TJGdataReader::FillText(TJGdata& d, TDazEntText& t, int no, const Fields& f) {
-  d.GetCurAttr(t.att);
-  t.no = no;
-  t.cc = d.w_Mbs;
-  t.cn = d.w_Mjs;
-  // A text takes the colour of its text type, never the line colour.
-  if (t.cn >= 1 && t.cn <= 10) {
-    const TMojisyu& m = d.Mojisyu[t.cn];
-    t.mw = m.mw;
-    t.mh = m.mh;
-    t.md = m.md;
-    t.att.Col = m.mc;
-  } else {
-    t.mw = d.w_MjsW;
-    t.mh = d.w_MjsH;
-    t.md = d.w_MjsD;
-    t.att.Col = d.w_MjsC;
-  }
-  t.x1 = Real(f, 1);
-  t.y1 = Real(f, 2);
-  t.x2 = Real(f, 3);
-  t.y2 = Real(f, 4);
-  t.fo = d.w_Font;
-  t.st.assign(f[5]);
-}
-
-void TJGdataReader::StoreText(TJGdata& d, int no, const Fields& f) {
+void TJGdataReader::TextRecord(TJGdata& d, int no, const Fields& f) {
+  // The two points in fields 1 to 4, the text in field 5.
+  const double x1 = Real(f, 1), y1 = Real(f, 2), x2 = Real(f, 3), y2 = Real(f, 4);
   // In dimension mode a "cs" text closes the dimension that "msg" opened.
-  if (d.w_DimFl && no == 2) {
-    TDazEntDim& e = NewEntity(d, 7, d.EntDim, d.EntDimN);
-    e.lin = d.EntSunLine;
-    e.lin.CrvNo = 0;
-    FillText(d, e.txt, 2, f);
-  } else {
-    TDazEntText& e = NewEntity(d, 4, d.EntText, d.EntTextN);
-    FillText(d, e, no, f);
-  }
+  if (d.w_DimFl && no == TJGdata::kDimTextNo)
+    d.StoreDim(d.EntSunLine, x1, y1, x2, y2, f[5]);
+  else
+    d.StoreText(no, x1, y1, x2, y2, f[5]);
   EntityReset(d);
 }
 
@@ -489,19 +436,10 @@ bool TJGdataReader::Point(TJGdata& d, const Fields& f) {
     d.w_CrvFl = true;
     d.w_DimFl = false;
   } else if (f0 == u"pt" && n == 3) {
-    TDazEntPnt& e = NewEntity(d, 5, d.EntPnt, d.EntPntN);
-    e.att.Col = d.w_PtCol;
-    e.px = Real(f, 1);
-    e.py = Real(f, 2);
+    d.StorePoint(Real(f, 1), Real(f, 2));
     EntityReset(d);
   } else if (f0 == u"pt" && n >= 6) {
-    TDazEntMark& e = NewEntity(d, 6, d.EntMark, d.EntMarkN);
-    e.att.Col = d.w_PtCol;
-    e.px = Real(f, 1);
-    e.py = Real(f, 2);
-    e.bai = Real(f, 3);
-    e.ang = Real(f, 4);
-    e.cod = Int(f, 5);
+    d.StoreMark(Real(f, 1), Real(f, 2), Real(f, 3), Real(f, 4), Int(f, 5));
     EntityReset(d);
   } else {
     return false;
@@ -520,29 +458,6 @@ bool Same(Pt a, Pt b) { return std::fabs(a.x - b.x) <= 1e-12 && std::fabs(a.y - 
 
 }  // namespace
 
-void TJGdataReader::StoreSolid2(TJGdata& d, double x1, double y1, double x2, double y2) {
-  TDazEntSld2& e = NewEntity(d, 9, d.EntSld2, d.EntSld2N);
-  e.Color = d.w_SlCol;
-  e.x1 = x1;
-  e.y1 = y1;
-  e.x2 = x2;
-  e.y2 = y2;
-  EntityReset(d);
-}
-
-void TJGdataReader::StoreSolid3(TJGdata& d, double x1, double y1, double x2, double y2,
-                                double x3, double y3) {
-  TDazEntSld3& e = NewEntity(d, 10, d.EntSld3, d.EntSld3N);
-  e.Color = d.w_SlCol;
-  e.x1 = x1;
-  e.y1 = y1;
-  e.x2 = x2;
-  e.y2 = y2;
-  e.x3 = x3;
-  e.y3 = y3;
-  EntityReset(d);
-}
-
 bool TJGdataReader::Solid(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
@@ -550,70 +465,66 @@ bool TJGdataReader::Solid(TJGdata& d, const Fields& f) {
 
   if (f0[1] == u'l') {
     if (n < 5 || n == 6 || n == 8) return false;
-    const Pt p1{Real(f, 1), Real(f, 2)}, p2{Real(f, 3), Real(f, 4)};
-    if (n == 5) {
-      StoreSolid2(d, p1.x, p1.y, p2.x, p2.y);
-      return true;
+    SolidOfCorners(d, f);
+  } else {
+    if (n < 9) return false;
+    switch (f0[1]) {
+      case u'c':
+        CurvedSolid(d, kEntSolidC, d.EntSldC, d.EntSldCN, f).fl = Int(f, 8);
+        break;
+      case u'e':
+        CurvedSolid(d, kEntSolidE, d.EntSldE, d.EntSldEN, f).fl = Int(f, 8);
+        break;
+      case u'o':
+        CurvedSolid(d, kEntSolidO, d.EntSldO, d.EntSldON, f).ri = Real(f, 8);
+        break;
+      case u'g':
+        CurvedSolid(d, kEntSolidG, d.EntSldG, d.EntSldGN, f).ri = Real(f, 8);
+        break;
+      default:
+        return false;
     }
-    const Pt p3{Real(f, 5), Real(f, 6)};
-    if (n == 7) {
-      if (Same(p1, p2)) {
-        StoreSolid2(d, p1.x, p1.y, p3.x, p3.y);
-      } else if (Same(p2, p3)) {
-        StoreSolid2(d, p1.x, p1.y, p2.x, p2.y);
-      } else {
-        StoreSolid3(d, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
-      }
-      return true;
-    }
-    const Pt p4{Real(f, 7), Real(f, 8)};
-    if (Same(p1, p2) && Same(p1, p3)) {
-      StoreSolid2(d, p1.x, p1.y, p4.x, p4.y);
-    } else if (Same(p2, p3) && Same(p2, p4)) {
-      StoreSolid2(d, p1.x, p1.y, p2.x, p2.y);
-    } else if (Same(p1, p2) && Same(p3, p4)) {
-      StoreSolid2(d, p1.x, p1.y, p3.x, p3.y);
-    } else if (Same(p4, p1) || Same(p4, p2) || Same(p4, p3)) {
-      StoreSolid3(d, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
-    } else if (Same(p3, p1) || Same(p3, p2)) {
-      StoreSolid3(d, p1.x, p1.y, p2.x, p2.y, p4.x, p4.y);
-    } else if (Same(p2, p1)) {
-      StoreSolid3(d, p1.x, p1.y, p3.x, p3.y, p4.x, p4.y);
-    } else {
-      TDazEntSld4& e = NewEntity(d, 11, d.EntSld4, d.EntSld4N);
-      e.Color = d.w_SlCol;
-      e.x1 = p1.x;
-      e.y1 = p1.y;
-      e.x2 = p2.x;
-      e.y2 = p2.y;
-      e.x3 = p3.x;
-      e.y3 = p3.y;
-      e.x4 = p4.x;
-      e.y4 = p4.y;
-      EntityReset(d);
-    }
-    return true;
-  }
-
-  if (n < 9) return false;
-  switch (f0[1]) {
-    case u'c':
-      CurvedSolid(d, 12, d.EntSldC, d.EntSldCN, f).fl = Int(f, 8);
-      break;
-    case u'e':
-      CurvedSolid(d, 13, d.EntSldE, d.EntSldEN, f).fl = Int(f, 8);
-      break;
-    case u'o':
-      CurvedSolid(d, 14, d.EntSldO, d.EntSldON, f).ri = Real(f, 8);
-      break;
-    case u'g':
-      CurvedSolid(d, 15, d.EntSldG, d.EntSldGN, f).ri = Real(f, 8);
-      break;
-    default:
-      return false;
   }
   EntityReset(d);
   return true;
+}
+
+// "sl" with two, three or four corners (5, 7 or 9 fields): corners that
+// fall together leave a solid of fewer points.
+void TJGdataReader::SolidOfCorners(TJGdata& d, const Fields& f) {
+  const int n = f.Count();
+  const Pt p1{Real(f, 1), Real(f, 2)}, p2{Real(f, 3), Real(f, 4)};
+  if (n == 5) {
+    d.StoreSolid2(p1.x, p1.y, p2.x, p2.y);
+    return;
+  }
+  const Pt p3{Real(f, 5), Real(f, 6)};
+  if (n == 7) {
+    if (Same(p1, p2)) {
+      d.StoreSolid2(p1.x, p1.y, p3.x, p3.y);
+    } else if (Same(p2, p3)) {
+      d.StoreSolid2(p1.x, p1.y, p2.x, p2.y);
+    } else {
+      d.StoreSolid3(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
+    }
+    return;
+  }
+  const Pt p4{Real(f, 7), Real(f, 8)};
+  if (Same(p1, p2) && Same(p1, p3)) {
+    d.StoreSolid2(p1.x, p1.y, p4.x, p4.y);
+  } else if (Same(p2, p3) && Same(p2, p4)) {
+    d.StoreSolid2(p1.x, p1.y, p2.x, p2.y);
+  } else if (Same(p1, p2) && Same(p3, p4)) {
+    d.StoreSolid2(p1.x, p1.y, p3.x, p3.y);
+  } else if (Same(p4, p1) || Same(p4, p2) || Same(p4, p3)) {
+    d.StoreSolid3(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
+  } else if (Same(p3, p1) || Same(p3, p2)) {
+    d.StoreSolid3(p1.x, p1.y, p2.x, p2.y, p4.x, p4.y);
+  } else if (Same(p2, p1)) {
+    d.StoreSolid3(p1.x, p1.y, p3.x, p3.y, p4.x, p4.y);
+  } else {
+    d.StoreSolid4(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y);
+  }
 }
 
 void TJGdataReader::StoreLineSegment(TJGdata& d, const Fields& f) {
@@ -629,8 +540,7 @@ void TJGdataReader::StoreLineSegment(TJGdata& d, const Fields& f) {
     d.EntSunLine = seg;
   } else {
     seg.CrvNo = d.w_CrvFl ? d.w_CrvNo : 0;
-    d.AddEntNo(1, d.EntLineN);
-    AppendCounted(d.EntLine, d.EntLineN, d.r_Done, d.r_Total) = seg;
+    d.NewEntity(kEntLine, d.EntLine, d.EntLineN) = seg;
   }
   // A segment keeps polyline and dimension mode, so a polyline's segments share its number.
   d.w_Attr = 0;

@@ -2,7 +2,6 @@
 #include <string>
 #include <string_view>
 
-#include "DazDefaults.h"
 #include "DazGaibu.h"
 #include "MyFunc.h"
 #include "Platform.h"
@@ -28,22 +27,9 @@ std::u16string& TJGdata::BeginLine(std::u16string_view code) {
 void TJGdata::SendLine() { SendMem(t_Line); }
 
 void TJGdata::S_Init() {
-  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
-  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
-  w_LGrp = 0;
-  w_Lay = 0;
-  w_Col = 1;
-  w_Ltp = 1;
-  w_Wid = 0;
-  w_Mjs = 1;
-  w_MjsW = 2.0;
-  w_MjsH = 2.0;
-  w_MjsD = 0.0;
-  w_MjsC = 1;
-  w_Mbs = 0;
-  w_Font = detail::kDefaultFont;
-  w_PtCol = 1;
-  w_SlCol = 0;
+  // The per-entity state of reading (index-point number, attribute bits,
+  // polyline number and modes) stays as it is.
+  ResetWorkingAttributes();
 }
 
 void TJGdata::S_Comment(const std::u16string& s) {
