@@ -400,7 +400,9 @@ TEST_F(PairsTest, RefusedFilesNameTheLine) {
     SCOPED_TRACE(r.reason + " at line " + std::to_string(r.line));
     WriteBytes(pairs, r.pairs);
     const Files before = FolderBytes(dir);
-    const std::string where = pairs.string() + (r.line > 0 ? ":" + std::to_string(r.line) : "") + ": ";
+    std::string where = pairs.string();
+    if (r.line > 0) where += ':' + std::to_string(r.line);
+    where += ": ";
     for (const bool dryRun : {false, true}) {
       std::vector<std::u16string> args = {u"--pairs", pairs.u16string(), u"--partial", file.u16string()};
       if (dryRun) args.insert(args.begin(), u"--dry-run");
