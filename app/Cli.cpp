@@ -8,8 +8,9 @@
 
 #include "DazGaibu.h"
 #include "MyFunc.h"
-#include "Platform.h"
 #include "OkPath.h"
+#include "PairsFile.h"
+#include "Platform.h"
 #include "Replace.h"
 
 #ifndef Q418_VERSION
@@ -24,29 +25,50 @@ constexpr char16_t kProgram[] = u"q418-cli";
 
 constexpr char16_t kUsage[] =
     u"usage: q418-cli --find TEXT [--replace TEXT] [--partial] [--ignore-case]\n"
-    u"                [--output OUT] [--quiet] FILE\n";
+    u"                [--output OUT] [--dry-run] [--quiet] FILE\n"
+    u"       q418-cli --pairs PAIRS [--partial] [--ignore-case]\n"
+    u"                [--output OUT] [--dry-run] [--quiet] FILE\n";
 
 constexpr char16_t kHelp[] =
     u"Replaces TEXT in the strings of the text entities of the interchange file FILE\n"
-    u"and writes the file back, as OK in the dialog does.\n"
+    u"and writes the file back, as OK in the dialog does; with --pairs, once per\n"
+    u"pair before the one save.\n"
     u"\n"
-    u"  --find TEXT      the text to search for (required, not empty)\n"
+    u"  --find TEXT      the text to search for (not empty)\n"
     u"  --replace TEXT   the replacement (default: the empty text)\n"
+    u"  --pairs PAIRS    instead of --find and --replace: the file PAIRS holds one\n"
+    u"                   FIND<TAB>REPLACE per line, applied in its order to every\n"
+    u"                   text before one save; empty lines and lines that begin\n"
+    u"                   with # are skipped; UTF-8 (with or without the mark) or\n"
+    u"                   UTF-16 with the mark\n"
     u"  --partial        replace every occurrence inside a string, not only whole strings\n"
     u"  --ignore-case    compare upper-cased in the user's locale\n"
     u"  --output OUT     write the result to OUT and leave FILE as it is\n"
+    u"  --dry-run        write nothing; list each text that would change on stdout\n"
+    u"                   as OLD<TAB>NEW in UTF-8 (a tab as \\t, a backslash as \\\\)\n"
     u"  --quiet          no summary line\n"
     u"  --help           this text\n"
     u"  --version        the program's version\n"
     u"\n"
-    u"Exit status: 0 done, 1 FILE could not be read or the result not written\n"
-    u"(nothing on disk changed), 2 wrong arguments.\n";
+    u"A pairs file:\n"
+    u"  # one pair a line, a tab between the two texts\n"
+    u"  平面図<TAB>平面図（改）\n"
+    u"  株式会社<TAB>(株)\n"
+    u"\n"
+    u"A text counts as changed when its final string differs from the one read:\n"
+    u"one that a later pair changes back counts as unchanged.\n"
+    u"\n"
+    u"Exit status: 0 done, 1 FILE or PAIRS could not be read or the result not\n"
+    u"written (nothing on disk changed), 2 wrong arguments or a PAIRS line that\n"
+    u"is not a pair (then nothing is read or written).\n";
 
 struct CliOptions {
   std::optional<std::u16string> find;
-  std::u16string replace;
+  std::optional<std::u16string> replace;
+  std::optional<std::u16string> pairs;  // the pairs file
   ReplaceOptions replaceOptions;
   std::optional<std::u16string> output;
+  bool dryRun = false;
   bool quiet = false;
   bool help = false;
   bool version = false;
@@ -103,7 +125,11 @@ bool ParseArgs(const std::vector<std::u16string>& args, CliOptions& o, std::u16s
       ok = takeValue(value);
       o.find = value;
     } else if (name == u"--replace") {
-      ok = takeValue(o.replace);
+      ok = takeValue(value);
+      o.replace = value;
+    } else if (name == u"--pairs") {
+      ok = takeValue(value);
+      o.pairs = value;
     } else if (name == u"--output") {
       ok = takeValue(value);
       o.output = value;
@@ -111,6 +137,8 @@ bool ParseArgs(const std::vector<std::u16string>& args, CliOptions& o, std::u16s
       ok = flag(o.replaceOptions.partial);
     } else if (name == u"--ignore-case") {
       ok = flag(o.replaceOptions.ignoreCase);
+    } else if (name == u"--dry-run") {
+      ok = flag(o.dryRun);
     } else if (name == u"--quiet") {
       ok = flag(o.quiet);
     } else if (name == u"--help" || name == u"-h") {
@@ -128,12 +156,18 @@ bool ParseArgs(const std::vector<std::u16string>& args, CliOptions& o, std::u16s
 
 // Checks what the options must hold once parsed; returns the reason or "".
 std::u16string CheckOptions(const CliOptions& o) {
-  if (!o.find) return u"--find is required";
-  if (o.find->empty()) return u"the search text is empty";
-  // A line break would split the text record and make the rest of it records
-  // of their own; a NUL would end the file for the host.
-  if (HasLineBreakOrNul(*o.find)) return u"the search text contains a line break or NUL";
-  if (HasLineBreakOrNul(o.replace)) return u"the replacement text contains a line break or NUL";
+  if (o.pairs) {
+    if (o.find || o.replace) return u"--pairs cannot be combined with --find or --replace";
+    if (o.pairs->empty()) return u"the pairs file name is empty";
+  } else {
+    if (!o.find) return u"--find or --pairs is required";
+    if (o.find->empty()) return u"the search text is empty";
+    // A line break would split the text record and make the rest of it
+    // records of their own; a NUL would end the file for the host.
+    if (HasLineBreakOrNul(*o.find)) return u"the search text contains a line break or NUL";
+    if (o.replace && HasLineBreakOrNul(*o.replace))
+      return u"the replacement text contains a line break or NUL";
+  }
   if (!o.file) return u"no FILE given";
   if (o.output && o.output->empty()) return u"the output file name is empty";
   return u"";
@@ -156,6 +190,59 @@ int FileError(std::u16string& err, std::u16string_view what, const std::u16strin
   return kCliFileError;
 }
 
+// The pairs to apply: the one from --find and --replace, or those of the
+// pairs file. On failure returns the exit status with err set; else kCliOk.
+int TakePairs(const CliOptions& o, std::vector<ReplacePair>& pairs, std::u16string& err) {
+  if (!o.pairs) {
+    pairs = {{*o.find, o.replace.value_or(u"")}};
+    return kCliOk;
+  }
+  const std::u16string& path = *o.pairs;
+  PairsFile read = ReadPairsFile(path);
+  switch (read.status) {
+    case PairsFile::Status::Ok:
+      pairs = std::move(read.pairs);
+      return kCliOk;
+    case PairsFile::Status::Missing:
+      return FileError(err, u"cannot read pairs file", path, u"no such file");
+    case PairsFile::Status::Unreadable:
+      return FileError(err, u"cannot read pairs file", path, Reason(read.error, u"read failed"));
+    case PairsFile::Status::Refused:
+      break;
+  }
+  const std::u16string line = read.line > 0 ? u":" + IntToText(read.line) : u"";
+  err += std::u16string(kProgram) + u": " + path + line + u": " + read.why + u"\n";
+  return kCliUsage;
+}
+
+// A text as one field of a tab-separated line.
+std::u16string TabField(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (const char16_t c : text) {
+    if (c == u'\\')
+      out += u"\\\\";
+    else if (c == u'\t')
+      out += u"\\t";
+    else
+      out.push_back(c);
+  }
+  return out;
+}
+
+// --dry-run: the replacements without the save; each text that would
+// change goes to out as OLD<TAB>NEW.
+int DryRun(const CliOptions& o, TJGdata& doc, const std::vector<ReplacePair>& pairs,
+           const std::u16string& target, std::u16string& out, std::u16string& err) {
+  std::vector<TextChange> changes;
+  const int changed = ReplacePairs(doc, pairs, o.replaceOptions, &changes);
+  for (const TextChange& c : changes) out += TabField(c.before) + u"\t" + TabField(c.after) + u"\n";
+  if (!o.quiet)
+    err += std::u16string(kProgram) + u": " + IntToText(changed) + u" of " + IntToText(doc.EntTextN) +
+           u" texts would change (dry run, " + target + u" not written)\n";
+  return kCliOk;
+}
+
 // Keeps the Escape key out of a scripted run while it lives: a key held in
 // another window must not drop the output, and q418-cli has no window.
 class EscapeIgnored {
@@ -169,17 +256,21 @@ class EscapeIgnored {
   platform::EscapeProvider saved_;
 };
 
-int Run(const CliOptions& o, std::u16string& err) {
+int Run(const CliOptions& o, std::u16string& out, std::u16string& err) {
   const EscapeIgnored noEscape;
   const std::u16string& file = *o.file;
   const std::u16string& target = o.output ? *o.output : file;
+  // The pairs first: a pairs file that cannot be used leaves FILE unopened.
+  std::vector<ReplacePair> pairs;
+  if (const int status = TakePairs(o, pairs, err); status != kCliOk) return status;
   if (!FileThere(file)) return FileError(err, u"cannot read", file, u"no such file");
   TJGdata doc;
   std::string error;
   if (!doc.OpenTempFile(file, &error))
     return FileError(err, u"cannot read", file, Reason(error, u"read failed"));
   doc.S_Init();
-  const OkResult ok = RunOk(doc, *o.find, o.replace, o.replaceOptions, target);
+  if (o.dryRun) return DryRun(o, doc, pairs, target, out, err);
+  const OkResult ok = RunOk(doc, pairs, o.replaceOptions, target);
   if (!ok.written) return FileError(err, u"cannot write", target, Reason(ok.error, u"write failed"));
   if (!o.quiet)
     err += std::u16string(kProgram) + u": " + IntToText(ok.changed) + u" of " +
@@ -203,7 +294,7 @@ int RunCli(const std::vector<std::u16string>& args, std::u16string& out, std::u1
   }
   why = CheckOptions(o);
   if (!why.empty()) return UsageError(err, why);
-  return Run(o, err);
+  return Run(o, out, err);
 }
 
 }  // namespace q418

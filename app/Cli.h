@@ -1,7 +1,9 @@
 // q418-cli: the OK path of the dialog, run on a file without any window.
 //
 //   q418-cli --find TEXT [--replace TEXT] [--partial] [--ignore-case]
-//            [--output OUT] [--quiet] FILE
+//            [--output OUT] [--dry-run] [--quiet] FILE
+//   q418-cli --pairs PAIRS [--partial] [--ignore-case]
+//            [--output OUT] [--dry-run] [--quiet] FILE
 #pragma once
 
 #include <string>
@@ -17,8 +19,8 @@ enum CliStatus : int {
 };
 
 // Runs the command with args (the program name excluded). What it has to
-// say goes to out (help, version) and err (messages), as text; the caller
-// prints them. Returns the exit status.
+// say goes to out (help, version, the list of --dry-run) and err (messages),
+// as text; the caller prints them. Returns the exit status.
 int RunCli(const std::vector<std::u16string>& args, std::u16string& out, std::u16string& err);
 
 }  // namespace q418

@@ -2,20 +2,43 @@
 
 namespace q418 {
 
-int ReplaceAndQueue(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
-                    ReplaceOptions options) {
-  const int changed = ReplaceTexts(doc, find, replace, options);
+int ReplacePairs(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
+                 std::vector<TextChange>* changes) {
+  // A single pair counts its own changes exactly; keeping the originals
+  // would hold a copy of every changed string through the save of a large
+  // drawing for nothing.
+  if (pairs.size() == 1 && !changes)
+    return ReplaceTexts(doc, pairs.front().find, pairs.front().replace, options);
+  TextOriginals originals;
+  for (const ReplacePair& pair : pairs) ReplaceTexts(doc, pair.find, pair.replace, options, &originals);
+  int changed = 0;
+  for (auto& [index, before] : originals) {
+    const std::u16string& after = doc.EntText[index].st;
+    if (after == before) continue;
+    ++changed;
+    if (changes) changes->push_back({std::move(before), after});
+  }
+  return changed;
+}
+
+int ReplaceAndQueue(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options) {
+  const int changed = ReplacePairs(doc, pairs, options);
   doc.SendMem(u"hd");
   doc.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
   return changed;
 }
 
-OkResult RunOk(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
-               ReplaceOptions options, const std::u16string& target) {
+OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
+               const std::u16string& target) {
   OkResult result;
-  result.changed = ReplaceAndQueue(doc, find, replace, options);
+  result.changed = ReplaceAndQueue(doc, pairs, options);
   result.written = doc.SaveTempFile(target, &result.error);
   return result;
+}
+
+OkResult RunOk(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
+               ReplaceOptions options, const std::u16string& target) {
+  return RunOk(doc, {{find, replace}}, options, target);
 }
 
 }  // namespace q418

@@ -33,7 +33,7 @@ std::u16string ReplaceAll(std::u16string_view original, std::u16string_view prob
 }  // namespace
 
 int ReplaceTexts(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
-                 ReplaceOptions options) {
+                 ReplaceOptions options, TextOriginals* originals) {
   if (find.empty()) return 0;
   const std::u16string key = options.ignoreCase ? UpperText(find) : find;
   int changed = 0;
@@ -56,6 +56,7 @@ int ReplaceTexts(TJGdata& doc, const std::u16string& find, const std::u16string&
       result = ReplaceAll(st, probe, key, replace);
     }
     if (result.size() > kMaxTextUnits || result == st) continue;
+    if (originals) originals->try_emplace(i, st);
     st = std::move(result);
     ++changed;
   }

@@ -2,6 +2,7 @@
 // the replacement text in the strings of the text entities.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,22 @@ struct ReplaceOptions {
 // Longest string, in UTF-16 code units, that a text entity may be given.
 inline constexpr std::size_t kMaxTextUnits = 255;
 
+// One search text and its replacement.
+struct ReplacePair {
+  std::u16string find;
+  std::u16string replace;
+};
+
+// The strings that texts had before a run of replacements changed them:
+// index into EntText -> the string before the first change. Ordered, so it
+// lists the texts as the document holds them.
+using TextOriginals = std::map<std::size_t, std::u16string>;
+
 // Returns the number of text entities whose string changed. Only the strings
-// of EntText change; an empty search text changes nothing.
+// of EntText change; an empty search text changes nothing. With originals,
+// a text changed for the first time first leaves its string there.
 int ReplaceTexts(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
-                 ReplaceOptions options);
+                 ReplaceOptions options, TextOriginals* originals = nullptr);
 
 // Both files are line-based: a CR or LF inside a text would split its record
 // into lines of its own, and a NUL ends the text for whoever reads it.

@@ -1,6 +1,6 @@
-// Whole-tool fuzz target: arbitrary bytes as the interchange file, arbitrary
-// search and replacement texts and options, through reading, the
-// replacement, the re-emission and the atomic save.
+// Whole-tool fuzz target: arbitrary bytes as the interchange file, one or
+// two arbitrary pairs of search and replacement texts and options, through
+// reading, the replacements, the re-emission and the atomic save.
 //
 // Besides not crashing, the tool's output must settle: running the tool on
 // its own output again and again with a search text that matches nothing
@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "DazGaibu.h"
 #include "OkPath.h"
@@ -60,13 +61,13 @@ std::u16string TakeText(const std::uint8_t*& data, std::size_t& size) {
 }
 
 // The OK path of the tool on one file, rewriting it in place.
-void RunTool(const std::u16string& file, const std::u16string& find, const std::u16string& replace,
+void RunTool(const std::u16string& file, const std::vector<q418::ReplacePair>& pairs,
              q418::ReplaceOptions options) {
   q418::TJGdata doc;
   // A file the dialog could not read is left as it is.
   if (!doc.OpenTempFile(file)) return;
   doc.S_Init();
-  q418::RunOk(doc, find, replace, options, file);
+  q418::RunOk(doc, pairs, options, file);
 }
 
 }  // namespace
@@ -76,22 +77,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   q418::ReplaceOptions options;
   options.partial = (data[0] & 1) != 0;
   options.ignoreCase = (data[0] & 2) != 0;
+  const bool twoPairs = (data[0] & 4) != 0;  // as q418-cli's pairs file gives them
   ++data;
   --size;
-  std::u16string find = TakeText(data, size);
-  std::u16string replace = TakeText(data, size);
+  std::vector<q418::ReplacePair> pairs;
+  for (int k = twoPairs ? 2 : 1; k > 0; --k) {
+    std::u16string find = TakeText(data, size);
+    std::u16string replace = TakeText(data, size);
+    pairs.push_back({std::move(find), std::move(replace)});
+  }
 
   const std::string path = ScratchFolder() + "/DAZ_TEMP.TXT";
   WriteBytes(path, data, size);
   const std::u16string file = ToU16(path);
-  RunTool(file, find, replace, options);
+  RunTool(file, pairs, options);
 
   // A line break never occurs inside a stored text, so this search text
   // matches nothing.
   const std::u16string nothing = u"\n";
   std::string third;
   for (int run = 2; run <= 4; ++run) {
-    RunTool(file, nothing, u"", q418::ReplaceOptions{});
+    RunTool(file, {{nothing, u""}}, q418::ReplaceOptions{});
     if (run == 3) third = ReadBytes(path);
   }
   if (ReadBytes(path) != third) {

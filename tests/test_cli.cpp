@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,8 @@ TEST_F(CliTest, UsageErrors) {
     std::vector<std::u16string> args;
     std::string reason;
   } rows[] = {
-      {{}, "--find is required"},
-      {{file16}, "--find is required"},
+      {{}, "--find or --pairs is required"},
+      {{file16}, "--find or --pairs is required"},
       {{u"--find", u"", file16}, "search text is empty"},
       {{u"--find=", file16}, "search text is empty"},
       {{u"--find", u"abc"}, "no FILE"},
@@ -66,6 +67,11 @@ TEST_F(CliTest, UsageErrors) {
       {{u"--find", u"abc", u"--replace", u"x\r", file16}, "replacement text contains a line break"},
       {{u"--find", u"abc", u"--replace", std::u16string(u"x\0y", 3), file16},
        "replacement text contains a line break or NUL"},
+      {{u"--pairs", u"p.txt", u"--find", u"abc", file16}, "--pairs cannot be combined with --find"},
+      {{u"--replace=x", u"--pairs", u"p.txt", file16}, "--pairs cannot be combined with --find or --replace"},
+      {{u"--pairs=", file16}, "pairs file name is empty"},
+      {{u"--pairs"}, "--pairs needs a value"},
+      {{u"--find", u"abc", u"--dry-run=yes", file16}, "--dry-run takes no value"},
   };
   for (const auto& r : rows) {
     const CliRun run = RunArgs(r.args);
@@ -81,7 +87,8 @@ TEST_F(CliTest, UsageErrors) {
 TEST_F(CliTest, HelpAndVersion) {
   const CliRun help = RunArgs({u"--help"});
   EXPECT_EQ(help.status, kCliOk);
-  EXPECT_TRUE(Contains(help.out, "--ignore-case")) << help.out;
+  for (const char* part : {"--ignore-case", "--pairs PAIRS", "--dry-run", "FIND<TAB>REPLACE"})
+    EXPECT_TRUE(Contains(help.out, part)) << help.out;
   EXPECT_EQ(help.err, "");
   const CliRun version = RunArgs({u"--version"});
   EXPECT_EQ(version.status, kCliOk);
@@ -179,5 +186,245 @@ TEST_F(CliTest, EscapeHeldDownIsIgnored) {
   EXPECT_EQ(ReadBytes(file), ReadBytes(dir.Path("ref.txt")));
 }
 #endif
+
+// ---- Pairs files and dry runs ----
+
+using Texts = std::vector<std::u16string>;
+using Files = std::map<std::string, std::string>;
+
+// An interchange file in UTF-8 whose text entities hold texts, followed by
+// a dimension whose text is "a".
+std::string HostWithTexts(const Texts& texts) {
+  std::string s = std::string(kBom) + "lg1\r\nly2\r\n";
+  int y = 0;
+  for (const std::u16string& t : texts) {
+    const std::string at = std::to_string(y++);
+    s += "ch 0 " + at + " 10 " + at + " \"" + platform::ToUtf8(t) + "\r\n";
+  }
+  return s + "msg\r\n0 0 10 0\r\ncs 1 2 3 4 \"a\r\n";
+}
+
+// What OK gives for a file whose texts already are texts: the bytes a
+// replacement that ends with texts must give.
+std::string ReEmitted(const Texts& texts) {
+  const ScratchDir other;
+  const fs::path f = other.Path("DAZ_TEMP.TXT");
+  WriteBytes(f, HostWithTexts(texts));
+  std::u16string out, err;
+  EXPECT_EQ(RunCli({u"--find", u"matches no text", f.u16string()}, out, err), kCliOk);
+  return ReadBytes(f);
+}
+
+Files FolderBytes(const ScratchDir& d) {
+  Files files;
+  for (const std::string& name : d.Entries()) files[name] = ReadBytes(d.Path(name));
+  return files;
+}
+
+// A --dry-run line: OLD<TAB>NEW with tabs and backslashes escaped.
+std::string DryRunLine(const std::u16string& before, const std::u16string& after) {
+  const auto field = [](const std::u16string& t) {
+    std::string out;
+    for (const char c : platform::ToUtf8(t)) out += c == '\t' ? "\\t" : c == '\\' ? "\\\\" : std::string(1, c);
+    return out;
+  };
+  return field(before) + "\t" + field(after) + "\n";
+}
+
+std::string Utf16(const std::u16string& text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t u : text) {
+    const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+    bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  }
+  return bytes;
+}
+
+class PairsTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  fs::path file = dir.Path("DAZ_TEMP.TXT");
+  fs::path pairs = dir.Path("pairs.txt");
+
+  // Runs the pairs file's bytes on a host file with texts: first with
+  // --dry-run, which must leave the folder as it is and list exactly the
+  // texts that change, then for real, which must give the bytes of
+  // expected and count the same.
+  void ExpectPairs(const Texts& texts, const std::string& pairsBytes, std::vector<std::u16string> options,
+                   const Texts& expected) {
+    WriteBytes(file, HostWithTexts(texts));
+    WriteBytes(pairs, pairsBytes);
+    std::vector<std::u16string> args = {u"--pairs", pairs.u16string()};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(file.u16string());
+    ExpectDryRunThenRun(args, texts, expected);
+  }
+
+  void ExpectDryRunThenRun(std::vector<std::u16string> args, const Texts& texts, const Texts& expected) {
+    ASSERT_EQ(texts.size(), expected.size());
+    std::string lines;
+    int changed = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i] == expected[i]) continue;
+      lines += DryRunLine(texts[i], expected[i]);
+      ++changed;
+    }
+    const std::string count = std::to_string(changed) + " of " + std::to_string(texts.size()) + " texts ";
+
+    const Files before = FolderBytes(dir);
+    args.insert(args.begin(), u"--dry-run");
+    const CliRun dry = RunArgs(args);
+    EXPECT_EQ(dry.status, kCliOk) << dry.err;
+    EXPECT_EQ(dry.out, lines);
+    EXPECT_TRUE(Contains(dry.err, count + "would change")) << dry.err;
+    EXPECT_EQ(FolderBytes(dir), before);
+
+    args.erase(args.begin());
+    const CliRun run = RunArgs(args);
+    EXPECT_EQ(run.status, kCliOk) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Contains(run.err, count + "changed")) << run.err;
+    EXPECT_EQ(ReadBytes(file), ReEmitted(expected));
+  }
+};
+
+TEST_F(PairsTest, EachPairRunsOnTheResultOfTheOnesBefore) {
+  const std::u16string y250(250, u'y');
+  const Texts texts = {u"a", u"b", u"xabcx", u"ABC", u"t\\b\tc", u"L" + y250, u"平面図"};
+  const struct {
+    const char* name;
+    std::string pairs;
+    std::vector<std::u16string> options;
+    Texts expected;
+  } rows[] = {
+      {"a to b, then b to c", "a\tb\nb\tc\n", {},
+       {u"c", u"c", u"xabcx", u"ABC", u"t\\b\tc", u"L" + y250, u"平面図"}},
+      {"b to c, then a to b", "b\tc\na\tb\n", {},
+       {u"b", u"c", u"xabcx", u"ABC", u"t\\b\tc", u"L" + y250, u"平面図"}},
+      // The text that goes a -> b -> a ends as it began and does not count.
+      {"changed back", "a\tb\nb\ta\n", {},
+       {u"a", u"a", u"xabcx", u"ABC", u"t\\b\tc", u"L" + y250, u"平面図"}},
+      {"ignore case, whole texts", "abc\tq\n", {u"--ignore-case"},
+       {u"a", u"b", u"xabcx", u"q", u"t\\b\tc", u"L" + y250, u"平面図"}},
+      {"ignore case, partial", "ABC\t-\nX\t+\n", {u"--ignore-case", u"--partial"},
+       {u"a", u"b", u"+-+", u"-", u"t\\b\tc", u"L" + y250, u"平面図"}},
+      // 254 units after the first pair; the second would make 256.
+      {"past 255 units", "L\tLLLL\nLLLL\tLLLLLL\n平面\t図\n", {u"--partial"},
+       {u"a", u"b", u"xabcx", u"ABC", u"t\\b\tc", u"LLLL" + y250, u"図図"}},
+      {"a pair that matches nothing", "zzz\tq\nxabcx\tdone\n", {},
+       {u"a", u"b", u"done", u"ABC", u"t\\b\tc", u"L" + y250, u"平面図"}},
+      {"a backslash found, the tab listed escaped", "\\\t/\n", {u"--partial"},
+       {u"a", u"b", u"xabcx", u"ABC", u"t/b\tc", u"L" + y250, u"平面図"}},
+      {"comments, empty lines, every line end, blanks kept, empty replacement",
+       "# the first\r\n\r\n#\tnot a pair\ra\t\rxabcx\t x \r\n\n平面図\t#\n", {},
+       {u"", u"b", u" x ", u"ABC", u"t\\b\tc", u"L" + y250, u"#"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ExpectPairs(texts, r.pairs, r.options, r.expected);
+  }
+}
+
+TEST_F(PairsTest, EncodingsOfThePairsFile) {
+  const Texts texts = {u"平面図", u"a", u"文字"};
+  const Texts expected = {u"図面", u"b", u"文字"};
+  const std::u16string content = u"# 図面の名前\r\n平面図\t図面\r\na\tb\r\n";
+  const std::string utf8 = platform::ToUtf8(content);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"UTF-8 without the mark", utf8},
+      {"UTF-8 with the mark", std::string(kBom) + utf8},
+      {"UTF-16 LE", Utf16(content, false)},
+      {"UTF-16 BE", Utf16(content, true)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ExpectPairs(texts, r.bytes, {}, expected);
+  }
+}
+
+TEST_F(PairsTest, DryRunWithFindListsWhatTheRunChanges) {
+  const Texts texts = {u"部品A", u"図", u"部品\t部品"};
+  WriteBytes(file, HostWithTexts(texts));
+  ExpectDryRunThenRun({u"--find", u"部品", u"--replace", u"パーツ", u"--partial", file.u16string()}, texts,
+                      {u"パーツA", u"図", u"パーツ\tパーツ"});
+}
+
+TEST_F(PairsTest, DryRunOutputIsEscaped) {
+  WriteBytes(file, HostWithTexts({u"t\\b\tc", u"x"}));
+  WriteBytes(pairs, "b\t\\\n");
+  const CliRun dry = RunArgs({u"--dry-run", u"--quiet", u"--partial", u"--pairs", pairs.u16string(), file.u16string()});
+  EXPECT_EQ(dry.status, kCliOk);
+  EXPECT_EQ(dry.out, "t\\\\b\\tc\tt\\\\\\\\\\tc\n");
+  EXPECT_EQ(dry.err, "");
+}
+
+TEST_F(PairsTest, DryRunToAnOutputFileWritesNothing) {
+  const fs::path out = dir.Path("out.txt");
+  WriteBytes(file, HostWithTexts({u"a"}));
+  WriteBytes(pairs, "a\tb\n");
+  const Files before = FolderBytes(dir);
+  const CliRun dry = RunArgs({u"--dry-run", u"--pairs", pairs.u16string(), u"--output", out.u16string(), file.u16string()});
+  EXPECT_EQ(dry.status, kCliOk);
+  EXPECT_TRUE(Contains(dry.err, "1 of 1 texts would change (dry run, " + out.string() + " not written)")) << dry.err;
+  EXPECT_EQ(FolderBytes(dir), before);
+}
+
+// A pairs file that is not all pairs is refused before the interchange file
+// is even opened: nothing is read or written, and the message says where.
+TEST_F(PairsTest, RefusedFilesNameTheLine) {
+  const struct {
+    std::string pairs;
+    int line;  // 0: the file as a whole
+    std::string reason;
+  } rows[] = {
+      {"a\tb\nno tab here\n", 2, "no tab between the search text and the replacement"},
+      {"a\tb\tc\n", 1, "more than one tab"},
+      {"# x\n\n\tb\n", 3, "the search text is empty"},
+      {std::string("a\tb\r\nc\0\td\r\n", 12), 2, "a NUL character"},
+      {std::string("a\tb\r\nc\td\0\r\n", 12), 2, "a NUL character"},
+      {"a\tb\rc\rd\te\r", 2, "no tab"},        // CR ends lines
+      {"a\tb\r\n\r\nx\r\n", 3, "no tab"},      // CR LF is one line end
+      {"a\tb\n\x93\xFA\t\x96{\n", 2, "not UTF-8"},  // code page 932
+      {"# \x93\xFA\na\tb\n", 1, "not UTF-8"},       // even in a comment
+      {std::string("a\0\t\0b\0", 6), 1, "a NUL character"},  // UTF-16 without the mark
+      {Utf16(u"a\tb\r\n平面図\r\n", false), 2, "no tab"},
+      {"", 0, "no pairs in the file"},
+      {std::string(kBom) + "# only a comment\n\n", 0, "no pairs in the file"},
+  };
+  WriteBytes(file, HostWithTexts({u"a", u"c"}));
+  const fs::path missing = dir.Path("missing.txt");
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.reason + " at line " + std::to_string(r.line));
+    WriteBytes(pairs, r.pairs);
+    const Files before = FolderBytes(dir);
+    std::string where = pairs.string();
+    if (r.line > 0) where += ':' + std::to_string(r.line);
+    where += ": ";
+    for (const bool dryRun : {false, true}) {
+      std::vector<std::u16string> args = {u"--pairs", pairs.u16string(), u"--partial", file.u16string()};
+      if (dryRun) args.insert(args.begin(), u"--dry-run");
+      const CliRun run = RunArgs(args);
+      EXPECT_EQ(run.status, kCliUsage) << run.err;
+      EXPECT_TRUE(Contains(run.err, where + r.reason)) << run.err;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(FolderBytes(dir), before);
+    }
+    // The refusal comes before the missing interchange file is noticed.
+    EXPECT_EQ(RunArgs({u"--pairs", pairs.u16string(), missing.u16string()}).status, kCliUsage);
+  }
+}
+
+TEST_F(PairsTest, MissingPairsFile) {
+  WriteBytes(file, HostWithTexts({u"a"}));
+  const Files before = FolderBytes(dir);
+  const fs::path none = dir.Path("none.txt");
+  const CliRun run = RunArgs({u"--pairs", none.u16string(), file.u16string()});
+  EXPECT_EQ(run.status, kCliFileError);
+  EXPECT_TRUE(Contains(run.err, "cannot read pairs file " + none.string() + ": no such file")) << run.err;
+  EXPECT_EQ(FolderBytes(dir), before);
+}
 
 }  // namespace

@@ -233,6 +233,45 @@ TEST_F(TempFolder, LoadDecodesAndSplits) {
   }
 }
 
+// A file a person wrote: UTF-8 unless the mark says otherwise, NULs kept,
+// and the first invalid UTF-8 sequence located in the decoded text.
+TEST_F(TempFolder, LoadUtf8TextFile) {
+  const auto npos = std::u16string::npos;
+  const struct {
+    const char* name;
+    std::string bytes;
+    TextEncoding encoding;
+    std::u16string text;
+    std::size_t badUtf8At;
+  } cases[] = {
+      {"empty", "", TextEncoding::Utf8, u"", npos},
+      {"no mark is utf8", "a\t\xE6\x97\xA5\r\n", TextEncoding::Utf8, u"a\t\u65E5\r\n", npos},
+      {"mark dropped", "\xEF\xBB\xBF\xE6\x97\xA5", TextEncoding::Utf8, u"\u65E5", npos},
+      {"literal U+FFFD is valid", "\xEF\xBF\xBDx", TextEncoding::Utf8, kFffd + u"x", npos},
+      {"four-byte form", "\xF0\x9F\x98\x80z", TextEncoding::Utf8, u"\U0001F600z", npos},
+      {"nul kept", std::string("a\0b\nc", 5), TextEncoding::Utf8, std::u16string(u"a\0b\nc", 5), npos},
+      // Code page 932 bytes for two kanji: not UTF-8.
+      {"ansi bytes", "ab\x93\xFA\x96{", TextEncoding::Utf8, u"ab" + kFffd + kFffd + kFffd + u"{", 2},
+      {"cut sequence at the end", "\xEF\xBB\xBFx\n\xE6\x97", TextEncoding::Utf8, u"x\n" + kFffd, 2},
+      {"surrogate form", "\xED\xA0\x80", TextEncoding::Utf8, kFffd + kFffd + kFffd, 0},
+      {"overlong form", "\xE6\x97\xA5\xC0\xAF", TextEncoding::Utf8, u"\u65E5" + kFffd + kFffd, 1},
+      {"utf16le", std::string("\xFF\xFE" "a\0\t\0\0\0", 8), TextEncoding::Utf16LE,
+       std::u16string(u"a\t\0", 3), npos},
+      {"utf16be", std::string("\xFE\xFF\x65\xE5\0\n", 6), TextEncoding::Utf16BE, u"\u65E5\n", npos},
+  };
+  const fs::path p = File(u"pairs.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(p, c.bytes);
+    const LoadedText loaded = LoadUtf8TextFile(PathText(p));
+    ASSERT_EQ(loaded.status, LoadStatus::Ok);
+    EXPECT_EQ(loaded.encoding, c.encoding);
+    EXPECT_EQ(loaded.text, c.text);
+    EXPECT_EQ(loaded.badUtf8At, c.badUtf8At);
+  }
+  EXPECT_EQ(LoadUtf8TextFile(PathText(File(u"none.txt"))).status, LoadStatus::Missing);
+}
+
 // True when the first NUL of the text (a zero byte, or a zero UTF-16 unit)
 // stands at its start or has any non-zero byte after it.
 static bool CutShortByNul(const std::string& bytes, TextEncoding encoding) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DazGaibu.h"
+#include "OkPath.h"
 #include "Replace.h"
 
 using namespace q418;
@@ -111,6 +112,50 @@ TEST(ReplaceTexts, ResultsLongerThan255UnitsAreDropped) {
   SetTexts(doc, {u"abc"});
   ReplaceTexts(doc, u"abc", std::u16string(254, u'y') + pair, {false, false});
   EXPECT_EQ(doc.EntText[0].st, u"abc");
+}
+
+// Several pairs: each one runs over every text in turn, and only a text
+// whose final string differs from the one read counts and is listed.
+TEST(ReplacePairs, AppliedInOrderAndCountedByTheFinalString) {
+  using Pairs = std::vector<ReplacePair>;
+  const std::u16string a253(253, u'a');
+  const struct {
+    const char* name;
+    Pairs pairs;
+    ReplaceOptions options;
+    std::vector<std::u16string> texts, expected;
+  } rows[] = {
+      {"one pair", {{u"a", u"b"}}, {}, {u"a", u"b", u"a"}, {u"b", u"b", u"b"}},
+      {"the second pair sees the first's result", {{u"a", u"b"}, {u"b", u"c"}}, {},
+       {u"a", u"b", u"x"}, {u"c", u"c", u"x"}},
+      {"the other order", {{u"b", u"c"}, {u"a", u"b"}}, {}, {u"a", u"b", u"x"}, {u"b", u"c", u"x"}},
+      {"changed back", {{u"a", u"b"}, {u"b", u"a"}}, {}, {u"a", u"b"}, {u"a", u"a"}},
+      {"partial, ignore case", {{u"X", u"-"}, {u"-", u"+"}}, {true, true}, {u"axbX", u"y"},
+       {u"a+b+", u"y"}},
+      // The first result has 255 units and is stored; the second would have 510.
+      {"too long after the second pair", {{u"b", u"aa"}, {u"a", u"aa"}}, {true, false},
+       {u"b" + a253}, {std::u16string(255, u'a')}},
+      {"nothing matches", {{u"q", u"r"}}, {}, {u"a"}, {u"a"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<TextChange> expectedChanges;
+    for (std::size_t i = 0; i < r.texts.size(); ++i)
+      if (r.texts[i] != r.expected[i]) expectedChanges.push_back({r.texts[i], r.expected[i]});
+    for (const bool listed : {false, true}) {
+      TJGdata doc;
+      SetTexts(doc, r.texts);
+      std::vector<TextChange> changes;
+      const int changed = ReplacePairs(doc, r.pairs, r.options, listed ? &changes : nullptr);
+      EXPECT_EQ(changed, static_cast<int>(expectedChanges.size()));
+      for (std::size_t i = 0; i < r.texts.size(); ++i) EXPECT_EQ(doc.EntText[i].st, r.expected[i]);
+      ASSERT_EQ(changes.size(), listed ? expectedChanges.size() : 0u);
+      for (std::size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i].before, expectedChanges[i].before);
+        EXPECT_EQ(changes[i].after, expectedChanges[i].after);
+      }
+    }
+  }
 }
 
 TEST(LineBreaks, FoundAndRemoved) {

@@ -181,6 +181,28 @@ void AppendDecoded(std::u16string& out, std::string_view bytes, TextEncoding enc
   }
 }
 
+// Length of the longest prefix of bytes that is well-formed UTF-8.
+std::size_t ValidUtf8Length(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    int more = 0;
+    unsigned char lo = 0, hi = 0;
+    if (!Utf8Lead(p[i], more, lo, hi) || n - i <= static_cast<std::size_t>(more) || p[i + 1] < lo ||
+        p[i + 1] > hi)
+      return i;
+    for (int k = 2; k <= more; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return i;
+    i += static_cast<std::size_t>(more) + 1;
+  }
+  return n;
+}
+
 bool IsUtf16(TextEncoding e) { return e == TextEncoding::Utf16LE || e == TextEncoding::Utf16BE; }
 
 // The encoding by the byte-order mark, and the mark's length.
@@ -432,6 +454,28 @@ LoadedText LoadTextFile(const std::u16string& path) {
   const std::string_view text = std::string_view(bytes).substr(begin);
   result.text.reserve(IsUtf16(result.encoding) ? text.size() / 2 + 1 : text.size());
   AppendDecoded(result.text, text, result.encoding);
+  return result;
+}
+
+LoadedText LoadUtf8TextFile(const std::u16string& path) {
+  LoadedText result;
+  std::string bytes;
+  result.status = detail::ReadWholeFile(path, bytes, result.error);
+  if (result.status != LoadStatus::Ok) return result;
+  std::size_t begin = 0;
+  result.encoding = DetectEncoding(bytes, begin);
+  const std::string_view text = std::string_view(bytes).substr(begin);
+  if (IsUtf16(result.encoding)) {
+    AppendDecoded(result.text, text, result.encoding);
+    return result;
+  }
+  result.encoding = TextEncoding::Utf8;
+  const std::size_t valid = ValidUtf8Length(text);
+  AppendUtf8(result.text, text.substr(0, valid));
+  if (valid < text.size()) {
+    result.badUtf8At = result.text.size();
+    AppendUtf8(result.text, text.substr(valid));
+  }
   return result;
 }
 

@@ -57,12 +57,22 @@ struct LoadedText {
   TextEncoding encoding = TextEncoding::Ansi;  // from the byte-order mark
   std::u16string text;  // decoded, without the mark, cut at the first NUL
   std::string error;    // the system's reason when status is Unreadable
+  // LoadUtf8TextFile only: where in text the U+FFFD stands that the first
+  // invalid UTF-8 sequence became; npos when there is none.
+  std::size_t badUtf8At = std::u16string::npos;
 };
 
 // Reads a whole text file in one piece and decodes it: UTF-8, UTF-16 LE or
 // UTF-16 BE by the byte-order mark, otherwise the ANSI code page. Invalid
 // sequences decode to U+FFFD; decoding never fails as a whole.
 LoadedText LoadTextFile(const std::u16string& path);
+
+// Reads a text file that a person wrote rather than the host: UTF-8, UTF-16
+// LE or UTF-16 BE by the byte-order mark as LoadTextFile, but UTF-8 without
+// one (encoding says Utf8 then), whatever the ANSI code page. Nothing is cut
+// at a NUL: it stays in the text as U+0000, for the caller to refuse rather
+// than silently lose what follows it.
+LoadedText LoadUtf8TextFile(const std::u16string& path);
 
 // Reads a text file piece by piece and hands out its decoded lines one at a
 // time, so that a large file is never held whole, neither as bytes nor
