@@ -163,6 +163,7 @@ for f in "$exe" "$cli"; do
 done
 grep -q 'Microsoft.Windows.Common-Controls' "$exe" || fail "no common-controls manifest"
 grep -q '<dpiAware[^>]*>false<' "$exe" || fail "the manifest does not declare the program DPI-unaware"
+grep -q '<longPathAware[^>]*>true<' "$exe" || fail "the manifest does not declare the program long-path aware"
 
 # Return with texts from the settings file: replaced as q418-cli does,
 # settings written; the window opens at the saved place, with our title and icon.
