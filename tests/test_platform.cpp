@@ -13,6 +13,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <thread>
 #else
 #include <signal.h>
 #include <sys/resource.h>
@@ -233,6 +235,84 @@ TEST_F(TempFolder, LoadStatus) {
 }
 
 #ifdef _WIN32
+TEST(HeldFileRetryWait, GrowingWaitsOfAboutTwoSeconds) {
+  unsigned total = 0;
+  unsigned previous = 0;
+  unsigned retries = 0;
+  for (; detail::HeldFileRetryWait(retries) != 0; ++retries) {
+    ASSERT_LT(retries, 100u) << "the waits never end";
+    EXPECT_GT(detail::HeldFileRetryWait(retries), previous) << "retry " << retries;
+    previous = detail::HeldFileRetryWait(retries);
+    total += previous;
+  }
+  EXPECT_GE(retries, 1u);
+  EXPECT_GE(total, 1000u);
+  EXPECT_LE(total, 5000u);
+}
+
+// Another program holds the file (share is what it lets others do) and lets
+// go after releaseMs, or never (-1). Reading and replacing wait for it
+// about two seconds, then fail; a failure of another kind fails at once.
+TEST_F(TempFolder, FilesHeldByAnotherAreWaitedFor) {
+  enum class Op { Read, Replace };
+  struct Case {
+    const char* what;
+    Op op;
+    DWORD share;
+    int releaseMs;
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {"read, released soon", Op::Read, 0, 300, true},
+      {"read, held throughout", Op::Read, 0, -1, false},
+      {"replace, released soon", Op::Replace, FILE_SHARE_READ, 300, true},
+      {"replace, held throughout", Op::Replace, FILE_SHARE_READ, -1, false},
+  };
+  const fs::path p = File(u"held.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(p, "old");
+    HANDLE h = CreateFileW(p.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::thread release;
+    if (c.releaseMs >= 0) {
+      release = std::thread([h, ms = c.releaseMs] {
+        Sleep(static_cast<DWORD>(ms));
+        CloseHandle(h);
+      });
+    }
+    const ULONGLONG start = GetTickCount64();
+    bool ok = false;
+    std::string error;
+    if (c.op == Op::Read) {
+      const LoadedText loaded = LoadTextFile(PathText(p));
+      ok = loaded.status == LoadStatus::Ok && loaded.text == u"old";
+      if (!ok) {
+        EXPECT_EQ(loaded.status, LoadStatus::Unreadable);
+      }
+      error = loaded.error;
+    } else {
+      ok = WriteFileAtomic(PathText(p), "new", &error);
+    }
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    if (release.joinable()) {
+      release.join();
+    } else {
+      CloseHandle(h);
+    }
+    EXPECT_EQ(ok, c.succeeds) << error;
+    if (!c.succeeds) {
+      EXPECT_FALSE(error.empty());
+      EXPECT_GE(elapsed, 1500u) << "gave up without waiting";
+    }
+    EXPECT_EQ(Read(p), ok && c.op == Op::Replace ? "new" : "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"held.txt"});
+  }
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_FALSE(WriteFileAtomic(PathText(File(u"no folder") / "x.txt"), "x"));
+  EXPECT_LT(GetTickCount64() - start, 1000u) << "waited for a file nobody holds";
+}
+
 TEST(ExtendedLengthPath, LongAbsolutePathsOnly) {
   const std::u16string name(MAX_PATH, u'n');  // one name past MAX_PATH
   const std::u16string shortName(200, u's');

@@ -25,21 +25,54 @@ struct FileName {
 
 DWORD AttributesOf(const std::u16string& path) { return GetFileAttributesW(FileName(path).get()); }
 
-// CreateFileW on path; err is the failure's code.
+// Whether err says that another program has file open in a way that keeps
+// this call out, which usually lasts a moment only. Access denied counts
+// only for an existing file that is not read-only (Wine reports a rename
+// over a file held without delete sharing that way); for anything else it
+// is final.
+bool HeldByAnother(DWORD err, const std::u16string& file) {
+  if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) return true;
+  if (err != ERROR_ACCESS_DENIED) return false;
+  const DWORD attributes = AttributesOf(file);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
+// Runs call until it succeeds, or fails otherwise than by another program
+// holding file, or the waits of HeldFileRetryWait are spent; err is the
+// last failure's code.
+template <class Call>
+bool RetryWhileHeld(const std::u16string& file, DWORD& err, Call call) {
+  for (unsigned retry = 0;; ++retry) {
+    if (call()) return true;
+    err = GetLastError();
+    const unsigned wait = detail::HeldFileRetryWait(retry);
+    if (wait == 0 || !HeldByAnother(err, file)) return false;
+    Sleep(wait);
+  }
+}
+
+// CreateFileW on path, tried again while another program holds the file.
 HANDLE OpenFileNamed(const std::u16string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
                      DWORD& err) {
-  HANDLE h = CreateFileW(FileName(path).get(), access, share, nullptr, disposition, flags, nullptr);
-  if (h == INVALID_HANDLE_VALUE) err = GetLastError();
+  const FileName name(path);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  RetryWhileHeld(path, err, [&] {
+    h = CreateFileW(name.get(), access, share, nullptr, disposition, flags, nullptr);
+    return h != INVALID_HANDLE_VALUE;
+  });
   return h;
 }
 
-// Renames temp over target; err is the failure's code.
+// Renames temp over target, tried again while another program holds either:
+// the target when there is one, else the new file.
 bool RenameOver(const std::u16string& temp, const std::u16string& target, DWORD& err) {
-  if (MoveFileExW(FileName(temp).get(), FileName(target).get(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
-  }
-  err = GetLastError();
-  return false;
+  const FileName from(temp);
+  const FileName to(target);
+  const std::u16string& held = AttributesOf(target) != INVALID_FILE_ATTRIBUTES ? target : temp;
+  return RetryWhileHeld(held, err, [&] {
+    return MoveFileExW(from.get(), to.get(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  });
 }
 
 std::string SystemMessage(DWORD err) {
