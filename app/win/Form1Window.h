@@ -93,5 +93,8 @@ class TForm1Window final : public TFormView {
 
 // Removes every CR and LF: the edit boxes hold one line.
 std::wstring WithoutLineBreaks(std::wstring text);
+// At most room code units of text, without the first half of a surrogate
+// pair whose second half does not fit.
+std::wstring CutToFit(std::wstring text, std::size_t room);
 
 }  // namespace q418::win

@@ -260,6 +260,72 @@ TEST_F(DialogTest, PastingKeepsOneLineAndTheLimit) {
   EXPECT_EQ(TextOf(Item(kEdit2)), L"ab");
 }
 
+// The box's limit counts UTF-16 code units; a character of two (a surrogate
+// pair) goes in whole or not at all, however it arrives.
+TEST_F(DialogTest, TheLimitNeverSplitsASurrogatePair) {
+  enum class How { Type, Paste, OtherWay };  // OtherWay: EM_REPLACESEL, as a context menu's paste
+  struct Case {
+    const char* what;
+    std::wstring before;
+    int selStart, selEnd;
+    How how;
+    std::wstring input;
+    std::wstring after;
+  };
+  const std::wstring pair = L"\U00020BB7";  // 𠮷
+  const std::wstring x253(253, L'x'), x254(254, L'x'), x255(255, L'x');
+  const Case cases[] = {
+      {"typed with room for one", x254, 254, 254, How::Type, pair, x254},
+      {"typed with room for two", x253, 253, 253, How::Type, pair, x253 + pair},
+      {"typed over a selection of one at the limit", x255, 100, 101, How::Type, pair, x255},
+      {"typed over a selection of two at the limit", x255, 100, 102, How::Type, pair,
+       std::wstring(100, L'x') + pair + std::wstring(153, L'x')},
+      {"pasted with room for one", x254, 254, 254, How::Paste, pair, x254},
+      {"pasted, cut before the pair", std::wstring(252, L'x'), 0, 0, How::Paste, L"ab" + pair + L"c",
+       L"ab" + std::wstring(252, L'x')},
+      {"pasted with room for two", x253, 0, 0, How::Paste, pair + L"yz", pair + x253},
+      {"other way with room for one", x254, 254, 254, How::OtherWay, pair, x254},
+      {"other way, cut inside the text", x253, 253, 253, How::OtherWay, L"a" + pair + L"b", x253 + L"a"},
+  };
+  HWND edit = Item(kEdit1);
+  for (const Case& c : cases) {
+    SetWindowTextW(edit, c.before.c_str());
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
+    switch (c.how) {
+      case How::Type:
+        for (wchar_t unit : c.input) SendMessageW(edit, WM_CHAR, unit, 1);
+        break;
+      case How::Paste:
+        ASSERT_TRUE(PutOnClipboard(Form(), c.input)) << c.what;
+        SendMessageW(edit, WM_PASTE, 0, 0);
+        break;
+      case How::OtherWay:
+        SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(c.input.c_str()));
+        break;
+    }
+    EXPECT_EQ(TextOf(edit), c.after) << c.what;
+  }
+  // A text set by the program keeps its length, a pair at the limit too.
+  const std::u16string loaded = std::u16string(254, u'x') + u"\U00020BB7";
+  window_.SetEdit1Text(loaded);
+  EXPECT_EQ(window_.Edit1Text(), loaded);
+}
+
+TEST(CutToFit, KeepsPairsWhole) {
+  const std::wstring pair = L"\U00020BB7";
+  struct Case {
+    std::wstring text;
+    std::size_t room;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {L"abc", 5, L"abc"},          {L"abc", 2, L"ab"},       {L"abc", 0, L""},
+      {L"a" + pair, 2, L"a"},       {L"a" + pair, 3, L"a" + pair}, {pair, 1, L""},
+      {pair + L"b", 2, pair},       {L"", 0, L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CutToFit(c.text, c.room), c.expected) << c.room;
+}
+
 TEST(WithoutLineBreaks, RemovesOnlyBreaks) {
   EXPECT_EQ(WithoutLineBreaks(L"\r\na b\tc\r"), L"a b\tc");
   EXPECT_EQ(WithoutLineBreaks(L""), L"");
