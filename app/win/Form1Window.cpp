@@ -370,6 +370,11 @@ LRESULT TForm1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:  // close box, Alt+F4, the system menu
       Finish();
       return 0;
+    case WM_QUERYENDSESSION:  // nothing to ask the user: logging off may go on
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wp) EndSession();
+      return 0;
     case kMsgFinish:
       Finish();
       return 0;
@@ -399,6 +404,15 @@ void TForm1Window::OnCommand(int id, int code) {
     RemoveLineBreaks(edit);
     DropHalfPairCutAtLimit(edit);
   }
+}
+
+// Once WM_ENDSESSION returns, the system may end the process at any moment:
+// the window closes right away, as Cancel, even when OK has just asked to
+// close (a long rewrite must not race the end of the process).
+void TForm1Window::EndSession() {
+  if (finished_ || hwnd_ == nullptr) return;
+  if (events_.cancel) events_.cancel();
+  Finish();
 }
 
 // The close event needs the window (position, texts) and runs once; the

@@ -398,6 +398,25 @@ TEST_F(DialogTest, CloseBoxClosesLikeCancelWithoutCancel) {
   EXPECT_FALSE(IsWindow(form));
 }
 
+// Logging off or shutting down closes as Cancel before WM_ENDSESSION returns,
+// even after OK has asked to close; a session end called off changes nothing.
+TEST_F(DialogTest, EndOfSessionClosesAsCancel) {
+  window_.Show(SW_SHOWNORMAL);
+  PumpMessages(Form());
+  recorder_.events.clear();
+  HWND form = Form();
+  EXPECT_EQ(SendMessageW(form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  SendMessageW(form, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(recorder_.events.empty());
+  ASSERT_TRUE(IsWindow(form));
+  window_.CloseForm();  // as OK does
+  SendMessageW(form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"cancel", "close"}));
+  EXPECT_FALSE(IsWindow(form));
+  PumpMessages(nullptr);  // the close OK asked for finds no window
+  EXPECT_EQ(recorder_.events.size(), 2u);
+}
+
 TEST_F(DialogTest, PositionIsKeptWhileTheTitleBarShowsOtherwiseMovedOnScreen) {
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
