@@ -398,6 +398,78 @@ TEST_F(DialogTest, CloseBoxClosesLikeCancelWithoutCancel) {
   EXPECT_FALSE(IsWindow(form));
 }
 
+// What a message box shown from the close event looked like, seen from a
+// timer inside its modal loop.
+struct ErrorBoxSeen {
+  HWND form = nullptr;
+  HWND box = nullptr;
+  HWND owner = nullptr;
+  bool formShownAndDisabled = false;
+  bool focusInBox = false;
+  std::wstring text;
+  int ticks = 0;
+};
+ErrorBoxSeen g_errorBox;
+
+BOOL CALLBACK FindMessageBox(HWND hwnd, LPARAM found) {
+  if (IsWindowVisible(hwnd) && ClassOf(hwnd) == L"#32770") {
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Looks at the box, then presses Return where the focus is, as a user would.
+void CALLBACK LookAtErrorBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  ErrorBoxSeen& seen = g_errorBox;
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindMessageBox, reinterpret_cast<LPARAM>(&box));
+  if (box == nullptr) {
+    if (++seen.ticks > 100) KillTimer(nullptr, timer);  // never came: give up
+    return;
+  }
+  KillTimer(nullptr, timer);
+  seen.box = box;
+  seen.owner = GetWindow(box, GW_OWNER);
+  seen.formShownAndDisabled = IsWindow(seen.form) && IsWindowVisible(seen.form) && !IsWindowEnabled(seen.form);
+  HWND focus = GetFocus();
+  seen.focusInBox = focus != nullptr && (focus == box || IsChild(box, focus));
+  seen.text = TextOf(GetDlgItem(box, 0xFFFF));  // the message's static control
+  PostMessageW(focus != nullptr ? focus : box, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(focus != nullptr ? focus : box, WM_KEYUP, VK_RETURN, 0xC0000001);
+}
+
+// When OK could not do its job the form's logic tells the user from the
+// close event: the window is still whole then, the box is owned by it and
+// modal, Return dismisses it, and only then does the window go.
+TEST_F(DialogTest, ErrorShownFromTheCloseEventIsOwnedModalAndDismissedByReturn) {
+  Form1Events events = recorder_.Events();
+  events.close = [this] {
+    recorder_.events.push_back("close");
+    window_.ShowError(u"ファイルを書き込めませんでした。");
+    recorder_.events.push_back("error dismissed");
+  };
+  window_.SetEvents(events);
+  window_.Show(SW_SHOWNORMAL);
+  PumpMessages(Form());
+  recorder_.events.clear();
+  g_errorBox = ErrorBoxSeen{};
+  g_errorBox.form = Form();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, LookAtErrorBox);
+  ASSERT_NE(timer, 0u);
+  window_.CloseForm();
+  PumpMessages(Form());
+  KillTimer(nullptr, timer);
+  ASSERT_NE(g_errorBox.box, nullptr) << "no message box";
+  EXPECT_EQ(g_errorBox.owner, g_errorBox.form);
+  EXPECT_TRUE(g_errorBox.formShownAndDisabled);
+  EXPECT_TRUE(g_errorBox.focusInBox);
+  EXPECT_EQ(g_errorBox.text, L"ファイルを書き込めませんでした。");
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"close", "error dismissed"}));
+  EXPECT_FALSE(IsWindow(g_errorBox.box));
+  EXPECT_FALSE(IsWindow(g_errorBox.form));
+}
+
 // Logging off or shutting down closes as Cancel before WM_ENDSESSION returns,
 // even after OK has asked to close; a session end called off changes nothing.
 TEST_F(DialogTest, EndOfSessionClosesAsCancel) {
