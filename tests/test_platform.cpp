@@ -15,6 +15,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <thread>
 #else
 #include <signal.h>
 #include <sys/resource.h>
@@ -347,15 +349,186 @@ TEST_F(TempFolder, LoadStatus) {
 }
 
 #ifdef _WIN32
-TEST_F(TempFolder, LockedFileIsUnreadable) {
-  const fs::path p = File(u"locked.txt");
-  Write(p, "x");
-  HANDLE h = CreateFileW(p.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  const LoadedText loaded = LoadTextFile(PathText(p));
-  CloseHandle(h);
-  EXPECT_EQ(loaded.status, LoadStatus::Unreadable);
-  EXPECT_FALSE(loaded.error.empty());
+TEST(HeldFileRetryWait, GrowingWaitsOfAboutTwoSeconds) {
+  unsigned total = 0;
+  unsigned previous = 0;
+  unsigned retries = 0;
+  for (; detail::HeldFileRetryWait(retries) != 0; ++retries) {
+    ASSERT_LT(retries, 100u) << "the waits never end";
+    EXPECT_GT(detail::HeldFileRetryWait(retries), previous) << "retry " << retries;
+    previous = detail::HeldFileRetryWait(retries);
+    total += previous;
+  }
+  EXPECT_GE(retries, 1u);
+  EXPECT_GE(total, 1000u);
+  EXPECT_LE(total, 5000u);
+}
+
+// Another program holds the file (share is what it lets others do) and lets
+// go after releaseMs, or never (-1). Reading and replacing wait for it
+// about two seconds, then fail; a failure of another kind fails at once.
+TEST_F(TempFolder, FilesHeldByAnotherAreWaitedFor) {
+  enum class Op { Read, Replace };
+  struct Case {
+    const char* what;
+    Op op;
+    DWORD share;
+    int releaseMs;
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {"read, released soon", Op::Read, 0, 300, true},
+      {"read, held throughout", Op::Read, 0, -1, false},
+      {"replace, released soon", Op::Replace, FILE_SHARE_READ, 300, true},
+      {"replace, held throughout", Op::Replace, FILE_SHARE_READ, -1, false},
+  };
+  const fs::path p = File(u"held.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(p, "old");
+    HANDLE h = CreateFileW(p.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::thread release;
+    if (c.releaseMs >= 0) {
+      release = std::thread([h, ms = c.releaseMs] {
+        Sleep(static_cast<DWORD>(ms));
+        CloseHandle(h);
+      });
+    }
+    const ULONGLONG start = GetTickCount64();
+    bool ok = false;
+    std::string error;
+    if (c.op == Op::Read) {
+      const LoadedText loaded = LoadTextFile(PathText(p));
+      ok = loaded.status == LoadStatus::Ok && loaded.text == u"old";
+      if (!ok) {
+        EXPECT_EQ(loaded.status, LoadStatus::Unreadable);
+      }
+      error = loaded.error;
+    } else {
+      ok = WriteFileAtomic(PathText(p), "new", &error);
+    }
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    if (release.joinable()) {
+      release.join();
+    } else {
+      CloseHandle(h);
+    }
+    EXPECT_EQ(ok, c.succeeds) << error;
+    if (!c.succeeds) {
+      EXPECT_FALSE(error.empty());
+      EXPECT_GE(elapsed, 1500u) << "gave up without waiting";
+    }
+    EXPECT_EQ(Read(p), ok && c.op == Op::Replace ? "new" : "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"held.txt"});
+  }
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_FALSE(WriteFileAtomic(PathText(File(u"no folder") / "x.txt"), "x"));
+  EXPECT_LT(GetTickCount64() - start, 1000u) << "waited for a file nobody holds";
+}
+
+TEST(ExtendedLengthPath, LongAbsolutePathsOnly) {
+  const std::u16string name(MAX_PATH, u'n');  // one name past MAX_PATH
+  const std::u16string shortName(200, u's');
+  struct Case {
+    const char* what;
+    std::u16string path;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"short stays", u"C:\\" + shortName + u"\\x.txt", u"C:\\" + shortName + u"\\x.txt"},
+      {"259 units stay", u"C:\\" + std::u16string(256, u'a'), u"C:\\" + std::u16string(256, u'a')},
+      {"260 units are prefixed", u"C:\\" + std::u16string(257, u'a'), u"\\\\?\\C:\\" + std::u16string(257, u'a')},
+      {"drive", u"C:\\dir\\" + name + u"\\x.txt", u"\\\\?\\C:\\dir\\" + name + u"\\x.txt"},
+      {"lower-case drive", u"d:\\" + name, u"\\\\?\\d:\\" + name},
+      {"slashes become backslashes", u"C:/dir/" + name + u"/x.txt", u"\\\\?\\C:\\dir\\" + name + u"\\x.txt"},
+      {"runs of separators are one", u"C:\\\\dir\\/" + name, u"\\\\?\\C:\\dir\\" + name},
+      {"dot and dot-dot resolved", u"C:\\a\\.\\b\\..\\" + name + u"\\.", u"\\\\?\\C:\\a\\" + name},
+      {"dot-dot stops at the root", u"C:\\..\\..\\" + name, u"\\\\?\\C:\\" + name},
+      {"three dots are a name", u"C:\\...\\" + name, u"\\\\?\\C:\\...\\" + name},
+      {"trailing separator kept", u"C:\\" + name + u"\\", u"\\\\?\\C:\\" + name + u"\\"},
+      {"server share", u"\\\\srv\\share\\" + name, u"\\\\?\\UNC\\srv\\share\\" + name},
+      {"server share with slashes", u"//srv/share/" + name, u"\\\\?\\UNC\\srv\\share\\" + name},
+      {"dot-dot stops at the share", u"\\\\srv\\share\\..\\" + name, u"\\\\?\\UNC\\srv\\share\\" + name},
+      {"server without share stays", u"\\\\" + name, u"\\\\" + name},
+      {"already prefixed stays", u"\\\\?\\C:\\a/./" + name, u"\\\\?\\C:\\a/./" + name},
+      {"prefixed UNC stays", u"\\\\?\\UNC\\srv\\share\\" + name, u"\\\\?\\UNC\\srv\\share\\" + name},
+      {"device path stays", u"\\\\.\\C:\\" + name, u"\\\\.\\C:\\" + name},
+      {"object manager path stays", u"\\??\\C:\\" + name, u"\\??\\C:\\" + name},
+      {"relative stays", u"dir\\" + name, u"dir\\" + name},
+      {"drive-relative stays", u"C:" + name, u"C:" + name},
+      {"root-relative stays", u"\\" + name, u"\\" + name},
+  };
+  for (const Case& c : cases) EXPECT_EQ(detail::ExtendedLengthPath(c.path), c.expected) << c.what;
+}
+
+// Folders made one below the other, past MAX_PATH, and removed again in
+// the same way: the C library's folder calls stop at MAX_PATH (under Wine a
+// folder listing of a "\\\\?\\" name even lists the current folder).
+class FolderChain {
+ public:
+  explicit FolderChain(std::u16string base) : path_(std::move(base)) {}
+  ~FolderChain() {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) RemoveDirectoryW(Wide(*it));
+  }
+  bool Add(const std::u16string& name) {
+    path_ += u"\\" + name;
+    made_.push_back(u"\\\\?\\" + path_);
+    return CreateDirectoryW(Wide(made_.back()), nullptr) != 0;
+  }
+  const std::u16string& Path() const { return path_; }
+  // Names in the deepest folder.
+  std::vector<std::u16string> Entries() const {
+    std::vector<std::u16string> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE h = FindFirstFileW(Wide(made_.back() + u"\\*"), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+      if (name != u"." && name != u"..") names.push_back(name);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return names;
+  }
+
+ private:
+  static const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+  std::u16string path_;
+  std::vector<std::u16string> made_;
+};
+
+// A file deep in a folder tree, past MAX_PATH, spelt with "/", "." and "..":
+// written beside its temporary file, read both ways, queried, removed.
+TEST_F(TempFolder, FileDeepInAFolderTree) {
+  std::u16string base = PathText(dir_);
+  if (base.back() == u'\\') base.pop_back();
+  FolderChain chain(base);
+  std::u16string spelt = base;
+  for (int i = 0; i < 12; ++i) {
+    const std::u16string name = u"\u30D5\u30A9\u30EB\u30C0-" + std::u16string(20, static_cast<char16_t>(u'a' + i));
+    ASSERT_TRUE(chain.Add(name)) << GetLastError();
+    spelt += (i % 2 ? u"/" : u"\\.\\x\\..\\") + name;
+  }
+  ASSERT_GE(chain.Path().size(), 300u);
+  const std::u16string file = spelt + u"/DAZ_TEMP.TXT";
+  std::string error;
+  ASSERT_TRUE(SaveTextLines(file, {u"hd", u"\u65E5\u672C"}, true, &error)) << error;
+  ASSERT_TRUE(SaveTextLines(file, {u"hd", u"\u56F3"}, true, &error)) << error;  // over the first
+  EXPECT_EQ(chain.Entries(), std::vector<std::u16string>{u"DAZ_TEMP.TXT"});  // no temporary file left
+  const LoadedText loaded = LoadTextFile(file);
+  ASSERT_EQ(loaded.status, LoadStatus::Ok) << loaded.error;
+  EXPECT_EQ(loaded.text, u"hd\r\n\u56F3\r\n");
+  {
+    TextLineReader reader;
+    ASSERT_EQ(reader.Open(file), LoadStatus::Ok) << reader.Error();
+    std::u16string line;
+    EXPECT_TRUE(reader.NextLine(line));
+    EXPECT_EQ(line, u"hd");
+  }
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_TRUE(RemoveFile(file));
+  EXPECT_FALSE(FileExists(file));
+  EXPECT_TRUE(chain.Entries().empty());
 }
 #else
 TEST_F(TempFolder, UnopenableFileIsUnreadable) {

@@ -85,4 +85,22 @@ inline bool IsUnusablePath(const std::u16string& path) {
   return path.empty() || path.find(u'\0') != std::u16string::npos;
 }
 
+#ifdef _WIN32
+// The Windows file calls' seams, pure so that tests can check them.
+
+// How long to wait, in milliseconds, before retry number retry (0 the
+// first) of a file call that another program keeps out for a moment (a
+// virus scanner, an indexer, the host still closing the file); 0 when the
+// call is not to be tried again. The waits grow and add up to about two
+// seconds.
+constexpr unsigned HeldFileRetryWait(unsigned retry) { return retry < 4 ? 125u << retry : 0u; }
+
+// path as the file calls should see it: an absolute path of MAX_PATH units
+// or more in the extended form that lifts the limit ("\\?\C:\..." or
+// "\\?\UNC\server\share\..."), with "/" turned into "\" and "." and ".."
+// resolved, since that form takes every name literally. Shorter, relative
+// and already prefixed paths come back unchanged.
+std::u16string ExtendedLengthPath(const std::u16string& path);
+#endif
+
 }  // namespace q418::platform::detail

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,65 @@ namespace q418::platform {
 namespace {
 
 const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+// The name a file call gets for path: long ones in the extended form.
+struct FileName {
+  explicit FileName(const std::u16string& path) : name(detail::ExtendedLengthPath(path)) {}
+  const wchar_t* get() const { return Wide(name); }
+  std::u16string name;
+};
+
+DWORD AttributesOf(const std::u16string& path) { return GetFileAttributesW(FileName(path).get()); }
+
+// Whether err says that another program has file open in a way that keeps
+// this call out, which usually lasts a moment only. Access denied counts
+// only for an existing file that is not read-only (Wine reports a rename
+// over a file held without delete sharing that way); for anything else it
+// is final.
+bool HeldByAnother(DWORD err, const std::u16string& file) {
+  if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) return true;
+  if (err != ERROR_ACCESS_DENIED) return false;
+  const DWORD attributes = AttributesOf(file);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
+// Runs call until it succeeds, or fails otherwise than by another program
+// holding file, or the waits of HeldFileRetryWait are spent; err is the
+// last failure's code.
+template <class Call>
+bool RetryWhileHeld(const std::u16string& file, DWORD& err, Call call) {
+  for (unsigned retry = 0;; ++retry) {
+    if (call()) return true;
+    err = GetLastError();
+    const unsigned wait = detail::HeldFileRetryWait(retry);
+    if (wait == 0 || !HeldByAnother(err, file)) return false;
+    Sleep(wait);
+  }
+}
+
+// CreateFileW on path, tried again while another program holds the file.
+HANDLE OpenFileNamed(const std::u16string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
+                     DWORD& err) {
+  const FileName name(path);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  RetryWhileHeld(path, err, [&] {
+    h = CreateFileW(name.get(), access, share, nullptr, disposition, flags, nullptr);
+    return h != INVALID_HANDLE_VALUE;
+  });
+  return h;
+}
+
+// Renames temp over target, tried again while another program holds either:
+// the target when there is one, else the new file.
+bool RenameOver(const std::u16string& temp, const std::u16string& target, DWORD& err) {
+  const FileName from(temp);
+  const FileName to(target);
+  const std::u16string& held = AttributesOf(target) != INVALID_FILE_ATTRIBUTES ? target : temp;
+  return RetryWhileHeld(held, err, [&] {
+    return MoveFileExW(from.get(), to.get(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  });
+}
 
 std::string SystemMessage(DWORD err) {
   wchar_t* text = nullptr;
@@ -66,17 +126,67 @@ bool WriteAll(HANDLE file, std::string_view bytes, DWORD& err) {
 HANDLE CreateTempBeside(const std::u16string& target, std::u16string& tempName, DWORD& err) {
   for (unsigned attempt = 0; attempt < detail::kTempNameAttempts; ++attempt) {
     tempName = target + detail::TempFileSuffix(GetCurrentProcessId(), attempt);
-    HANDLE h = CreateFileW(Wide(tempName), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = OpenFileNamed(tempName, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, err);
     if (h != INVALID_HANDLE_VALUE) return h;
-    err = GetLastError();
     if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) break;
   }
   return INVALID_HANDLE_VALUE;
 }
 
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// "\\?\...", "\\.\..." (also with "/") and "\??\...": names past the
+// Win32 path rules, taken as they are.
+bool IsDevicePath(std::u16string_view p) {
+  if (p.size() < 4 || !IsSeparator(p[3])) return false;
+  return (IsSeparator(p[0]) && IsSeparator(p[1]) && (p[2] == u'?' || p[2] == u'.')) ||
+         (p[0] == u'\\' && p[1] == u'?' && p[2] == u'?');
+}
+
+// "C:\..." or "C:/...".
+bool IsDriveAbsolute(std::u16string_view p) {
+  const char16_t letter = p.size() >= 3 ? static_cast<char16_t>(p[0] | 0x20) : u'\0';
+  return letter >= u'a' && letter <= u'z' && p[1] == u':' && IsSeparator(p[2]);
+}
+
+// "\\server\share..." (or with "/").
+bool IsUncPath(std::u16string_view p) {
+  return p.size() >= 3 && IsSeparator(p[0]) && IsSeparator(p[1]) && !IsSeparator(p[2]);
+}
+
+// The names between separators; runs of separators count as one.
+std::vector<std::u16string_view> Segments(std::u16string_view s) {
+  std::vector<std::u16string_view> segments;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t j = i;
+    while (j < s.size() && !IsSeparator(s[j])) ++j;
+    if (j > i) segments.push_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  return segments;
+}
+
+// root (ending in "\") followed by segments with "." dropped and ".."
+// taking back the segment before it, never the root.
+std::u16string Resolved(std::u16string root, std::span<const std::u16string_view> segments, bool trailingSeparator) {
+  const std::size_t rootLength = root.size();
+  for (std::u16string_view segment : segments) {
+    if (segment == u".") continue;
+    if (segment == u"..") {
+      if (root.size() > rootLength) root.resize(root.rfind(u'\\', root.size() - 2) + 1);
+      continue;
+    }
+    root.append(segment);
+    root.push_back(u'\\');
+  }
+  if (!trailingSeparator && root.size() > rootLength) root.pop_back();
+  return root;
+}
+
 // Whether a name with a reparse point resolves to a file rather than a folder.
 bool ResolvesToFile(const std::u16string& path) {
-  HANDLE h = CreateFileW(Wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE h = CreateFileW(FileName(path).get(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info{};
@@ -120,19 +230,36 @@ void RemoveStaleTemps(const std::u16string& target) {
 
 namespace detail {
 
+std::u16string ExtendedLengthPath(const std::u16string& path) {
+  if (path.size() < MAX_PATH || IsDevicePath(path)) return path;
+  const std::u16string_view p(path);
+  const bool trailingSeparator = IsSeparator(p.back());
+  if (IsDriveAbsolute(p)) {
+    return Resolved(u"\\\\?\\" + path.substr(0, 2) + u"\\", Segments(p.substr(3)), trailingSeparator);
+  }
+  if (IsUncPath(p)) {
+    const std::vector<std::u16string_view> segments = Segments(p.substr(2));
+    if (segments.size() < 2) return path;  // no share: nothing to open
+    std::u16string root = u"\\\\?\\UNC\\";
+    root.append(segments[0]).append(u"\\").append(segments[1]).append(u"\\");
+    return Resolved(std::move(root), std::span(segments).subspan(2), trailingSeparator);
+  }
+  return path;  // relative to the current folder or drive
+}
+
 LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std::uint64_t& size,
                           std::string& error) {
   handle = -1;
   size = 0;
   if (IsUnusablePath(path)) return LoadStatus::Missing;
-  const DWORD attributes = GetFileAttributesW(Wide(path));
+  const DWORD attributes = AttributesOf(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return LoadStatus::Missing;
   }
-  HANDLE h = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  DWORD err = 0;
+  HANDLE h = OpenFileNamed(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, err);
   if (h == INVALID_HANDLE_VALUE) {
-    const DWORD err = GetLastError();
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return LoadStatus::Missing;
     error = SystemMessage(err);
     return LoadStatus::Unreadable;
@@ -244,12 +371,9 @@ bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, s
     err = GetLastError();
     ok = false;
   }
-  if (ok && !MoveFileExW(Wide(temp), Wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    err = GetLastError();
-    ok = false;
-  }
+  if (ok) ok = RenameOver(temp, path, err);
   if (!ok) {
-    DeleteFileW(Wide(temp));
+    DeleteFileW(FileName(temp).get());
     return Fail(error, SystemMessage(err));
   }
   return true;
@@ -257,7 +381,7 @@ bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, s
 
 bool FileExists(const std::u16string& path) {
   if (detail::IsUnusablePath(path)) return false;
-  const DWORD attributes = GetFileAttributesW(Wide(path));
+  const DWORD attributes = AttributesOf(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return ResolvesToFile(path);
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -265,7 +389,7 @@ bool FileExists(const std::u16string& path) {
 
 bool RemoveFile(const std::u16string& path) {
   if (detail::IsUnusablePath(path)) return false;
-  return DeleteFileW(Wide(path)) != 0;
+  return DeleteFileW(FileName(path).get()) != 0;
 }
 
 bool EscapeKeyDown() {

@@ -103,17 +103,85 @@ std::wstring ClipboardText(HWND owner) {
   return text;
 }
 
-// Pasting goes through EM_REPLACESEL, which keeps the box's character
-// limit, after the line breaks are gone; Ctrl+Enter's LF is dropped.
+bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+struct Selection {
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
+Selection SelectionOf(HWND edit) {
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return {start, end};
+}
+
+std::size_t LimitOf(HWND edit) { return static_cast<std::size_t>(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0)); }
+
+// Code units the box still takes in place of its selection (none when a
+// longer text was set by the program).
+std::size_t RoomLeft(HWND edit) {
+  const Selection sel = SelectionOf(edit);
+  const std::size_t kept = static_cast<std::size_t>(GetWindowTextLengthW(edit)) - (sel.end - sel.start);
+  const std::size_t limit = LimitOf(edit);
+  return limit > kept ? limit - kept : 0;
+}
+
+wchar_t UnitBeforeSelection(HWND edit) {
+  const std::size_t start = SelectionOf(edit).start;
+  const std::wstring text = WindowText(edit);
+  return start > 0 && start <= text.size() ? text[start - 1] : L'\0';
+}
+
+// Whether a typed code unit would leave half a surrogate pair: a first half
+// without room for the second, or a second half whose first half was
+// refused. The box's limit counts code units, so it would split a pair.
+bool SplitsPair(HWND edit, wchar_t unit) {
+  if (IsHighSurrogate(unit)) return RoomLeft(edit) < 2;
+  return IsLowSurrogate(unit) && !IsHighSurrogate(UnitBeforeSelection(edit));
+}
+
+// Pasting goes through EM_REPLACESEL after the line breaks are gone, cut to
+// the box's limit without splitting a pair; Ctrl+Enter's LF is dropped.
 LRESULT CALLBACK SingleLineEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
   if (msg == WM_PASTE) {
     if (GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY) return 0;
-    const std::wstring text = WithoutLineBreaks(ClipboardText(hwnd));
+    const std::wstring text = CutToFit(WithoutLineBreaks(ClipboardText(hwnd)), RoomLeft(hwnd));
     SendMessageW(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
     return 0;
   }
   if (msg == WM_CHAR && (wp == L'\r' || wp == L'\n')) return 0;
+  if ((msg == WM_CHAR || msg == WM_IME_CHAR) && SplitsPair(hwnd, static_cast<wchar_t>(wp))) return 0;
   return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+// Text that reached the box another way (a context menu's paste, an input
+// method) and that the box cut at its limit may end in the first half of a
+// pair, just before the caret: that half goes.
+void DropHalfPairCutAtLimit(HWND edit) {
+  const std::wstring text = WindowText(edit);
+  const std::size_t caret = SelectionOf(edit).end;
+  if (text.size() != LimitOf(edit) || caret == 0 || caret > text.size()) return;
+  if (!IsHighSurrogate(text[caret - 1]) || (caret < text.size() && IsLowSurrogate(text[caret]))) return;
+  SendMessageW(edit, EM_SETSEL, caret - 1, static_cast<LPARAM>(caret));
+  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+}
+
+// Line breaks that reached the box another way are removed, keeping the
+// caret where it was.
+void RemoveLineBreaks(HWND edit) {
+  const std::wstring text = WindowText(edit);
+  if (!ContainsLineBreak(text)) return;
+  DWORD caret = 0;
+  SendMessageW(edit, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+  const auto removedBefore = std::count_if(text.begin(), text.begin() + std::min<std::size_t>(caret, text.size()),
+                                           [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+  SetWindowTextW(edit, WithoutLineBreaks(text).c_str());
+  const auto position = static_cast<WPARAM>(caret - static_cast<DWORD>(removedBefore));
+  SendMessageW(edit, EM_SETSEL, position, static_cast<LPARAM>(position));
 }
 
 // Panels paint money green with a raised edge and pass commands on to the
@@ -170,6 +238,13 @@ bool RegisterClasses(HINSTANCE instance, WNDPROC formProc) {
 
 std::wstring WithoutLineBreaks(std::wstring text) {
   std::erase_if(text, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+  return text;
+}
+
+std::wstring CutToFit(std::wstring text, std::size_t room) {
+  if (text.size() <= room) return text;
+  if (room > 0 && IsHighSurrogate(text[room - 1]) && IsLowSurrogate(text[room])) --room;
+  text.resize(room);
   return text;
 }
 
@@ -295,6 +370,11 @@ LRESULT TForm1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:  // close box, Alt+F4, the system menu
       Finish();
       return 0;
+    case WM_QUERYENDSESSION:  // nothing to ask the user: logging off may go on
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wp) EndSession();
+      return 0;
     case kMsgFinish:
       Finish();
       return 0;
@@ -318,19 +398,21 @@ void TForm1Window::OnCommand(int id, int code) {
     return;
   }
   // Any other way text arrives (a context menu's paste, for one) is
-  // cleaned here, keeping the caret where it was.
+  // cleaned here.
   if ((id == kEdit1 || id == kEdit2) && code == EN_CHANGE) {
     HWND edit = Control(id);
-    const std::wstring text = WindowText(edit);
-    if (!ContainsLineBreak(text)) return;
-    DWORD caret = 0;
-    SendMessageW(edit, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
-    const auto removedBefore = std::count_if(text.begin(), text.begin() + std::min<std::size_t>(caret, text.size()),
-                                             [](wchar_t c) { return c == L'\r' || c == L'\n'; });
-    SetWindowTextW(edit, WithoutLineBreaks(text).c_str());
-    const auto position = static_cast<WPARAM>(caret - static_cast<DWORD>(removedBefore));
-    SendMessageW(edit, EM_SETSEL, position, static_cast<LPARAM>(position));
+    RemoveLineBreaks(edit);
+    DropHalfPairCutAtLimit(edit);
   }
+}
+
+// Once WM_ENDSESSION returns, the system may end the process at any moment:
+// the window closes right away, as Cancel, even when OK has just asked to
+// close (a long rewrite must not race the end of the process).
+void TForm1Window::EndSession() {
+  if (finished_ || hwnd_ == nullptr) return;
+  if (events_.cancel) events_.cancel();
+  Finish();
 }
 
 // The close event needs the window (position, texts) and runs once; the

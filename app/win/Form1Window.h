@@ -34,7 +34,7 @@ inline constexpr int kEditMaxLength = 255;
 struct Form1Events {
   std::function<void()> show;    // before the window first becomes visible
   std::function<void()> ok;      // OK button, Enter, Alt+Y
-  std::function<void()> cancel;  // Cancel button, Escape, Alt+N
+  std::function<void()> cancel;  // Cancel button, Escape, Alt+N, the end of the session (then close follows at once)
   std::function<void()> close;   // every way of closing, while the window still exists
 };
 
@@ -80,6 +80,7 @@ class TForm1Window final : public TFormView {
   void CreateControls();
   void OnCommand(int id, int code);
   void Finish();
+  void EndSession();
   POINT NormalTopLeft() const;
   void FocusControl(HWND target);
 
@@ -93,5 +94,8 @@ class TForm1Window final : public TFormView {
 
 // Removes every CR and LF: the edit boxes hold one line.
 std::wstring WithoutLineBreaks(std::wstring text);
+// At most room code units of text, without the first half of a surrogate
+// pair whose second half does not fit.
+std::wstring CutToFit(std::wstring text, std::size_t room);
 
 }  // namespace q418::win

@@ -1,19 +1,23 @@
 // Where the dialog opens: at the saved position whenever any part of its
 // title bar would be visible on some screen, otherwise moved onto the work
 // area of the nearest screen (after a change of monitors the saved position
-// may lie where nobody can see the window).
+// may lie where nobody can see the window). A saved position may be any
+// int, so the window's edges are computed in 64 bits.
 #pragma once
+
+#include <cstdint>
+#include <span>
 
 namespace q418::win {
 
 struct PixelRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
+  std::int64_t left = 0;
+  std::int64_t top = 0;
+  std::int64_t right = 0;
+  std::int64_t bottom = 0;
 
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
+  std::int64_t Width() const { return right - left; }
+  std::int64_t Height() const { return bottom - top; }
   bool operator==(const PixelRect&) const = default;
 };
 
@@ -23,6 +27,12 @@ struct PixelPoint {
   bool operator==(const PixelPoint&) const = default;
 };
 
+// One monitor: its whole rectangle and the part that windows may use.
+struct Screen {
+  PixelRect monitor;
+  PixelRect work;
+};
+
 // The smallest move that brings the window (its outer rectangle) inside
 // the work area; a window larger than the work area keeps its left or top
 // edge on the work area's left or top edge.
@@ -30,7 +40,11 @@ PixelPoint MoveIntoWorkArea(const PixelRect& window, const PixelRect& workArea);
 
 // The top-left corner at which a window of the given outer size, with a
 // title bar titleBarHeight pixels high (frame included), opens when its
-// saved top-left corner is saved. Asks the system for the screens.
+// top-left corner was saved at saved, on these screens (none: as saved).
+PixelPoint PlaceOnScreens(PixelPoint saved, int width, int height, int titleBarHeight,
+                          std::span<const Screen> screens);
+
+// PlaceOnScreens on the screens the system has now.
 PixelPoint VisiblePosition(PixelPoint saved, int width, int height, int titleBarHeight);
 
 }  // namespace q418::win

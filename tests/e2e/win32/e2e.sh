@@ -3,9 +3,12 @@
 # dialog created in process (layout, limits, keys through the dialog
 # manager), then q418.exe as a user runs it, driven by xdotool: texts from
 # the settings file, Return, Escape, Alt+F4, Alt+Y, Alt+N, Tab and Space, OK
-# with an empty search text, and the window's place on the screen. The
-# rewritten interchange file is compared with what q418-cli makes of the
-# same input. Usage: e2e.sh BUILD_DIR (a build of the windows preset).
+# with an empty search text, the edit limit with surrogate pairs, the
+# window's place on the screen, an interchange file that another program
+# holds (briefly or for long), one deep in a folder tree, and the end of the
+# session. The rewritten interchange file is compared with what q418-cli
+# makes of the same input. Usage: e2e.sh BUILD_DIR (a build of the windows
+# preset).
 set -euo pipefail
 E2E_ROOT=$(cd "$(dirname "$0")/../../.." && pwd)
 export E2E_ROOT
@@ -15,6 +18,7 @@ exe=$build/app/win/q418.exe
 cli=$build/app/q418-cli.exe
 dialog_test=$build/tests/e2e/win32/test_win_dialog.exe
 sendtext=$build/tests/e2e/win32/q418-sendtext.exe
+holdfile=$build/tests/e2e/win32/q418-holdfile.exe
 export WINEPREFIX=${Q418_E2E_WINEPREFIX:-$out/prefix}
 export LC_ALL=C.UTF-8
 
@@ -93,9 +97,9 @@ stop_app() {
   fi
 }
 
-# wait_exit: the program must end within 15 s with status 0.
+# wait_exit [STATUS]: the program must end within 15 s with STATUS (0).
 wait_exit() {
-  local i
+  local expected=${1:-0} i
   for ((i = 0; i < 150; i++)); do
     kill -0 "$APP_PID" 2>/dev/null || break
     sleep 0.1
@@ -107,7 +111,7 @@ wait_exit() {
   fi
   local status=0
   wait "$APP_PID" || status=$?
-  [ "$status" -eq 0 ] || fail "exit status $status"
+  [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"
 }
 
 # still_open: the window is still there after a moment.
@@ -141,6 +145,47 @@ window_geometry() {  # sets X Y WIDTH HEIGHT of the whole window
   eval "$(xdotool getwindowgeometry --shell "$WIN")"
 }
 
+# expect_only_files NAME...: nothing else in $dir (no temporary file left).
+expect_only_files() {
+  local extra
+  extra=$(ls -A "$dir" | grep -vxF -f <(printf '%s\n' "$@" q418.exe app.log original.txt expected.dat) || true)
+  [ -z "$extra" ] || fail "left in the folder: $extra"
+}
+
+# start_holder [SECONDS]: another program holds DAZ_TEMP.TXT open, sharing
+# only reading, for SECONDS or until stop_holder (HOLD_PID).
+start_holder() {
+  (cd "$dir" && exec wine "$holdfile" DAZ_TEMP.TXT "$@" </dev/null >"$dir/hold.log" 2>&1) &
+  HOLD_PID=$!
+  local i
+  for ((i = 0; i < 200; i++)); do
+    grep -q held "$dir/hold.log" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "q418-holdfile did not open the file: $(cat "$dir/hold.log")"
+  return 1
+}
+
+HOLD_PID=""
+stop_holder() {
+  [ -n "$HOLD_PID" ] || return 0
+  kill "$HOLD_PID" 2>/dev/null || true
+  wait "$HOLD_PID" 2>/dev/null || true
+  HOLD_PID=""
+}
+
+# other_window: a visible window of the program besides WIN, within 10 s (BOX).
+other_window() {
+  local i
+  BOX=""
+  for ((i = 0; i < 100; i++)); do
+    BOX=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -vx "$WIN" | head -1 || true)
+    [ -n "$BOX" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 if [ ! -f "$exe" ] || [ ! -f "$cli" ]; then
   echo "e2e: q418.exe or q418-cli.exe not built, program cases skipped" >&2
   exit "$((failures > 0))"
@@ -163,6 +208,7 @@ for f in "$exe" "$cli"; do
 done
 grep -q 'Microsoft.Windows.Common-Controls' "$exe" || fail "no common-controls manifest"
 grep -q '<dpiAware[^>]*>false<' "$exe" || fail "the manifest does not declare the program DPI-unaware"
+grep -q '<longPathAware[^>]*>true<' "$exe" || fail "the manifest does not declare the program long-path aware"
 
 # Return with texts from the settings file: replaced as q418-cli does,
 # settings written; the window opens at the saved place, with our title and icon.
@@ -249,6 +295,23 @@ if start_app; then
   wait_exit && expect_settings 50 50 "𠮷$(printf '字%.0s' $(seq 253))" '' 0 0
 fi
 
+# With 254 units in Edit1 a surrogate pair does not fit, typed or pasted:
+# the box keeps its 254 units rather than taking half the pair.
+new_case pair-at-limit
+long=$(printf '字%.0s' $(seq 254))
+write_lines "$dir/q418.dat" 50 50 "$long" '' 0 0
+printf '%s' '𠮷' >"$dir/pair.txt"
+if start_app; then
+  xdotool key End
+  timeout 30 wine "$sendtext" "$(winepath -w "$dir/pair.txt")" </dev/null >/dev/null 2>&1 || fail "q418-sendtext failed"
+  timeout 30 wine "$sendtext" --clipboard "$(winepath -w "$dir/pair.txt")" </dev/null >/dev/null 2>&1 ||
+    fail "q418-sendtext --clipboard failed"
+  xdotool key ctrl+v
+  sleep 0.2
+  xdotool key Escape
+  wait_exit && expect_settings 50 50 "$long" '' 0 0
+fi
+
 # A saved place far outside every screen: the window opens on the screen
 # and that place is what is saved.
 new_case off-screen
@@ -262,6 +325,21 @@ if start_app; then
   wait_exit && { expect_unchanged; expect_settings "$X" "$Y" '' '' 0 0; }
 fi
 
+# Saved places at the limits of int: on the screen all the same.
+for place in "2147483647 100" "-2147483648 2147483647"; do
+  new_case "limits-${place/ /_}"
+  # shellcheck disable=SC2086  # the two numbers are two lines
+  write_lines "$dir/q418.dat" $place '' '' 0 0
+  if start_app; then
+    window_geometry
+    if [ "$X" -lt 0 ] || [ "$Y" -lt 0 ] || [ $((X + WIDTH)) -gt 1280 ] || [ $((Y + HEIGHT)) -gt 800 ]; then
+      fail "window at $X,$Y size ${WIDTH}x$HEIGHT is not on the 1280x800 screen"
+    fi
+    xdotool key Escape
+    wait_exit && expect_settings "$X" "$Y" '' '' 0 0
+  fi
+done
+
 # Partly outside but with part of the title bar on the screen: kept exactly.
 new_case partly-visible
 write_lines "$dir/q418.dat" -250 -15 '' '' 0 0
@@ -270,6 +348,82 @@ if start_app; then
   [ "$X,$Y" = "-250,-15" ] || fail "window at $X,$Y, saved -250,-15"
   xdotool key Escape
   wait_exit && expect_settings -250 -15 '' '' 0 0
+fi
+
+# Another program holds DAZ_TEMP.TXT open without letting it be replaced:
+# OK tries for about two seconds, then says so in a message box owned by the
+# dialog; Return dismisses it, the exit status is 1, the host's file is as
+# it was, the settings are saved and no temporary file is left.
+new_case held-long
+write_lines "$dir/q418.dat" 200 150 '古い' '新しい' 1 0
+if start_holder && start_app; then
+  xdotool key Return
+  if other_window; then
+    [ "$(xdotool getwindowname "$BOX")" = 'q418 - 文字置換' ] || fail "message box title $(xdotool getwindowname "$BOX")"
+    owner=$(xprop -id "$BOX" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
+    [ "$((owner))" = "$WIN" ] || fail "the message box is not owned by the dialog ($owner)"
+    [ "$(xdotool getwindowfocus)" = "$BOX" ] || fail "the message box has no keyboard focus"
+    import -window "$BOX" "$out/q418-error.png" || fail "no screenshot of the message box"
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended under its message box"
+    xdotool key Return
+    wait_exit 1 && {
+      expect_unchanged
+      expect_settings 200 150 '古い' '新しい' 1 0
+      expect_only_files DAZ_TEMP.TXT q418.dat hold.log
+    }
+  else
+    fail "no message box after OK"
+    stop_app
+  fi
+fi
+stop_holder
+
+# Held for 0.8 s only: OK waits for it and succeeds (the program ends only
+# after the holder has let go).
+new_case held-briefly
+write_lines "$dir/q418.dat" 200 150 '古い' '新しい' 1 0
+if start_app && start_holder 0.8; then
+  xdotool key Return
+  wait_exit && {
+    grep -q released "$dir/hold.log" || fail "the program ended before the file was let go"
+    expect_rewritten --find '古い' --replace '新しい' --partial
+    expect_only_files DAZ_TEMP.TXT q418.dat hold.log oracle.txt expected.txt cli.log
+  }
+fi
+stop_holder
+
+# The program and its interchange file deep in a folder tree, the Windows
+# path well past MAX_PATH. (Wine's winepath cuts such paths short: q418-cli
+# gets the copy of the result in the case's own folder.)
+new_case deep
+deep=$dir
+for i in $(seq 12); do deep=$deep/フォルダ-$(printf 'a%.0s' $(seq 20))$i; done
+mkdir -p "$deep"
+mv "$dir/q418.exe" "$dir/DAZ_TEMP.TXT" "$deep/"
+write_lines "$deep/q418.dat" 100 100 '古い' '新しい' 1 0
+case_dir=$dir
+dir=$deep
+if start_app; then
+  xdotool key Return
+  wait_exit && {
+    expect_settings 100 100 '古い' '新しい' 1 0
+    expect_only_files DAZ_TEMP.TXT q418.dat
+    cp "$dir/DAZ_TEMP.TXT" "$case_dir/DAZ_TEMP.TXT"
+  }
+fi
+dir=$case_dir
+[ -f "$dir/DAZ_TEMP.TXT" ] && expect_rewritten --find '古い' --replace '新しい' --partial
+
+# Logging off while the dialog is open, after editing: closed as Cancel
+# before the session ends, the edits saved. Last, since it ends the
+# session of the whole prefix.
+new_case end-session
+write_lines "$dir/q418.dat" 100 100 '古い' '' 0 0
+if start_app; then
+  xdotool key End
+  xdotool type --delay 20 'X'
+  timeout 60 wine wineboot --end-session </dev/null >/dev/null 2>&1 || fail "wineboot --end-session failed"
+  wait_exit && { expect_unchanged; expect_settings 100 100 '古いX' '' 0 0; }
 fi
 
 if [ "$failures" -gt 0 ]; then

@@ -260,6 +260,72 @@ TEST_F(DialogTest, PastingKeepsOneLineAndTheLimit) {
   EXPECT_EQ(TextOf(Item(kEdit2)), L"ab");
 }
 
+// The box's limit counts UTF-16 code units; a character of two (a surrogate
+// pair) goes in whole or not at all, however it arrives.
+TEST_F(DialogTest, TheLimitNeverSplitsASurrogatePair) {
+  enum class How { Type, Paste, OtherWay };  // OtherWay: EM_REPLACESEL, as a context menu's paste
+  struct Case {
+    const char* what;
+    std::wstring before;
+    int selStart, selEnd;
+    How how;
+    std::wstring input;
+    std::wstring after;
+  };
+  const std::wstring pair = L"\U00020BB7";  // 𠮷
+  const std::wstring x253(253, L'x'), x254(254, L'x'), x255(255, L'x');
+  const Case cases[] = {
+      {"typed with room for one", x254, 254, 254, How::Type, pair, x254},
+      {"typed with room for two", x253, 253, 253, How::Type, pair, x253 + pair},
+      {"typed over a selection of one at the limit", x255, 100, 101, How::Type, pair, x255},
+      {"typed over a selection of two at the limit", x255, 100, 102, How::Type, pair,
+       std::wstring(100, L'x') + pair + std::wstring(153, L'x')},
+      {"pasted with room for one", x254, 254, 254, How::Paste, pair, x254},
+      {"pasted, cut before the pair", std::wstring(252, L'x'), 0, 0, How::Paste, L"ab" + pair + L"c",
+       L"ab" + std::wstring(252, L'x')},
+      {"pasted with room for two", x253, 0, 0, How::Paste, pair + L"yz", pair + x253},
+      {"other way with room for one", x254, 254, 254, How::OtherWay, pair, x254},
+      {"other way, cut inside the text", x253, 253, 253, How::OtherWay, L"a" + pair + L"b", x253 + L"a"},
+  };
+  HWND edit = Item(kEdit1);
+  for (const Case& c : cases) {
+    SetWindowTextW(edit, c.before.c_str());
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
+    switch (c.how) {
+      case How::Type:
+        for (wchar_t unit : c.input) SendMessageW(edit, WM_CHAR, unit, 1);
+        break;
+      case How::Paste:
+        ASSERT_TRUE(PutOnClipboard(Form(), c.input)) << c.what;
+        SendMessageW(edit, WM_PASTE, 0, 0);
+        break;
+      case How::OtherWay:
+        SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(c.input.c_str()));
+        break;
+    }
+    EXPECT_EQ(TextOf(edit), c.after) << c.what;
+  }
+  // A text set by the program keeps its length, a pair at the limit too.
+  const std::u16string loaded = std::u16string(254, u'x') + u"\U00020BB7";
+  window_.SetEdit1Text(loaded);
+  EXPECT_EQ(window_.Edit1Text(), loaded);
+}
+
+TEST(CutToFit, KeepsPairsWhole) {
+  const std::wstring pair = L"\U00020BB7";
+  struct Case {
+    std::wstring text;
+    std::size_t room;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {L"abc", 5, L"abc"},          {L"abc", 2, L"ab"},       {L"abc", 0, L""},
+      {L"a" + pair, 2, L"a"},       {L"a" + pair, 3, L"a" + pair}, {pair, 1, L""},
+      {pair + L"b", 2, pair},       {L"", 0, L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CutToFit(c.text, c.room), c.expected) << c.room;
+}
+
 TEST(WithoutLineBreaks, RemovesOnlyBreaks) {
   EXPECT_EQ(WithoutLineBreaks(L"\r\na b\tc\r"), L"a b\tc");
   EXPECT_EQ(WithoutLineBreaks(L""), L"");
@@ -330,6 +396,97 @@ TEST_F(DialogTest, CloseBoxClosesLikeCancelWithoutCancel) {
   SendMessageW(form, WM_CLOSE, 0, 0);
   EXPECT_EQ(recorder_.events, std::vector<std::string>{"close"});
   EXPECT_FALSE(IsWindow(form));
+}
+
+// What a message box shown from the close event looked like, seen from a
+// timer inside its modal loop.
+struct ErrorBoxSeen {
+  HWND form = nullptr;
+  HWND box = nullptr;
+  HWND owner = nullptr;
+  bool formShownAndDisabled = false;
+  bool focusInBox = false;
+  std::wstring text;
+  int ticks = 0;
+};
+ErrorBoxSeen g_errorBox;
+
+BOOL CALLBACK FindMessageBox(HWND hwnd, LPARAM found) {
+  if (IsWindowVisible(hwnd) && ClassOf(hwnd) == L"#32770") {
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Looks at the box, then presses Return where the focus is, as a user would.
+void CALLBACK LookAtErrorBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  ErrorBoxSeen& seen = g_errorBox;
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindMessageBox, reinterpret_cast<LPARAM>(&box));
+  if (box == nullptr) {
+    if (++seen.ticks > 100) KillTimer(nullptr, timer);  // never came: give up
+    return;
+  }
+  KillTimer(nullptr, timer);
+  seen.box = box;
+  seen.owner = GetWindow(box, GW_OWNER);
+  seen.formShownAndDisabled = IsWindow(seen.form) && IsWindowVisible(seen.form) && !IsWindowEnabled(seen.form);
+  HWND focus = GetFocus();
+  seen.focusInBox = focus != nullptr && (focus == box || IsChild(box, focus));
+  seen.text = TextOf(GetDlgItem(box, 0xFFFF));  // the message's static control
+  PostMessageW(focus != nullptr ? focus : box, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(focus != nullptr ? focus : box, WM_KEYUP, VK_RETURN, 0xC0000001);
+}
+
+// When OK could not do its job the form's logic tells the user from the
+// close event: the window is still whole then, the box is owned by it and
+// modal, Return dismisses it, and only then does the window go.
+TEST_F(DialogTest, ErrorShownFromTheCloseEventIsOwnedModalAndDismissedByReturn) {
+  Form1Events events = recorder_.Events();
+  events.close = [this] {
+    recorder_.events.push_back("close");
+    window_.ShowError(u"ファイルを書き込めませんでした。");
+    recorder_.events.push_back("error dismissed");
+  };
+  window_.SetEvents(events);
+  window_.Show(SW_SHOWNORMAL);
+  PumpMessages(Form());
+  recorder_.events.clear();
+  g_errorBox = ErrorBoxSeen{};
+  g_errorBox.form = Form();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, LookAtErrorBox);
+  ASSERT_NE(timer, 0u);
+  window_.CloseForm();
+  PumpMessages(Form());
+  KillTimer(nullptr, timer);
+  ASSERT_NE(g_errorBox.box, nullptr) << "no message box";
+  EXPECT_EQ(g_errorBox.owner, g_errorBox.form);
+  EXPECT_TRUE(g_errorBox.formShownAndDisabled);
+  EXPECT_TRUE(g_errorBox.focusInBox);
+  EXPECT_EQ(g_errorBox.text, L"ファイルを書き込めませんでした。");
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"close", "error dismissed"}));
+  EXPECT_FALSE(IsWindow(g_errorBox.box));
+  EXPECT_FALSE(IsWindow(g_errorBox.form));
+}
+
+// Logging off or shutting down closes as Cancel before WM_ENDSESSION returns,
+// even after OK has asked to close; a session end called off changes nothing.
+TEST_F(DialogTest, EndOfSessionClosesAsCancel) {
+  window_.Show(SW_SHOWNORMAL);
+  PumpMessages(Form());
+  recorder_.events.clear();
+  HWND form = Form();
+  EXPECT_EQ(SendMessageW(form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  SendMessageW(form, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(recorder_.events.empty());
+  ASSERT_TRUE(IsWindow(form));
+  window_.CloseForm();  // as OK does
+  SendMessageW(form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"cancel", "close"}));
+  EXPECT_FALSE(IsWindow(form));
+  PumpMessages(nullptr);  // the close OK asked for finds no window
+  EXPECT_EQ(recorder_.events.size(), 2u);
 }
 
 TEST_F(DialogTest, PositionIsKeptWhileTheTitleBarShowsOtherwiseMovedOnScreen) {
