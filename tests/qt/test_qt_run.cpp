@@ -3,13 +3,17 @@
 // settings file.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "FormQt.h"
@@ -45,6 +49,7 @@ struct Run {
   QTemporaryDir dir;
   std::unique_ptr<TFormQt> window;
   std::unique_ptr<TForm1> form;
+  int formCloses = 0;
 
   QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
@@ -63,8 +68,12 @@ struct Run {
     window = std::make_unique<TFormQt>(Path("q418").toStdU16String());
     form = std::make_unique<TForm1>(*window);
     TForm1* f = form.get();
+    int* closes = &formCloses;
     window->SetHandlers({[f] { f->FormShow(); }, [f] { f->Button1Click(); }, [f] { f->Button2Click(); },
-                         [f] { f->FormClose(); }});
+                         [f, closes] {
+                           ++*closes;
+                           f->FormClose();
+                         }});
     window->show();
     QApplication::setActiveWindow(window.get());
     return QTest::qWaitForWindowActive(window.get());
@@ -72,6 +81,53 @@ struct Run {
 
   QLineEdit* Edit(const char* name) const { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
 };
+
+// Looks for OK's error message from inside the message's own event loop
+// and hands it to act, which is to dismiss it. A message still open after
+// act is closed anyway, so that no test hangs on it.
+class ErrorBoxWatch {
+ public:
+  explicit ErrorBoxWatch(std::function<void(QMessageBox&)> act) : act_(std::move(act)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+    timer_.start(10);
+    waited_.start();
+  }
+  bool Found() const { return found_; }
+
+ private:
+  void Look() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) {
+      if (waited_.hasExpired(10000)) timer_.stop();
+      return;
+    }
+    timer_.stop();
+    found_ = true;
+    act_(*box);
+    if (box->isVisible()) box->done(QMessageBox::Cancel);
+  }
+
+  std::function<void(QMessageBox&)> act_;
+  QTimer timer_;
+  QElapsedTimer waited_;
+  bool found_ = false;
+};
+
+// What the message showed while it was up.
+struct ErrorBoxSeen {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  Qt::TextFormat format = Qt::AutoText;
+  QWidget* owner = nullptr;
+  bool modal = false;
+  bool windowStillShown = false;
+  int formClosesSoFar = -1;
+  bool openAfterHeldReturn = false;
+  bool closedByReturn = false;
+};
+
+QWidget* KeyTarget(QMessageBox& box) { return box.focusWidget() != nullptr ? box.focusWidget() : &box; }
 
 }  // namespace
 
@@ -85,6 +141,8 @@ class TestQtRun : public QObject {
   void noSettingsFileStartsAtTheDefaults();
   void longSearchTextSurvivesARun();
   void farOffPositionComesBackOnScreen();
+  void okThatFailsTellsTheUser_data();
+  void okThatFailsTellsTheUser();
 };
 
 void TestQtRun::closing_data() {
@@ -182,6 +240,79 @@ void TestQtRun::farOffPositionComesBackOnScreen() {
   const QByteArray left = QByteArray::number(area.left());
   const QByteArray top = QByteArray::number(area.bottom() + 1 - run.window->frameGeometry().height());
   QCOMPARE(run.Read("q418.dat"), kBom + Lines({left, top, "", "", "0", "0"}));
+}
+
+void TestQtRun::okThatFailsTellsTheUser_data() {
+  QTest::addColumn<bool>("folder");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("told");
+  QTest::newRow("a NUL cuts the text short")
+      << false << QByteArray("ch 0 0 1 1 \"abc\r\n") + '\0' + 'x' << QStringLiteral(u"読み込めませんでした");
+  QTest::newRow("a folder cannot be replaced")
+      << true << QByteArray() << QStringLiteral(u"書き込めませんでした");
+}
+
+// The message comes up while the window is still on the screen, owned by it
+// and modal, with the logic's Japanese text naming the file; Return takes it
+// down, and only then the window goes. Nothing of the host's file changes.
+void TestQtRun::okThatFailsTellsTheUser() {
+  QFETCH(bool, folder);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, told);
+  Run run;
+  const QString temp = run.Path("DAZ_TEMP.TXT");
+  if (folder) {
+    QVERIFY(QDir(run.dir.path()).mkpath(QStringLiteral("DAZ_TEMP.TXT/inside")));
+  } else {
+    run.Write("DAZ_TEMP.TXT", bytes);
+  }
+  run.Write("q418.dat", Lines({"60", "70", "abc", "xyz", "1", "0"}));
+  QVERIFY(run.Start());
+
+  ErrorBoxSeen seen;
+  ErrorBoxWatch watch([&](QMessageBox& box) {
+    seen.title = box.windowTitle();
+    seen.text = box.text();
+    seen.icon = box.icon();
+    seen.format = box.textFormat();
+    seen.owner = box.parentWidget();
+    seen.modal = box.isModal();
+    seen.windowStillShown = run.window->isVisible();
+    seen.formClosesSoFar = run.formCloses;
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QApplication::sendEvent(KeyTarget(box), &held);
+    seen.openAfterHeldReturn = box.isVisible();
+    QTest::keyClick(KeyTarget(box), Qt::Key_Return);
+    seen.closedByReturn = !box.isVisible();
+  });
+  QTest::keyClick(run.Edit("Edit1"), Qt::Key_Return);
+
+  QVERIFY(watch.Found());
+  QCOMPARE(seen.title, FormTitle());
+  QCOMPARE(seen.icon, QMessageBox::Critical);
+  QVERIFY2(seen.text.contains(told), qPrintable(seen.text));
+  QVERIFY2(seen.text.contains(temp), qPrintable(seen.text));
+  QVERIFY(seen.text.contains(QStringLiteral(u"図形は変更されていません")));
+  QCOMPARE(seen.format, Qt::PlainText);
+  QCOMPARE(seen.owner, run.window.get());
+  QVERIFY(seen.modal);
+  QVERIFY(seen.windowStillShown);
+  QCOMPARE(seen.formClosesSoFar, 1);
+  QVERIFY(seen.openAfterHeldReturn);
+  QVERIFY(seen.closedByReturn);
+
+  QVERIFY(!run.window->isVisible());
+  QCOMPARE(run.formCloses, 1);
+  QCOMPARE(run.form->ExitCode(), 1);
+  if (folder) {
+    QVERIFY(QFileInfo(temp).isDir());
+    QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"inside"});
+  } else {
+    QCOMPARE(run.Read("DAZ_TEMP.TXT"), bytes);
+  }
+  QCOMPARE(QDir(run.dir.path()).entryList(QDir::Files),
+           (QStringList{"DAZ_TEMP.TXT", "q418.dat"}).mid(folder ? 1 : 0));
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "abc", "xyz", "1", "0"}));
 }
 
 QTEST_MAIN(TestQtRun)
