@@ -13,10 +13,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <functional>
 #include <memory>
 
 #include "FormQt.h"
+#include "SessionEnd.h"
 #include "Unit1.h"
 
 using namespace q418;
@@ -129,6 +131,17 @@ struct ErrorBoxSeen {
 
 QWidget* KeyTarget(QMessageBox& box) { return box.focusWidget() != nullptr ? box.focusWidget() : &box; }
 
+// The end of the session as the program meets it: the session manager's
+// Die arrives as this event, and SIGTERM and SIGHUP through the watch.
+void EndTheSession(const QString& how) {
+  if (how == "Die") {
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+  } else {
+    std::raise(how == "SIGTERM" ? SIGTERM : SIGHUP);
+  }
+}
+
 }  // namespace
 
 class TestQtRun : public QObject {
@@ -143,6 +156,8 @@ class TestQtRun : public QObject {
   void farOffPositionComesBackOnScreen();
   void okThatFailsTellsTheUser_data();
   void okThatFailsTellsTheUser();
+  void sessionEndIsCancel_data();
+  void sessionEndIsCancel();
 };
 
 void TestQtRun::closing_data() {
@@ -312,6 +327,50 @@ void TestQtRun::okThatFailsTellsTheUser() {
   }
   QCOMPARE(QDir(run.dir.path()).entryList(QDir::Files),
            (QStringList{"DAZ_TEMP.TXT", "q418.dat"}).mid(folder ? 1 : 0));
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "abc", "xyz", "1", "0"}));
+}
+
+void TestQtRun::sessionEndIsCancel_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<bool>("okFailed");
+  for (const char* how : {"Die", "SIGTERM", "SIGHUP"}) {
+    QTest::addRow("%s", how) << QString::fromLatin1(how) << false;
+    QTest::addRow("%s while OK's error is shown", how) << QString::fromLatin1(how) << true;
+  }
+}
+
+// The program's event loop runs as in the program, with the watch for
+// SIGTERM and SIGHUP installed, and the session ends: the window closes as
+// Cancel, or, when OK's error message is up, the message goes and the run
+// ends as OK's failure. Either way FormClose runs once and the loop ends.
+void TestQtRun::sessionEndIsCancel() {
+  QFETCH(QString, how);
+  QFETCH(bool, okFailed);
+  Run run;
+  const QByteArray temp = okFailed ? QByteArray("ch 0 0 1 1 \"abc\r\n") + '\0' + 'x' : kTempFile;
+  run.Write("DAZ_TEMP.TXT", temp);
+  run.Write("q418.dat", Lines({"60", "70", "abc", "xyz", "1", "0"}));
+  const TTerminationWatch termination;
+  QVERIFY(run.Start());
+
+  std::unique_ptr<ErrorBoxWatch> watch;
+  if (okFailed) {
+    watch = std::make_unique<ErrorBoxWatch>([&how](QMessageBox&) { EndTheSession(how); });
+    QTimer::singleShot(0, [&run] { QTest::keyClick(run.Edit("Edit1"), Qt::Key_Return); });
+  } else {
+    QTimer::singleShot(0, [&how] { EndTheSession(how); });
+  }
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(10000);
+  QCOMPARE(QApplication::exec(), 0);
+
+  if (watch) QVERIFY(watch->Found());
+  QVERIFY(QApplication::activeModalWidget() == nullptr);
+  QVERIFY(!run.window->isVisible());
+  QCOMPARE(run.formCloses, 1);
+  QCOMPARE(run.form->ExitCode(), okFailed ? 1 : 0);
+  QCOMPARE(run.Read("DAZ_TEMP.TXT"), temp);
   QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "abc", "xyz", "1", "0"}));
 }
 
