@@ -153,6 +153,7 @@ class TestQtRun : public QObject {
   void emptySearchTextKeepsTheWindowOpen();
   void noSettingsFileStartsAtTheDefaults();
   void longSearchTextSurvivesARun();
+  void farOffPositionComesBackOnScreen_data();
   void farOffPositionComesBackOnScreen();
   void okThatFailsTellsTheUser_data();
   void okThatFailsTellsTheUser();
@@ -245,16 +246,37 @@ void TestQtRun::longSearchTextSurvivesARun() {
   QCOMPARE(run.Read("q418.dat"), kBom + Lines({"50", "50", longText, "", "1", "1"}));
 }
 
+void TestQtRun::farOffPositionComesBackOnScreen_data() {
+  QTest::addColumn<QByteArray>("left");
+  QTest::addColumn<QByteArray>("top");
+  QTest::newRow("far left, far down") << QByteArray("-30000") << QByteArray("40000");
+  for (const char* left : {"2147483647", "-2147483648", "50"}) {
+    for (const char* top : {"2147483647", "-2147483648", "50"}) {
+      if (QByteArray(left) != "50" || QByteArray(top) != "50")
+        QTest::addRow("%s, %s", left, top) << QByteArray(left) << QByteArray(top);
+    }
+  }
+}
+
+// The window opens wholly on the screen, at the edge nearest to where it
+// was saved, and that is what the next run finds in the settings.
 void TestQtRun::farOffPositionComesBackOnScreen() {
+  QFETCH(QByteArray, left);
+  QFETCH(QByteArray, top);
   Run run;
-  run.Write("q418.dat", Lines({"-30000", "40000"}));
+  run.Write("q418.dat", Lines({left, top}));
   QVERIFY(run.Start());
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  QVERIFY(area.contains(run.window->frameGeometry()));
+  const QRect frame = run.window->frameGeometry();
+  QVERIFY(area.contains(frame));
+  auto placed = [](const QByteArray& saved, int low, int high) {
+    const long long value = saved.toLongLong();
+    return QByteArray::number(value < low ? low : value > high ? high : value);
+  };
+  const QByteArray expectedLeft = placed(left, area.left(), area.right() + 1 - frame.width());
+  const QByteArray expectedTop = placed(top, area.top(), area.bottom() + 1 - frame.height());
   run.window->close();
-  const QByteArray left = QByteArray::number(area.left());
-  const QByteArray top = QByteArray::number(area.bottom() + 1 - run.window->frameGeometry().height());
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({left, top, "", "", "0", "0"}));
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({expectedLeft, expectedTop, "", "", "0", "0"}));
 }
 
 void TestQtRun::okThatFailsTellsTheUser_data() {
