@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +82,8 @@ class TestQtForm : public QObject {
   void longTextFromTheProgramIsKeptInFull();
   void pasteIsCutToTheLimitWithoutLineBreaks_data();
   void pasteIsCutToTheLimitWithoutLineBreaks();
+  void inputMethodKeepsSurrogatePairsWhole_data();
+  void inputMethodKeepsSurrogatePairsWhole();
   void limitEdit_data();
   void limitEdit();
   void placeWindow_data();
@@ -325,6 +328,35 @@ void TestQtForm::pasteIsCutToTheLimitWithoutLineBreaks() {
   QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
   QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
   QCOMPARE(edit->text(), after);
+}
+
+void TestQtForm::inputMethodKeepsSurrogatePairsWhole_data() {
+  QTest::addColumn<int>("before");
+  QTest::addColumn<QString>("committed");
+  QTest::addColumn<QString>("kept");
+  const QString pair = QString::fromUtf16(u"\U00020BB7");  // a kanji outside the BMP, common in names
+  QTest::newRow("pair into the last unit") << 254 << pair << "";
+  QTest::newRow("pair into the last two units") << 253 << pair << pair;
+  QTest::newRow("letter, then a pair that would cross") << 253 << "x" + pair << "x";
+  QTest::newRow("two pairs, room for one and a half") << 252 << pair + pair << pair;
+}
+
+// Japanese text arrives from an input method as a committed string; the
+// limit cuts it as it cuts a paste, never between the halves of a pair.
+void TestQtForm::inputMethodKeepsSurrogatePairsWhole() {
+  QFETCH(int, before);
+  QFETCH(QString, committed);
+  QFETCH(QString, kept);
+  auto r = MakeWindow();
+  QVERIFY(ShowActive(*r->window));
+  auto* edit = Child<QLineEdit>(*r->window, "Edit1");
+  edit->setFocus();
+  QTest::keyClicks(edit, Repeat('a', before));
+  QInputMethodEvent event;
+  event.setCommitString(committed);
+  QApplication::sendEvent(edit, &event);
+  QCOMPARE(edit->text(), Repeat('a', before) + kept);
+  QVERIFY(edit->text().size() <= kEditLimit);
 }
 
 void TestQtForm::limitEdit_data() {
