@@ -161,10 +161,7 @@ void XsmpManager::Accept(int listener) {
   IceAcceptStatus status = IceAcceptSuccess;
   IceConn ice = IceAcceptConnection(Listeners(listeners_)[listener], &status);
   if (ice == nullptr) return;
-  if (connection_ != nullptr) {  // one client at a time
-    IceCloseConnection(ice);
-    return;
-  }
+  Drop();  // one client at a time: one left over by a failed test goes
   client_ = Client{};
   client_.connected = true;
   connection_ = std::make_unique<Connection>();

@@ -1,5 +1,5 @@
 // A minimal X11 session manager for the tests, speaking XSMP through libSM:
-// it takes one client at a time, registers it, asks it to save itself, tells
+// it takes one client at a time (a new one replaces the last), registers it, asks it to save itself, tells
 // it to die or that the shutdown was cancelled, and records its answers.
 // The X headers stay inside the .cpp: their macros (Bool, Status) clash with
 // Qt's names.

@@ -62,7 +62,10 @@ struct Dialog {
     env.insert(QStringLiteral("SESSION_MANAGER"), QString::fromStdString(sessionManager));
     // No authentication data: the test's manager lets local clients in.
     env.insert(QStringLiteral("ICEAUTHORITY"), Path("iceauthority"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
     process.setProcessEnvironment(env);
+    // What the program says goes into the test's log, for a failure to show.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(Path("q418"), {});
     return process.waitForStarted(10000);
   }
@@ -117,8 +120,7 @@ void TestQtSession::endings() {
   Dialog dialog;
   QVERIFY(dialog.Start(sm.Address()));
   QVERIFY2(sm.ServeUntil([&] { return sm.Current().registered; }, 20000), "the program did not register");
-  QVERIFY2(sm.ServeUntil([&] { return dialog.Shown(); }, 20000),
-           dialog.process.readAllStandardError().constData());
+  QVERIFY2(sm.ServeUntil([&] { return dialog.Shown(); }, 20000), "the window did not show");
 
   if (how == "logout" || how == "cancelled") {
     // The settings are committed while the window stays, and the program
@@ -145,9 +147,8 @@ void TestQtSession::endings() {
   if (how == "SIGHUP") dialog.Signal(SIGHUP);
 
   QVERIFY(sm.ServeUntil([&] { return !dialog.Running(); }, 10000));
-  const QByteArray errors = dialog.process.readAllStandardError();
   QCOMPARE(dialog.process.exitStatus(), QProcess::NormalExit);
-  QVERIFY2(dialog.process.exitCode() == 0, errors.constData());
+  QCOMPARE(dialog.process.exitCode(), 0);
   QCOMPARE(dialog.Read("DAZ_TEMP.TXT"), kTempFile);
   QCOMPARE(dialog.Read("q418.dat"), kSettingsSaved);
   QCOMPARE(QDir(dialog.dir.path()).entryList(QDir::Files), (QStringList{"DAZ_TEMP.TXT", "q418", "q418.dat"}));
