@@ -1,14 +1,17 @@
 // The end of the user's session, and requests to terminate. Each ends the
 // run as Cancel through the window's own close, so the settings are saved,
-// DAZ_TEMP.TXT stays as the host wrote it and FormClose runs once:
+// DAZ_TEMP.TXT stays as the host wrote it and FormClose runs once. (When
+// OK's error message is up, FormClose is already running: the message is
+// closed and the run ends as that failure.)
 //
 // - X11 session management: at logout or shutdown the session manager asks
 //   the program to commit its data (Qt's commitDataRequest), and when the
 //   session really ends it sends Die, which Qt turns into a Quit event that
 //   closes every window. The dialog closes only then, as Qt asks of
 //   commitDataRequest: a logout that another program cancels leaves it open.
-// - SIGTERM and SIGHUP (a session's processes get both when it is stopped)
-//   quit the application the same way, from the event loop.
+// - SIGTERM and SIGHUP (systemd sends both to the processes of a login
+//   session it stops; a closed terminal sends SIGHUP) quit the application
+//   the same way, from the event loop.
 #pragma once
 
 #include <functional>
