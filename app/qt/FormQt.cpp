@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -59,6 +60,17 @@ QIcon MakeIcon() {
   p.drawLine(16, 19, 19, 16);
   return QIcon(pixmap);
 }
+
+// Swallows the repeats of a key held down. The Return that pressed OK may
+// still be held when the error message comes up; its repeats must not
+// dismiss the message before the user has seen it.
+class TKeyRepeatFilter : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->isAutoRepeat()) return true;
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 }  // namespace
 
@@ -169,8 +181,19 @@ void TFormQt::BeepAndFocusEdit1(unsigned /*beep*/) {
   edit1_->setFocus(Qt::OtherFocusReason);
 }
 
+// Runs while the window is closing (FormClose is called from closeEvent): the
+// window stays on the screen under the message until it is dismissed. The
+// text is plain, since a path may hold '<' or '&'.
 void TFormQt::ShowError(const std::u16string& message) {
-  QMessageBox::critical(this, FormTitle(), QString::fromStdU16String(message));
+  QMessageBox box(QMessageBox::Critical, FormTitle(), ToQString(message), QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("ErrorBox"));
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
+  box.setWindowModality(Qt::ApplicationModal);
+  TKeyRepeatFilter repeats;
+  QCoreApplication::instance()->installEventFilter(&repeats);
+  box.exec();
 }
 
 void TFormQt::CloseForm() {

@@ -4,6 +4,7 @@
 #include "EscapeKey.h"
 #include "FormQt.h"
 #include "Platform.h"
+#include "SessionEnd.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[]) {
@@ -24,6 +25,10 @@ int main(int argc, char* argv[]) {
       [&form] { form.Button2Click(); },
       [&form] { form.FormClose(); },
   });
+  q418::FollowTheSession(app, [&form] {
+    if (!form.DatFile.empty()) form.SaveDatFile();
+  });
+  const q418::TTerminationWatch termination;
   window.show();
   QApplication::exec();
   return form.ExitCode();

@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +82,8 @@ class TestQtForm : public QObject {
   void longTextFromTheProgramIsKeptInFull();
   void pasteIsCutToTheLimitWithoutLineBreaks_data();
   void pasteIsCutToTheLimitWithoutLineBreaks();
+  void inputMethodKeepsSurrogatePairsWhole_data();
+  void inputMethodKeepsSurrogatePairsWhole();
   void limitEdit_data();
   void limitEdit();
   void placeWindow_data();
@@ -326,6 +330,35 @@ void TestQtForm::pasteIsCutToTheLimitWithoutLineBreaks() {
   QCOMPARE(edit->text(), after);
 }
 
+void TestQtForm::inputMethodKeepsSurrogatePairsWhole_data() {
+  QTest::addColumn<int>("before");
+  QTest::addColumn<QString>("committed");
+  QTest::addColumn<QString>("kept");
+  const QString pair = QString::fromUtf16(u"\U00020BB7");  // a kanji outside the BMP, common in names
+  QTest::newRow("pair into the last unit") << 254 << pair << "";
+  QTest::newRow("pair into the last two units") << 253 << pair << pair;
+  QTest::newRow("letter, then a pair that would cross") << 253 << "x" + pair << "x";
+  QTest::newRow("two pairs, room for one and a half") << 252 << pair + pair << pair;
+}
+
+// Japanese text arrives from an input method as a committed string; the
+// limit cuts it as it cuts a paste, never between the halves of a pair.
+void TestQtForm::inputMethodKeepsSurrogatePairsWhole() {
+  QFETCH(int, before);
+  QFETCH(QString, committed);
+  QFETCH(QString, kept);
+  auto r = MakeWindow();
+  QVERIFY(ShowActive(*r->window));
+  auto* edit = Child<QLineEdit>(*r->window, "Edit1");
+  edit->setFocus();
+  QTest::keyClicks(edit, Repeat('a', before));
+  QInputMethodEvent event;
+  event.setCommitString(committed);
+  QApplication::sendEvent(edit, &event);
+  QCOMPARE(edit->text(), Repeat('a', before) + kept);
+  QVERIFY(edit->text().size() <= kEditLimit);
+}
+
 void TestQtForm::limitEdit_data() {
   QTest::addColumn<QString>("before");
   QTest::addColumn<QString>("after");
@@ -383,6 +416,29 @@ void TestQtForm::placeWindow_data() {
   QTest::newRow("no screens") << QPoint(-9000, 9000) << QList<ScreenArea>{} << QPoint(-9000, 9000);
   QTest::newRow("screen smaller than the window")
       << QPoint(500, 500) << QList<ScreenArea>{{{0, 0, 200, 150}, {0, 0, 200, 150}}} << QPoint(0, 0);
+
+  // Saved positions at the limits of int: the window's far edges lie beyond
+  // them, and the distances to the screens exceed 32 bits.
+  const int max = std::numeric_limits<int>::max();
+  const int min = std::numeric_limits<int>::min();
+  const int rightmost = 1920 - 317;
+  const int lowest = 1040 - 237;
+  QTest::newRow("left at int max") << QPoint(max, 50) << one << QPoint(rightmost, 50);
+  QTest::newRow("left at int min") << QPoint(min, 50) << one << QPoint(0, 50);
+  QTest::newRow("top at int max") << QPoint(50, max) << one << QPoint(50, lowest);
+  QTest::newRow("top at int min") << QPoint(50, min) << one << QPoint(50, 0);
+  QTest::newRow("both at int max") << QPoint(max, max) << one << QPoint(rightmost, lowest);
+  QTest::newRow("both at int min") << QPoint(min, min) << one << QPoint(0, 0);
+  QTest::newRow("int max, int min") << QPoint(max, min) << one << QPoint(rightmost, 0);
+  QTest::newRow("int min, int max") << QPoint(min, max) << one << QPoint(0, lowest);
+  QTest::newRow("int max, two screens: the right one")
+      << QPoint(max, 500) << two << QPoint(1920 + 1280 - 317, 500);
+  QTest::newRow("int min, two screens: the left one") << QPoint(min, max) << two << QPoint(0, lowest);
+  const ScreenArea lastColumns{{max - 1919, 0, 1920, 1080}, {max - 1919, 0, 1920, 1080}};
+  QTest::newRow("title bar on a screen's last column at int max")
+      << QPoint(max, 0) << QList<ScreenArea>{lastColumns} << QPoint(max, 0);
+  QTest::newRow("just past that screen, back onto it")
+      << QPoint(max, 1080) << QList<ScreenArea>{lastColumns} << QPoint(max - 316, 1080 - 237);
 }
 
 void TestQtForm::placeWindow() {

@@ -3,16 +3,22 @@
 // settings file.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <csignal>
+#include <functional>
 #include <memory>
 
 #include "FormQt.h"
+#include "SessionEnd.h"
 #include "Unit1.h"
 
 using namespace q418;
@@ -45,6 +51,7 @@ struct Run {
   QTemporaryDir dir;
   std::unique_ptr<TFormQt> window;
   std::unique_ptr<TForm1> form;
+  int formCloses = 0;
 
   QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
@@ -63,8 +70,12 @@ struct Run {
     window = std::make_unique<TFormQt>(Path("q418").toStdU16String());
     form = std::make_unique<TForm1>(*window);
     TForm1* f = form.get();
+    int* closes = &formCloses;
     window->SetHandlers({[f] { f->FormShow(); }, [f] { f->Button1Click(); }, [f] { f->Button2Click(); },
-                         [f] { f->FormClose(); }});
+                         [f, closes] {
+                           ++*closes;
+                           f->FormClose();
+                         }});
     window->show();
     QApplication::setActiveWindow(window.get());
     return QTest::qWaitForWindowActive(window.get());
@@ -72,6 +83,64 @@ struct Run {
 
   QLineEdit* Edit(const char* name) const { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
 };
+
+// Looks for OK's error message from inside the message's own event loop
+// and hands it to act, which is to dismiss it. A message still open after
+// act is closed anyway, so that no test hangs on it.
+class ErrorBoxWatch {
+ public:
+  explicit ErrorBoxWatch(std::function<void(QMessageBox&)> act) : act_(std::move(act)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+    timer_.start(10);
+    waited_.start();
+  }
+  bool Found() const { return found_; }
+
+ private:
+  void Look() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) {
+      if (waited_.hasExpired(10000)) timer_.stop();
+      return;
+    }
+    timer_.stop();
+    found_ = true;
+    act_(*box);
+    if (box->isVisible()) box->done(QMessageBox::Cancel);
+  }
+
+  std::function<void(QMessageBox&)> act_;
+  QTimer timer_;
+  QElapsedTimer waited_;
+  bool found_ = false;
+};
+
+// What the message showed while it was up.
+struct ErrorBoxSeen {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  Qt::TextFormat format = Qt::AutoText;
+  QWidget* owner = nullptr;
+  bool modal = false;
+  bool windowStillShown = false;
+  int formClosesSoFar = -1;
+  bool openAfterHeldReturn = false;
+  bool closedByReturn = false;
+};
+
+QWidget* KeyTarget(QMessageBox& box) { return box.focusWidget() != nullptr ? box.focusWidget() : &box; }
+
+// The end of the session as the program meets it: the session manager's
+// Die arrives as this event, and SIGTERM and SIGHUP through the watch.
+void EndTheSession(const QString& how) {
+  if (how == "Die") {
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+  } else {
+    std::raise(how == "SIGTERM" ? SIGTERM : SIGHUP);
+  }
+}
 
 }  // namespace
 
@@ -84,7 +153,12 @@ class TestQtRun : public QObject {
   void emptySearchTextKeepsTheWindowOpen();
   void noSettingsFileStartsAtTheDefaults();
   void longSearchTextSurvivesARun();
+  void farOffPositionComesBackOnScreen_data();
   void farOffPositionComesBackOnScreen();
+  void okThatFailsTellsTheUser_data();
+  void okThatFailsTellsTheUser();
+  void sessionEndIsCancel_data();
+  void sessionEndIsCancel();
 };
 
 void TestQtRun::closing_data() {
@@ -172,16 +246,154 @@ void TestQtRun::longSearchTextSurvivesARun() {
   QCOMPARE(run.Read("q418.dat"), kBom + Lines({"50", "50", longText, "", "1", "1"}));
 }
 
+void TestQtRun::farOffPositionComesBackOnScreen_data() {
+  QTest::addColumn<QByteArray>("left");
+  QTest::addColumn<QByteArray>("top");
+  QTest::newRow("far left, far down") << QByteArray("-30000") << QByteArray("40000");
+  for (const char* left : {"2147483647", "-2147483648", "50"}) {
+    for (const char* top : {"2147483647", "-2147483648", "50"}) {
+      if (QByteArray(left) != "50" || QByteArray(top) != "50")
+        QTest::addRow("%s, %s", left, top) << QByteArray(left) << QByteArray(top);
+    }
+  }
+}
+
+// The window opens wholly on the screen, at the edge nearest to where it
+// was saved, and that is what the next run finds in the settings.
 void TestQtRun::farOffPositionComesBackOnScreen() {
+  QFETCH(QByteArray, left);
+  QFETCH(QByteArray, top);
   Run run;
-  run.Write("q418.dat", Lines({"-30000", "40000"}));
+  run.Write("q418.dat", Lines({left, top}));
   QVERIFY(run.Start());
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  QVERIFY(area.contains(run.window->frameGeometry()));
+  const QRect frame = run.window->frameGeometry();
+  QVERIFY(area.contains(frame));
+  auto placed = [](const QByteArray& saved, int low, int high) {
+    const long long value = saved.toLongLong();
+    return QByteArray::number(value < low ? low : value > high ? high : value);
+  };
+  const QByteArray expectedLeft = placed(left, area.left(), area.right() + 1 - frame.width());
+  const QByteArray expectedTop = placed(top, area.top(), area.bottom() + 1 - frame.height());
   run.window->close();
-  const QByteArray left = QByteArray::number(area.left());
-  const QByteArray top = QByteArray::number(area.bottom() + 1 - run.window->frameGeometry().height());
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({left, top, "", "", "0", "0"}));
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({expectedLeft, expectedTop, "", "", "0", "0"}));
+}
+
+void TestQtRun::okThatFailsTellsTheUser_data() {
+  QTest::addColumn<bool>("folder");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("told");
+  QTest::newRow("a NUL cuts the text short")
+      << false << QByteArray("ch 0 0 1 1 \"abc\r\n") + '\0' + 'x' << QStringLiteral(u"読み込めませんでした");
+  QTest::newRow("a folder cannot be replaced")
+      << true << QByteArray() << QStringLiteral(u"書き込めませんでした");
+}
+
+// The message comes up while the window is still on the screen, owned by it
+// and modal, with the logic's Japanese text naming the file; Return takes it
+// down, and only then the window goes. Nothing of the host's file changes.
+void TestQtRun::okThatFailsTellsTheUser() {
+  QFETCH(bool, folder);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, told);
+  Run run;
+  const QString temp = run.Path("DAZ_TEMP.TXT");
+  if (folder) {
+    QVERIFY(QDir(run.dir.path()).mkpath(QStringLiteral("DAZ_TEMP.TXT/inside")));
+  } else {
+    run.Write("DAZ_TEMP.TXT", bytes);
+  }
+  run.Write("q418.dat", Lines({"60", "70", "abc", "xyz", "1", "0"}));
+  QVERIFY(run.Start());
+
+  ErrorBoxSeen seen;
+  ErrorBoxWatch watch([&](QMessageBox& box) {
+    seen.title = box.windowTitle();
+    seen.text = box.text();
+    seen.icon = box.icon();
+    seen.format = box.textFormat();
+    seen.owner = box.parentWidget();
+    seen.modal = box.isModal();
+    seen.windowStillShown = run.window->isVisible();
+    seen.formClosesSoFar = run.formCloses;
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QApplication::sendEvent(KeyTarget(box), &held);
+    seen.openAfterHeldReturn = box.isVisible();
+    QTest::keyClick(KeyTarget(box), Qt::Key_Return);
+    seen.closedByReturn = !box.isVisible();
+  });
+  QTest::keyClick(run.Edit("Edit1"), Qt::Key_Return);
+
+  QVERIFY(watch.Found());
+  QCOMPARE(seen.title, FormTitle());
+  QCOMPARE(seen.icon, QMessageBox::Critical);
+  QVERIFY2(seen.text.contains(told), qPrintable(seen.text));
+  QVERIFY2(seen.text.contains(temp), qPrintable(seen.text));
+  QVERIFY(seen.text.contains(QStringLiteral(u"図形は変更されていません")));
+  QCOMPARE(seen.format, Qt::PlainText);
+  QCOMPARE(seen.owner, run.window.get());
+  QVERIFY(seen.modal);
+  QVERIFY(seen.windowStillShown);
+  QCOMPARE(seen.formClosesSoFar, 1);
+  QVERIFY(seen.openAfterHeldReturn);
+  QVERIFY(seen.closedByReturn);
+
+  QVERIFY(!run.window->isVisible());
+  QCOMPARE(run.formCloses, 1);
+  QCOMPARE(run.form->ExitCode(), 1);
+  if (folder) {
+    QVERIFY(QFileInfo(temp).isDir());
+    QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"inside"});
+  } else {
+    QCOMPARE(run.Read("DAZ_TEMP.TXT"), bytes);
+  }
+  QCOMPARE(QDir(run.dir.path()).entryList(QDir::Files),
+           (QStringList{"DAZ_TEMP.TXT", "q418.dat"}).mid(folder ? 1 : 0));
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "abc", "xyz", "1", "0"}));
+}
+
+void TestQtRun::sessionEndIsCancel_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<bool>("okFailed");
+  for (const char* how : {"Die", "SIGTERM", "SIGHUP"}) {
+    QTest::addRow("%s", how) << QString::fromLatin1(how) << false;
+    QTest::addRow("%s while OK's error is shown", how) << QString::fromLatin1(how) << true;
+  }
+}
+
+// The program's event loop runs as in the program, with the watch for
+// SIGTERM and SIGHUP installed, and the session ends: the window closes as
+// Cancel, or, when OK's error message is up, the message goes and the run
+// ends as OK's failure. Either way FormClose runs once and the loop ends.
+void TestQtRun::sessionEndIsCancel() {
+  QFETCH(QString, how);
+  QFETCH(bool, okFailed);
+  Run run;
+  const QByteArray temp = okFailed ? QByteArray("ch 0 0 1 1 \"abc\r\n") + '\0' + 'x' : kTempFile;
+  run.Write("DAZ_TEMP.TXT", temp);
+  run.Write("q418.dat", Lines({"60", "70", "abc", "xyz", "1", "0"}));
+  const TTerminationWatch termination;
+  QVERIFY(run.Start());
+
+  std::unique_ptr<ErrorBoxWatch> watch;
+  if (okFailed) {
+    watch = std::make_unique<ErrorBoxWatch>([&how](QMessageBox&) { EndTheSession(how); });
+    QTimer::singleShot(0, [&run] { QTest::keyClick(run.Edit("Edit1"), Qt::Key_Return); });
+  } else {
+    QTimer::singleShot(0, [&how] { EndTheSession(how); });
+  }
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(10000);
+  QCOMPARE(QApplication::exec(), 0);
+
+  if (watch) QVERIFY(watch->Found());
+  QVERIFY(QApplication::activeModalWidget() == nullptr);
+  QVERIFY(!run.window->isVisible());
+  QCOMPARE(run.formCloses, 1);
+  QCOMPARE(run.form->ExitCode(), okFailed ? 1 : 0);
+  QCOMPARE(run.Read("DAZ_TEMP.TXT"), temp);
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "abc", "xyz", "1", "0"}));
 }
 
 QTEST_MAIN(TestQtRun)
