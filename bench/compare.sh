@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times q418-cli against what a user would do instead, or what bounds it, on
 # the same generated interchange files: cat to /dev/null (reading), iconv
-# (decoding and encoding) and GNU sed (substituting the same text).
+# (decoding and encoding), GNU sed substituting the same text into a new
+# file, and `sed -i` followed by `sync` (an in-place rewrite with the
+# durability q418-cli gives: it flushes its file to disk before the rename).
 # Prints a Markdown table: best of N runs, ratios to sed, peak memory of
 # q418-cli relative to the file size, and the growth from 100,000 to
 # 1,000,000 entities.
@@ -37,11 +39,20 @@ peak_kb() {  # peak resident set size in KiB of "$@"
   /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/^\s*Maximum resident set size (kbytes): //p'
 }
 
-printf '| entities | encoding | size (MB) | cat | iconv | sed | q418-cli | q418-cli / sed | peak memory / size |\n'
-printf '|---:|---|---:|---:|---:|---:|---:|---:|---:|\n'
+# The whole q418-cli process, start-up included, as the host runs it.
+cli_run() {  # cli_run FILE OUT [options...]
+  local file=$1 out=$2
+  shift 2
+  LC_ALL=ja_JP.UTF-8 "$cli" --quiet --partial --find "$find_text" --replace "$repl_text" "$@" --output "$out" "$file"
+}
+
+printf '| entities | encoding | size (MB) | cat | iconv | sed | sed -i + sync | q418-cli | q418-cli / sed | peak memory / size |\n'
+printf '|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|\n'
 declare -A cli_time
 for enc in utf8 cp932; do
-  for n in 100000 1000000; do
+  sizes="100000 1000000"
+  [ "$enc" = cp932 ] && sizes="1000 $sizes"
+  for n in $sizes; do
     file=$work/in-$enc-$n.txt
     "$gen" "$n" "$enc" "$file" >/dev/null
     size=$(stat -c %s "$file")
@@ -55,14 +66,16 @@ for enc in utf8 cp932; do
     t_cat=$(best_of sh -c "cat '$file' >/dev/null")
     t_iconv=$(best_of sh -c "iconv -f $from -t UTF-16LE '$file' >/dev/null")
     t_sed=$(best_of env LC_ALL=C sh -c "sed 's/$sed_find/$sed_repl/g' '$file' >'$work/sed.out'")
-    # The CLI rewrites its input, so every run works on a fresh copy.
-    t_cli=$(best_of sh -c "cp '$file' '$work/cli.txt' && LC_ALL=ja_JP.UTF-8 '$cli' --quiet --partial --find '$find_text' --replace '$repl_text' --output '$work/cli.out' '$work/cli.txt'")
-    t_cp=$(best_of sh -c "cp '$file' '$work/cli.txt'")
-    t_cli=$(printf '%.3f' "$(echo "$t_cli - $t_cp" | bc -l)")
+    # sed -i rewrites its input in place; after the first run there is
+    # nothing left to substitute, which makes sed a little faster, not
+    # slower. sync FILE flushes that one file, as q418-cli does.
+    cp "$file" "$work/sed.txt"
+    t_sedi=$(best_of env LC_ALL=C sh -c "sed -i 's/$sed_find/$sed_repl/g' '$work/sed.txt' && sync '$work/sed.txt'")
+    t_cli=$(best_of cli_run "$file" "$work/cli.out")
     peak=$(peak_kb env LC_ALL=ja_JP.UTF-8 "$cli" --quiet --partial --find "$find_text" --replace "$repl_text" --output "$work/cli.out" "$file")
     cli_time[$enc-$n]=$t_cli
-    printf '| %s | %s | %.1f | %s | %s | %s | %s | %.2f | %.2f |\n' "$n" "$enc" "$(echo "$size / 1000000" | bc -l)" \
-      "$t_cat" "$t_iconv" "$t_sed" "$t_cli" "$(echo "$t_cli / $t_sed" | bc -l)" "$(echo "$peak * 1024 / $size" | bc -l)"
+    printf '| %s | %s | %.3f | %s | %s | %s | %s | %s | %.2f | %.2f |\n' "$n" "$enc" "$(echo "$size / 1000000" | bc -l)" \
+      "$t_cat" "$t_iconv" "$t_sed" "$t_sedi" "$t_cli" "$(echo "$t_cli / $t_sed" | bc -l)" "$(echo "$peak * 1024 / $size" | bc -l)"
   done
 done
 echo
