@@ -1,11 +1,14 @@
-// Platform code shared by Windows and POSIX: the UTF-8 and UTF-16 codecs,
-// byte-order-mark detection, line splitting, loading and saving text.
+// The text codecs shared by Windows and POSIX: UTF-8 and UTF-16 decoding
+// and encoding, byte-order-mark detection, the NUL and line-break scans of
+// encoded bytes, and the public conversions built on them (and on the
+// platform's ANSI code page).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "Platform.h"
 #include "PlatformDetail.h"
+#include "TextCodec.h"
 
 namespace q418::platform {
 
@@ -18,9 +21,68 @@ bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 bool IsByteEscape(char16_t u) { return u >= 0xDC80 && u <= 0xDCFF; }
 
-// Exact length of the UTF-8 form (a lone surrogate becomes U+FFFD, three
-// bytes; with kBytes, a byte escape U+DC80 to U+DCFF is its one byte).
-template <bool kBytes = false>
+// Allowed range of the second byte of a UTF-8 sequence for lead byte b, and
+// the number of continuation bytes; false for a byte that cannot lead.
+bool Utf8Lead(unsigned char b, int& more, unsigned char& lo, unsigned char& hi) {
+  lo = 0x80;
+  hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    more = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    more = 2;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    more = 3;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Decodes UTF-16 code units; lone surrogates stay (they are code units like
+// any other), an odd last byte becomes U+FFFD.
+void AppendUtf16(std::u16string& out, std::string_view bytes, bool bigEndian) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t units = bytes.size() / 2;
+  out.reserve(out.size() + units + 1);
+  for (std::size_t k = 0; k < units; ++k) {
+    const unsigned a = p[2 * k], b = p[2 * k + 1];
+    out.push_back(static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a)));
+  }
+  if (bytes.size() % 2 != 0) out.push_back(kReplacement);
+}
+
+// Code unit at byte offset k of UTF-16 text.
+char16_t UnitAt(std::string_view text, std::size_t k, bool bigEndian) {
+  const unsigned a = static_cast<unsigned char>(text[k]), b = static_cast<unsigned char>(text[k + 1]);
+  return static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+}
+
+// Offset of the first CR or LF byte at or after from, or size; eight bytes
+// at a time, since this scan runs over every byte of a file.
+std::size_t FindCrOrLf(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  std::size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (hasZeroByte(w ^ (kOnes * '\n')) || hasZeroByte(w ^ (kOnes * '\r'))) break;
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\r') return i;
+  }
+  return text.size();
+}
+
+}  // namespace
+
+namespace detail {
+
+template <bool kBytes>
 std::size_t Utf8Length(std::u16string_view text) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -41,9 +103,7 @@ std::size_t Utf8Length(std::u16string_view text) {
   return n;
 }
 
-// Writes the UTF-8 form of text at dst (Utf8Length<kBytes>(text) bytes);
-// returns its end.
-template <bool kBytes = false>
+template <bool kBytes>
 char* PutUtf8(char* dst, std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
@@ -76,30 +136,7 @@ char* PutUtf8(char* dst, std::u16string_view text) {
   return dst;
 }
 
-// Allowed range of the second byte of a UTF-8 sequence for lead byte b, and
-// the number of continuation bytes; false for a byte that cannot lead.
-bool Utf8Lead(unsigned char b, int& more, unsigned char& lo, unsigned char& hi) {
-  lo = 0x80;
-  hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    more = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    more = 2;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    more = 3;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return false;
-  }
-  return true;
-}
-
-// Decodes UTF-8; every maximal invalid subsequence becomes one U+FFFD, or
-// with kBytes each of its bytes becomes the byte escape 0xDC00 + byte.
-template <bool kBytes = false>
+template <bool kBytes>
 void AppendUtf8(std::u16string& out, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
@@ -159,18 +196,11 @@ void AppendUtf8(std::u16string& out, std::string_view bytes) {
   out.resize(static_cast<std::size_t>(dst - out.data()));
 }
 
-// Decodes UTF-16 code units; lone surrogates stay (they are code units like
-// any other), an odd last byte becomes U+FFFD.
-void AppendUtf16(std::u16string& out, std::string_view bytes, bool bigEndian) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t units = bytes.size() / 2;
-  out.reserve(out.size() + units + 1);
-  for (std::size_t k = 0; k < units; ++k) {
-    const unsigned a = p[2 * k], b = p[2 * k + 1];
-    out.push_back(static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a)));
-  }
-  if (bytes.size() % 2 != 0) out.push_back(kReplacement);
-}
+// The plain forms, for the text-file code; the byte forms are only used
+// here, by PathFromBytes and PathToBytes.
+template std::size_t Utf8Length<false>(std::u16string_view text);
+template char* PutUtf8<false>(char* dst, std::u16string_view text);
+template void AppendUtf8<false>(std::u16string& out, std::string_view bytes);
 
 void AppendDecoded(std::u16string& out, std::string_view bytes, TextEncoding encoding) {
   switch (encoding) {
@@ -181,7 +211,6 @@ void AppendDecoded(std::u16string& out, std::string_view bytes, TextEncoding enc
   }
 }
 
-// Length of the longest prefix of bytes that is well-formed UTF-8.
 std::size_t ValidUtf8Length(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
@@ -205,7 +234,6 @@ std::size_t ValidUtf8Length(std::string_view bytes) {
 
 bool IsUtf16(TextEncoding e) { return e == TextEncoding::Utf16LE || e == TextEncoding::Utf16BE; }
 
-// The encoding by the byte-order mark, and the mark's length.
 TextEncoding DetectEncoding(std::string_view bytes, std::size_t& markLength) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     markLength = 3;
@@ -223,7 +251,6 @@ TextEncoding DetectEncoding(std::string_view bytes, std::size_t& markLength) {
   return TextEncoding::Ansi;
 }
 
-// Offset (from the text's start) of the first NUL character, or size.
 std::size_t FindNul(std::string_view text, TextEncoding encoding) {
   if (!IsUtf16(encoding)) {
     const void* nul = std::memchr(text.data(), 0, text.size());
@@ -235,31 +262,6 @@ std::size_t FindNul(std::string_view text, TextEncoding encoding) {
   return text.size();
 }
 
-// Code unit at byte offset k of UTF-16 text.
-char16_t UnitAt(std::string_view text, std::size_t k, bool bigEndian) {
-  const unsigned a = static_cast<unsigned char>(text[k]), b = static_cast<unsigned char>(text[k + 1]);
-  return static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
-}
-
-// Offset of the first CR or LF byte at or after from, or size; eight bytes
-// at a time, since this scan runs over every byte of a file.
-std::size_t FindCrOrLf(std::string_view text, std::size_t from) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  const auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
-  std::size_t i = from;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, text.data() + i, 8);
-    if (hasZeroByte(w ^ (kOnes * '\n')) || hasZeroByte(w ^ (kOnes * '\r'))) break;
-  }
-  for (; i < text.size(); ++i) {
-    if (text[i] == '\n' || text[i] == '\r') return i;
-  }
-  return text.size();
-}
-
-// Byte offset of the next CR or LF at or after from, or size; breakLength
-// receives the length of the break (CR LF counts as one break).
 std::size_t FindBreak(std::string_view text, std::size_t from, TextEncoding encoding, std::size_t& breakLength) {
   if (!IsUtf16(encoding)) {
     const std::size_t at = FindCrOrLf(text, from);
@@ -286,48 +288,9 @@ std::size_t FindBreak(std::string_view text, std::size_t from, TextEncoding enco
   return text.size();
 }
 
-// Whether the break at byte offset k is a CR.
 bool IsCr(std::string_view text, std::size_t k, TextEncoding encoding) {
   if (!IsUtf16(encoding)) return text[k] == '\r';
   return UnitAt(text, k, encoding == TextEncoding::Utf16BE) == u'\r';
-}
-
-// Checks the mark and cuts the text at its first NUL; bytes keeps the text
-// from 'begin' on.
-TextEncoding PrepareText(std::string& bytes, std::size_t& begin) {
-  const TextEncoding encoding = DetectEncoding(bytes, begin);
-  const std::string_view text = std::string_view(bytes).substr(begin);
-  bytes.resize(begin + FindNul(text, encoding));
-  return encoding;
-}
-
-}  // namespace
-
-namespace detail {
-
-LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::string& error) {
-  bytes.clear();
-  std::intptr_t handle = -1;
-  std::uint64_t size = 0;
-  const LoadStatus status = OpenForReading(path, handle, size, error);
-  if (status != LoadStatus::Ok) return status;
-  // One read of the size reported; more reads only if the file grew.
-  std::size_t used = 0;
-  bytes.resize(static_cast<std::size_t>(size) + 1);
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    const std::ptrdiff_t got = ReadSome(handle, bytes.data() + used, bytes.size() - used, error);
-    if (got < 0) {
-      CloseReading(handle);
-      bytes.clear();
-      return LoadStatus::Unreadable;
-    }
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
-  }
-  CloseReading(handle);
-  bytes.resize(used);
-  return LoadStatus::Ok;
 }
 
 unsigned AnsiCodePageForLocale(std::string_view name) {
@@ -414,26 +377,26 @@ std::uint32_t TempFileOwner(std::u16string_view name, std::u16string_view target
 std::u16string FromUtf8(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());
-  AppendUtf8(out, bytes);
+  detail::AppendUtf8(out, bytes);
   return out;
 }
 
 std::string ToUtf8(std::u16string_view text) {
-  std::string out(Utf8Length(text), '\0');
-  PutUtf8(out.data(), text);
+  std::string out(detail::Utf8Length(text), '\0');
+  detail::PutUtf8(out.data(), text);
   return out;
 }
 
 std::u16string PathFromBytes(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());
-  AppendUtf8<true>(out, bytes);
+  detail::AppendUtf8<true>(out, bytes);
   return out;
 }
 
 std::string PathToBytes(std::u16string_view path) {
-  std::string out(Utf8Length<true>(path), '\0');
-  PutUtf8<true>(out.data(), path);
+  std::string out(detail::Utf8Length<true>(path), '\0');
+  detail::PutUtf8<true>(out.data(), path);
   return out;
 }
 
@@ -442,222 +405,6 @@ std::u16string DecodeAnsi(std::string_view bytes) {
   out.reserve(bytes.size());
   detail::AppendDecodedAnsi(out, bytes);
   return out;
-}
-
-LoadedText LoadTextFile(const std::u16string& path) {
-  LoadedText result;
-  std::string bytes;
-  result.status = detail::ReadWholeFile(path, bytes, result.error);
-  if (result.status != LoadStatus::Ok) return result;
-  std::size_t begin = 0;
-  result.encoding = PrepareText(bytes, begin);
-  const std::string_view text = std::string_view(bytes).substr(begin);
-  result.text.reserve(IsUtf16(result.encoding) ? text.size() / 2 + 1 : text.size());
-  AppendDecoded(result.text, text, result.encoding);
-  return result;
-}
-
-LoadedText LoadUtf8TextFile(const std::u16string& path) {
-  LoadedText result;
-  std::string bytes;
-  result.status = detail::ReadWholeFile(path, bytes, result.error);
-  if (result.status != LoadStatus::Ok) return result;
-  std::size_t begin = 0;
-  result.encoding = DetectEncoding(bytes, begin);
-  const std::string_view text = std::string_view(bytes).substr(begin);
-  if (IsUtf16(result.encoding)) {
-    AppendDecoded(result.text, text, result.encoding);
-    return result;
-  }
-  result.encoding = TextEncoding::Utf8;
-  const std::size_t valid = ValidUtf8Length(text);
-  AppendUtf8(result.text, text.substr(0, valid));
-  if (valid < text.size()) {
-    result.badUtf8At = result.text.size();
-    AppendUtf8(result.text, text.substr(valid));
-  }
-  return result;
-}
-
-TextLineReader::TextLineReader(std::size_t chunkBytes) : chunk_(chunkBytes < 4 ? 4 : chunkBytes) {}
-
-TextLineReader::~TextLineReader() { detail::CloseReading(file_); }
-
-void TextLineReader::Finish() {
-  atEnd_ = true;
-  detail::CloseReading(file_);
-  file_ = -1;
-}
-
-LoadStatus TextLineReader::Open(const std::u16string& path) {
-  Finish();
-  error_.clear();
-  failed_ = false;
-  pos_ = end_ = scanned_ = 0;
-  base_ = size_ = 0;
-  encoding_ = TextEncoding::Ansi;
-  const LoadStatus status = detail::OpenForReading(path, file_, size_, error_);
-  if (status != LoadStatus::Ok) {
-    file_ = -1;
-    std::string().swap(buf_);
-    return status;
-  }
-  atEnd_ = false;
-  buf_.resize(chunk_);
-  // Enough bytes for the longest mark, unless the file is shorter.
-  while (end_ < 3 && Fill()) {
-  }
-  if (failed_) {
-    std::string().swap(buf_);
-    return LoadStatus::Unreadable;
-  }
-  std::size_t markLength = 0;
-  encoding_ = DetectEncoding(std::string_view(buf_.data(), end_), markLength);
-  pos_ = scanned_ = markLength_ = markLength;
-  CutAtNul();
-  return LoadStatus::Ok;
-}
-
-// Reads the next piece behind the bytes held; false when nothing came.
-bool TextLineReader::Fill() {
-  if (atEnd_) return false;
-  if (pos_ > 0) {
-    // Lines start on a code unit, so the moved bytes keep their alignment.
-    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
-    base_ += pos_;
-    end_ -= pos_;
-    scanned_ -= pos_;
-    pos_ = 0;
-  }
-  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);  // a line longer than the buffer
-  const std::ptrdiff_t got = detail::ReadSome(file_, buf_.data() + end_, buf_.size() - end_, error_);
-  if (got <= 0) {
-    failed_ = got < 0;
-    Finish();
-    return false;
-  }
-  end_ += static_cast<std::size_t>(got);
-  return true;
-}
-
-// The text ends at its first NUL. NULs that only pad the end of the file
-// are harmless; a NUL at the very start or one with any other character
-// after it would silently drop the rest of the text, so the read fails.
-void TextLineReader::CutAtNul() {
-  const std::string_view fresh(buf_.data() + scanned_, end_ - scanned_);
-  const std::size_t nul = FindNul(fresh, encoding_);
-  if (nul < fresh.size()) {
-    const std::size_t at = scanned_ + nul;
-    const bool atStart = base_ + at == markLength_;
-    const bool padding = !atStart && RestIsNul(at, end_);
-    end_ = at;
-    if (!padding) {
-      failed_ = true;
-      error_ = kNulInText;
-    }
-    Finish();
-  }
-  // A UTF-16 unit split by the end of the piece is searched with the next one.
-  scanned_ = IsUtf16(encoding_) ? scanned_ + fresh.size() / 2 * 2 : end_;
-}
-
-// True when the bytes held from offset from to held and every byte of the
-// file after them are zero; reads the rest of the file to know, into the
-// buffer behind from.
-bool TextLineReader::RestIsNul(std::size_t from, std::size_t held) {
-  const auto allZero = [](const char* p, std::size_t n) {
-    for (std::size_t k = 0; k < n; ++k)
-      if (p[k] != 0) return false;
-    return true;
-  };
-  if (!allZero(buf_.data() + from, held - from)) return false;
-  if (from == buf_.size()) buf_.resize(buf_.size() + chunk_);
-  for (;;) {
-    std::string ignored;
-    const std::ptrdiff_t got = detail::ReadSome(file_, buf_.data() + from, buf_.size() - from, ignored);
-    if (got < 0) return false;  // unread bytes might not be zero
-    if (got == 0) return true;
-    if (!allZero(buf_.data() + from, static_cast<std::size_t>(got))) return false;
-  }
-}
-
-bool TextLineReader::NextLine(std::u16string& line) {
-  line.clear();
-  for (;;) {
-    if (pos_ >= end_ && atEnd_) {
-      std::string().swap(buf_);  // the bytes are no longer needed
-      return false;
-    }
-    const std::string_view text(buf_.data(), end_);
-    std::size_t breakLength = 0;
-    const std::size_t at = FindBreak(text, pos_, encoding_, breakLength);
-    // A CR at the end of the bytes held may be the first half of CR LF.
-    const std::size_t unit = IsUtf16(encoding_) ? 2 : 1;
-    const bool open = at == end_ || (breakLength == unit && at + 2 * unit > end_ && IsCr(text, at, encoding_));
-    if (open && !atEnd_) {
-      if (Fill()) CutAtNul();
-      continue;
-    }
-    AppendDecoded(line, text.substr(pos_, at - pos_), encoding_);
-    pos_ = breakLength == 0 ? end_ : at + breakLength;
-    return true;
-  }
-}
-
-std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
-  std::vector<std::u16string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = start;
-    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-    lines.push_back(text.substr(start, end - start));
-    if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ++end;
-    start = end + 1;
-  }
-  return lines;
-}
-
-// Encodes every line straight into one buffer (no joined copy of the text)
-// and writes that buffer in one piece.
-bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines, bool utf8,
-                   std::string* error) {
-  std::string bytes;
-  if (utf8) {
-    std::size_t total = 3;
-    for (const auto& l : lines) total += Utf8Length(l) + 2;
-    bytes.resize(total);
-    char* dst = bytes.data();
-    *dst++ = '\xEF';
-    *dst++ = '\xBB';
-    *dst++ = '\xBF';
-    for (const auto& l : lines) {
-      dst = PutUtf8(dst, l);
-      *dst++ = '\r';
-      *dst++ = '\n';
-    }
-  } else {
-    std::size_t most = 0;
-    for (const auto& l : lines) most += 2 * l.size() + 2;
-    bytes.reserve(most);
-    for (const auto& l : lines) {
-      detail::AppendEncodedAnsi(bytes, l);
-      bytes += "\r\n";
-    }
-  }
-  return WriteFileAtomic(path, bytes, error);
-}
-
-bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::string* error) {
-  bool given = false;
-  return WriteFileAtomicPieces(
-      path,
-      [&](std::string_view& piece) {
-        if (given) return false;
-        piece = bytes;
-        given = true;
-        return true;
-      },
-      error);
 }
 
 std::string EncodeAnsi(std::u16string_view text) {
