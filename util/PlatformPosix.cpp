@@ -502,6 +502,8 @@ unsigned AnsiCodePage() {
   return codePage;
 }
 
+bool IsPathDelimiter(char16_t c) noexcept { return c == u'/'; }
+
 bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
   if (detail::IsUnusablePath(path)) return Fail(error, "invalid file name");
   const std::string target = PathToBytes(path);
