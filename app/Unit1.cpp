@@ -18,18 +18,10 @@ constexpr unsigned kEmptySearchBeep = 0xFFFF;
 constexpr int kDefaultLeft = 50;
 constexpr int kDefaultTop = 50;
 
-bool IsPathDelimiter(char16_t c) noexcept {
-#ifdef _WIN32
-  return c == u'\\' || c == u'/' || c == u':';
-#else
-  return c == u'/';
-#endif
-}
-
 // Index just after the last delimiter of path (0 when there is none).
 std::size_t NameStart(const std::u16string& path) noexcept {
   for (std::size_t i = path.size(); i > 0; --i)
-    if (IsPathDelimiter(path[i - 1])) return i;
+    if (platform::IsPathDelimiter(path[i - 1])) return i;
   return 0;
 }
 

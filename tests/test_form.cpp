@@ -350,6 +350,7 @@ TEST(FormPaths, FolderAndExtension) {
       {u"C:\\Tools\\q418.exe", u"C:\\Tools\\", u"C:\\Tools\\q418.dat"},
       {u"C:\\Tools/sub\\q418.exe", u"C:\\Tools/sub\\", u"C:\\Tools/sub\\q418.dat"},
       {u"C:\\a.b\\q418", u"C:\\a.b\\", u"C:\\a.b\\q418.dat"},
+      {u"C:q418.exe", u"C:", u"C:q418.dat"},
 #else
       {u"/opt/a\\b.c/q418", u"/opt/a\\b.c/", u"/opt/a\\b.c/q418.dat"},
 #endif

@@ -779,6 +779,9 @@ TEST(ExecutablePath, NamesThisProgram) {
   EXPECT_EQ(exe.stem().string(), "test_platform");
 }
 
+#ifndef _WIN32
+// Windows has its code page from the system; POSIX picks it by the locale's
+// language.
 TEST(AnsiCodePage, ByLanguage) {
   struct Case {
     const char* locale;
@@ -800,6 +803,7 @@ TEST(AnsiCodePage, ByLanguage) {
   };
   for (const auto& c : cases) EXPECT_EQ(detail::AnsiCodePageForLocale(c.locale), c.codePage) << c.locale;
 }
+#endif
 
 TEST(AnsiCodePage, AsciiRoundTrips) {
   const std::string ascii = "hd\r\nch 1.5 -2 \"text\" ~!@#$%^&*()_+{}|:<>?";

@@ -1,7 +1,8 @@
 // Everything that differs between Windows and POSIX, behind one small
 // interface: locale-aware upper-casing, the decimal separator, the ANSI code
-// page, whole-file text loading and atomic saving, file queries, the Escape
-// key and the executable's path. Paths are UTF-16 like every other text.
+// page, whole-file text loading and atomic saving, path delimiters and file
+// queries, the Escape key and the executable's path. Paths are UTF-16 like
+// every other text.
 #pragma once
 
 #include <cstddef>
@@ -147,6 +148,10 @@ bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, s
 // WriteFileAtomic.
 bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
                    bool utf8, std::string* error = nullptr);
+
+// True for a character that separates a path's folders and file name:
+// '/' on POSIX; '\\', '/' and ':' (as in "C:name") on Windows.
+bool IsPathDelimiter(char16_t c) noexcept;
 
 bool FileExists(const std::u16string& path);   // a file, not a folder; follows links
 bool RemoveFile(const std::u16string& path);

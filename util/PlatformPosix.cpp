@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -434,6 +435,38 @@ void AppendEncodedAnsi(std::string& out, std::u16string_view text) {
   out.resize(static_cast<std::size_t>(dst - out.data()));
 }
 
+unsigned AnsiCodePageForLocale(std::string_view name) {
+  const std::size_t langEnd = std::min(name.find_first_of("_.@"), name.size());
+  const std::string_view lang = name.substr(0, langEnd);
+  std::string_view territory;
+  if (langEnd < name.size() && name[langEnd] == '_') {
+    territory = name.substr(langEnd + 1);
+    territory = territory.substr(0, std::min(territory.find_first_of(".@"), territory.size()));
+  }
+  const std::size_t at = name.find('@');
+  const std::string_view modifier = at == std::string_view::npos ? std::string_view() : name.substr(at + 1);
+  struct Entry {
+    const char* lang;
+    unsigned codePage;
+  };
+  static constexpr Entry kByLanguage[] = {
+      {"ja", 932},   {"ko", 949},   {"th", 874},   {"vi", 1258},  {"cs", 1250},  {"hu", 1250},
+      {"pl", 1250},  {"sk", 1250},  {"sl", 1250},  {"hr", 1250},  {"ro", 1250},  {"sq", 1250},
+      {"bs", 1250},  {"ru", 1251},  {"uk", 1251},  {"be", 1251},  {"bg", 1251},  {"mk", 1251},
+      {"kk", 1251},  {"el", 1253},  {"tr", 1254},  {"az", 1254},  {"he", 1255},  {"ar", 1256},
+      {"fa", 1256},  {"ur", 1256},  {"et", 1257},  {"lv", 1257},  {"lt", 1257},
+  };
+  if (lang == "zh") {
+    if (territory == "TW" || territory == "HK" || territory == "MO") return 950;
+    return 936;
+  }
+  if (lang == "sr") return modifier == "latin" ? 1250 : 1251;  // Serbian is Cyrillic unless marked Latin
+  for (const Entry& e : kByLanguage) {
+    if (lang == e.lang) return e.codePage;
+  }
+  return 1252;
+}
+
 }  // namespace detail
 
 std::u16string UpperCase(std::u16string_view s) {
@@ -468,6 +501,8 @@ unsigned AnsiCodePage() {
   static const unsigned codePage = detail::AnsiCodePageForLocale(EnvironmentLocale("LC_CTYPE"));
   return codePage;
 }
+
+bool IsPathDelimiter(char16_t c) noexcept { return c == u'/'; }
 
 bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
   if (detail::IsUnusablePath(path)) return Fail(error, "invalid file name");

@@ -353,6 +353,8 @@ char16_t DecimalSeparator() {
   return separator;
 }
 
+bool IsPathDelimiter(char16_t c) noexcept { return c == u'\\' || c == u'/' || c == u':'; }
+
 unsigned AnsiCodePage() { return GetACP(); }
 
 bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
