@@ -1,5 +1,6 @@
-// Private seams between the shared platform code (Platform.cpp) and the
-// Windows or POSIX implementation. Not for callers outside util/.
+// Private seams between the shared platform code (TextCodec.cpp,
+// TextFile.cpp, TempFileName.cpp) and the Windows or POSIX implementation.
+// Not for callers outside util/.
 #pragma once
 
 #include <cstddef>

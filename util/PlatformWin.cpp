@@ -210,8 +210,9 @@ bool ProcessEnded(DWORD pid) {
 // process was killed: only names made for target, only plain files, only of
 // processes that no longer run.
 void RemoveStaleTemps(const std::u16string& target) {
-  const std::size_t cut = target.find_last_of(u"\\/:");
-  const std::u16string folder = target.substr(0, cut == std::u16string::npos ? 0 : cut + 1);
+  std::size_t folderEnd = target.size();
+  while (folderEnd > 0 && !IsPathDelimiter(target[folderEnd - 1])) --folderEnd;
+  const std::u16string folder = target.substr(0, folderEnd);
   const std::u16string_view leaf = std::u16string_view(target).substr(folder.size());
   if (leaf.empty()) return;
   WIN32_FIND_DATAW found{};
