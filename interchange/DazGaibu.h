@@ -288,7 +288,7 @@ class TJGdata {
   // Tests reach the working state through this friend.
   friend struct TJGdataAccess;
   // The record rules of the reader (DazRead.cpp).
-  friend struct TJGdataReader;
+  friend struct RecordReader;
 
   // The working attributes: what the next entity read or added takes, and
   // while writing what the attribute commands sent last, with their force
@@ -474,7 +474,7 @@ class TJGdata {
   std::vector<TDazEntSldD> EntSldG;
 
   int t_MemN = 0;
-  TLineBuffer t_Mem;
+  LineBuffer t_Mem;
   int t_PLineN = 0;
   std::vector<TDazPLine> t_PLine;
   int aCol = 0, aSCol = 0;

@@ -15,7 +15,7 @@
 
 namespace q418 {
 
-struct TJGdataReader {
+struct RecordReader {
   using Fields = FieldSplitter;
   using View = std::u16string_view;
 
@@ -110,7 +110,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn, std::string* error) {
   while (reader.NextLine(line)) {
     r_Done = reader.BytesDone();
     fields.Split(line);
-    TJGdataReader::Parse(*this, fields);
+    RecordReader::Parse(*this, fields);
   }
   r_Done = r_Total = 0;
   if (reader.Failed()) {
@@ -126,10 +126,10 @@ bool TJGdata::OpenTempFile(const std::u16string& fn, std::string* error) {
 void TJGdata::ParseTempLine(std::u16string_view line) {
   FieldSplitter fields;
   fields.Split(line);
-  TJGdataReader::Parse(*this, fields);
+  RecordReader::Parse(*this, fields);
 }
 
-bool TJGdataReader::Parse(TJGdata& d, const Fields& f) {
+bool RecordReader::Parse(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
   // Only a line whose one field is empty has an empty field 0: a separator
@@ -207,7 +207,7 @@ bool TJGdataReader::Parse(TJGdata& d, const Fields& f) {
   return false;
 }
 
-bool TJGdataReader::Header(TJGdata& d, const Fields& f) {
+bool RecordReader::Header(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
   if (f0 == u"hk" && n >= 2) {
@@ -242,17 +242,17 @@ bool TJGdataReader::Header(TJGdata& d, const Fields& f) {
   return true;
 }
 
-void TJGdataReader::TextTypeRow(TJGdata& d, const Fields& f, double TMojisyu::*member) {
+void RecordReader::TextTypeRow(TJGdata& d, const Fields& f, double TMojisyu::*member) {
   for (int k = 1; k <= 10; ++k) d.Mojisyu[k].*member = Real(f, k);
 }
 
-void TJGdataReader::Rgb(TJGdata& d, const Fields& f) {
+void RecordReader::Rgb(TJGdata& d, const Fields& f) {
   // Field k fills entry k counted from 1; values past the table are dropped.
   const int last = std::min(f.Count() - 1, static_cast<int>(d.RGB.size()));
   for (int k = 1; k <= last; ++k) d.RGB[k - 1] = Int(f, k);
 }
 
-std::u16string TJGdataReader::JoinedName(const Fields& f) {
+std::u16string RecordReader::JoinedName(const Fields& f) {
   // Rebuilt from the fields: a run of blanks inside a name becomes one.
   std::u16string name(From(f[0], 3));
   for (int k = 1; k < f.Count(); ++k) {
@@ -262,7 +262,7 @@ std::u16string TJGdataReader::JoinedName(const Fields& f) {
   return name;
 }
 
-bool TJGdataReader::Layer(TJGdata& d, const Fields& f) {
+bool RecordReader::Layer(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
   if (f0.starts_with(u"lgn")) {
@@ -314,7 +314,7 @@ bool TJGdataReader::Layer(TJGdata& d, const Fields& f) {
   return true;
 }
 
-void TJGdataReader::LineColour(TJGdata& d, const Fields& f) {
+void RecordReader::LineColour(TJGdata& d, const Fields& f) {
   const int v = TextToInt(From(f[0], 2));
   if (d.w_FlgCol) {
     d.CurCol = v;
@@ -326,7 +326,7 @@ void TJGdataReader::LineColour(TJGdata& d, const Fields& f) {
   d.w_CrvFl = false;
 }
 
-bool TJGdataReader::Text(TJGdata& d, const Fields& f) {
+bool RecordReader::Text(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
   if (f0.starts_with(u"cn$")) {
@@ -358,7 +358,7 @@ bool TJGdataReader::Text(TJGdata& d, const Fields& f) {
   return true;
 }
 
-void TJGdataReader::TextType(TJGdata& d, const Fields& f) {
+void RecordReader::TextType(TJGdata& d, const Fields& f) {
   const int v = TextToInt(From(f[0], 2));
   // Type 0 carries its own sizes and colour; with fewer fields it keeps those in force.
   const bool sizes = v == 0 && f.Count() >= 5;
@@ -382,7 +382,7 @@ void TJGdataReader::TextType(TJGdata& d, const Fields& f) {
   d.w_CrvFl = false;
 }
 
-void TJGdataReader::TextRecord(TJGdata& d, int no, const Fields& f) {
+void RecordReader::TextRecord(TJGdata& d, int no, const Fields& f) {
   // The two points in fields 1 to 4, the text in field 5.
   const double x1 = Real(f, 1), y1 = Real(f, 2), x2 = Real(f, 3), y2 = Real(f, 4);
   // In dimension mode a "cs" text closes the dimension that "msg" opened.
@@ -393,7 +393,7 @@ void TJGdataReader::TextRecord(TJGdata& d, int no, const Fields& f) {
   EntityReset(d);
 }
 
-void TJGdataReader::IndexPoint(TJGdata& d, const Fields& f) {
+void RecordReader::IndexPoint(TJGdata& d, const Fields& f) {
   const View f0 = f[0];
   int state = 0;
   std::size_t end = f0.size();
@@ -416,7 +416,7 @@ void TJGdataReader::IndexPoint(TJGdata& d, const Fields& f) {
   ++d.IPointN;
 }
 
-void TJGdataReader::NextIndexPointNo(TJGdata& d, View f0) {
+void RecordReader::NextIndexPointNo(TJGdata& d, View f0) {
   std::size_t end = f0.size();
   for (View suffix : {View(u"ln"), View(u"ci"), View(u"ch")}) {
     const std::size_t p = f0.find(suffix);
@@ -425,7 +425,7 @@ void TJGdataReader::NextIndexPointNo(TJGdata& d, View f0) {
   d.w_IPNo = end > 3 ? TextToInt(f0.substr(3, end - 3)) : 0;
 }
 
-bool TJGdataReader::Point(TJGdata& d, const Fields& f) {
+bool RecordReader::Point(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
   if (f0.starts_with(u"pn")) {
@@ -458,7 +458,7 @@ bool Same(Pt a, Pt b) { return std::fabs(a.x - b.x) <= 1e-12 && std::fabs(a.y - 
 
 }  // namespace
 
-bool TJGdataReader::Solid(TJGdata& d, const Fields& f) {
+bool RecordReader::Solid(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
   if (f0.size() != 2) return false;
@@ -491,7 +491,7 @@ bool TJGdataReader::Solid(TJGdata& d, const Fields& f) {
 
 // "sl" with two, three or four corners (5, 7 or 9 fields): corners that
 // fall together leave a solid of fewer points.
-void TJGdataReader::SolidOfCorners(TJGdata& d, const Fields& f) {
+void RecordReader::SolidOfCorners(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const Pt p1{Real(f, 1), Real(f, 2)}, p2{Real(f, 3), Real(f, 4)};
   if (n == 5) {
@@ -527,7 +527,7 @@ void TJGdataReader::SolidOfCorners(TJGdata& d, const Fields& f) {
   }
 }
 
-void TJGdataReader::StoreLineSegment(TJGdata& d, const Fields& f) {
+void RecordReader::StoreLineSegment(TJGdata& d, const Fields& f) {
   TDazEntLine seg;
   d.GetCurAttr(seg.att);
   seg.x1 = Real(f, 0);

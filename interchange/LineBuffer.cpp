@@ -62,9 +62,9 @@ void ReplaceLoneSurrogates(std::string& bytes) {
 
 }  // namespace
 
-TLineBuffer::~TLineBuffer() { std::free(data_); }
+LineBuffer::~LineBuffer() { std::free(data_); }
 
-TLineBuffer::TLineBuffer(TLineBuffer&& other) noexcept
+LineBuffer::LineBuffer(LineBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       used_(std::exchange(other.used_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
@@ -75,7 +75,7 @@ TLineBuffer::TLineBuffer(TLineBuffer&& other) noexcept
   other.starts_ = {};
 }
 
-TLineBuffer& TLineBuffer::operator=(TLineBuffer&& other) noexcept {
+LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
   if (this != &other) {
     clear();
     std::swap(data_, other.data_);
@@ -89,7 +89,7 @@ TLineBuffer& TLineBuffer::operator=(TLineBuffer&& other) noexcept {
   return *this;
 }
 
-void TLineBuffer::clear() noexcept {
+void LineBuffer::clear() noexcept {
   std::free(data_);
   data_ = nullptr;
   used_ = capacity_ = length_ = 0;
@@ -98,22 +98,22 @@ void TLineBuffer::clear() noexcept {
   loneSurrogate_ = false;
 }
 
-void TLineBuffer::resize(std::size_t n) {
+void LineBuffer::resize(std::size_t n) {
   if (n < starts_.size()) Truncate(n);
   length_ = n;
 }
 
-std::size_t TLineBuffer::EndOf(std::size_t line) const noexcept {
+std::size_t LineBuffer::EndOf(std::size_t line) const noexcept {
   return line + 1 < starts_.size() ? starts_[line + 1] : used_;
 }
 
-void TLineBuffer::Truncate(std::size_t lines) noexcept {
+void LineBuffer::Truncate(std::size_t lines) noexcept {
   if (lines >= starts_.size()) return;
   used_ = starts_[lines];
   starts_.resize(lines);
 }
 
-std::u16string TLineBuffer::operator[](std::size_t i) const {
+std::u16string LineBuffer::operator[](std::size_t i) const {
   std::u16string line;
   if (i < starts_.size()) {
     const auto* p = reinterpret_cast<const unsigned char*>(data_);
@@ -123,7 +123,7 @@ std::u16string TLineBuffer::operator[](std::size_t i) const {
   return line;
 }
 
-void TLineBuffer::Reserve(std::size_t extra) {
+void LineBuffer::Reserve(std::size_t extra) {
   if (capacity_ - used_ >= extra) return;
   std::size_t want = capacity_ < 4096 ? 4096 : capacity_ * 2;
   if (want - used_ < extra) want = used_ + extra;
@@ -133,14 +133,14 @@ void TLineBuffer::Reserve(std::size_t extra) {
   capacity_ = want;
 }
 
-void TLineBuffer::Store(std::size_t i, std::u16string_view line) {
+void LineBuffer::Store(std::size_t i, std::u16string_view line) {
   if (i < starts_.size()) Truncate(i);
   while (starts_.size() < i) AppendLine({});
   AppendLine(line);
   if (length_ < starts_.size()) length_ = starts_.size();
 }
 
-void TLineBuffer::AppendLine(std::u16string_view line) {
+void LineBuffer::AppendLine(std::u16string_view line) {
   // At most three bytes per code unit (a pair gives four for two), the
   // mark before the first line and CR LF after every line.
   Reserve(line.size() * 3 + kMarkSize + 2);
@@ -191,7 +191,7 @@ void TLineBuffer::AppendLine(std::u16string_view line) {
   used_ = static_cast<std::size_t>(out - data_);
 }
 
-bool TLineBuffer::DirectBytes(std::size_t n, bool utf8, std::string_view& bytes) const {
+bool LineBuffer::DirectBytes(std::size_t n, bool utf8, std::string_view& bytes) const {
   if (n == 0 || n > starts_.size()) return false;
   const std::size_t end = n < starts_.size() ? starts_[n] : used_;
   if (utf8 && !loneSurrogate_) {
@@ -206,7 +206,7 @@ bool TLineBuffer::DirectBytes(std::size_t n, bool utf8, std::string_view& bytes)
   return false;
 }
 
-std::string TLineBuffer::FileBytes(std::size_t n, bool utf8) const {
+std::string LineBuffer::FileBytes(std::size_t n, bool utf8) const {
   const std::size_t stored = n < starts_.size() ? n : starts_.size();
   const std::size_t end = stored < starts_.size() ? starts_[stored] : used_;
   std::string bytes;
@@ -225,7 +225,7 @@ std::string TLineBuffer::FileBytes(std::size_t n, bool utf8) const {
   return bytes;
 }
 
-std::size_t TLineBuffer::AppendAnsiChunk(std::size_t line, std::size_t n, std::u16string& chunk,
+std::size_t LineBuffer::AppendAnsiChunk(std::size_t line, std::size_t n, std::u16string& chunk,
                                          std::string& out) const {
   // Whole lines only: no character is split between two conversions.
   std::size_t last = line + 1;
@@ -239,7 +239,7 @@ std::size_t TLineBuffer::AppendAnsiChunk(std::size_t line, std::size_t n, std::u
   return last;
 }
 
-std::string TLineBuffer::AnsiBytes(std::size_t n) const {
+std::string LineBuffer::AnsiBytes(std::size_t n) const {
   std::string bytes;
   if (n == 0) return bytes;
   const std::size_t end = n < starts_.size() ? starts_[n] : used_;
@@ -251,7 +251,7 @@ std::string TLineBuffer::AnsiBytes(std::size_t n) const {
   return bytes;
 }
 
-bool TLineBuffer::WriteFile(std::size_t n, bool utf8, const std::function<bool(const platform::BytePieces&)>& write) const {
+bool LineBuffer::WriteFile(std::size_t n, bool utf8, const std::function<bool(const platform::BytePieces&)>& write) const {
   std::string_view direct;
   std::string whole;
   if (!DirectBytes(n, utf8, direct) && utf8) {

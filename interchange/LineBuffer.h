@@ -20,14 +20,14 @@
 
 namespace q418 {
 
-class TLineBuffer {
+class LineBuffer {
  public:
-  TLineBuffer() = default;
-  ~TLineBuffer();
-  TLineBuffer(TLineBuffer&& other) noexcept;
-  TLineBuffer& operator=(TLineBuffer&& other) noexcept;
-  TLineBuffer(const TLineBuffer&) = delete;
-  TLineBuffer& operator=(const TLineBuffer&) = delete;
+  LineBuffer() = default;
+  ~LineBuffer();
+  LineBuffer(LineBuffer&& other) noexcept;
+  LineBuffer& operator=(LineBuffer&& other) noexcept;
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
 
   // Array length: 0 or what resize() set.
   std::size_t size() const noexcept { return length_; }
