@@ -25,6 +25,7 @@
 
 #include "Platform.h"
 #include "PlatformDetail.h"
+#include "PosixAnsiTables.h"
 
 namespace q418::platform {
 
@@ -95,20 +96,10 @@ const char* IconvName(unsigned codePage) {
   }
 }
 
-constexpr char16_t kInvalid = 0xFFFF;  // noncharacters, never a decoding
-constexpr char16_t kLead = 0xFFFE;
+constexpr char16_t kInvalid = detail::kAnsiInvalid;
+constexpr char16_t kLead = detail::kAnsiLead;
 
-// Decoding tables of the ANSI code page, built once by asking iconv about
-// every single-byte and double-byte code, so that decoding is a plain loop
-// (iconv per line is far too slow for large files).
-struct AnsiTables {
-  std::array<char16_t, 256> single{};
-  std::vector<char16_t> pairs;  // lead * 256 + trail, for lead bytes only
-  bool asciiSame = false;       // bytes below 0x80 decode to themselves
-  // Encoding of every BMP code unit: up to two bytes, length 0 for none.
-  std::vector<std::array<char, 2>> encoded;
-  std::vector<unsigned char> encodedLength;
-};
+bool Opened(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }
 
 // Converts one code with iconv: the one BMP character it gives, or kLead for
 // an incomplete sequence, or kInvalid.
@@ -130,6 +121,14 @@ char16_t ProbeCode(iconv_t cd, const char* code, std::size_t length) {
   return static_cast<char16_t>(cp);
 }
 
+// The character of a lead and a trail byte, or kInvalid (also for a code
+// that is still incomplete).
+char16_t ProbePair(iconv_t cd, unsigned lead, unsigned trail) {
+  const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+  const char16_t c = ProbeCode(cd, code, 2);
+  return c == kLead ? kInvalid : c;
+}
+
 // Encodes one code unit with iconv into out; its length, or 0 when the code
 // page cannot hold it (or needs more than two bytes).
 std::size_t ProbeEncoding(iconv_t cd, char16_t unit, std::array<char, 2>& out) {
@@ -147,6 +146,10 @@ std::size_t ProbeEncoding(iconv_t cd, char16_t unit, std::array<char, 2>& out) {
   out = {buf[0], n == 2 ? buf[1] : '\0'};
   return n;
 }
+
+// Code units iconv is never asked to encode: surrogates and the two
+// noncharacters the tables use as marks.
+bool Unencodable(unsigned unit) { return (unit >= 0xD800 && unit <= 0xDFFF) || unit >= kLead; }
 
 // What Windows decodes single bytes to where iconv knows nothing: the
 // private-use characters of its tables (kept so that such a byte is written
@@ -168,94 +171,85 @@ constexpr WindowsSingle kWindowsSingles[] = {
 };
 
 // Fills the single bytes iconv left undefined as Windows decodes them.
-void AddWindowsSingles(AnsiTables& t, unsigned codePage) {
-  if (t.pairs.empty()) {
+void AddWindowsSingles(std::array<char16_t, 256>& single, bool anyLead, unsigned codePage) {
+  if (!anyLead) {
     for (unsigned b = 0x80; b < 0xA0; ++b) {
-      if (t.single[b] == kInvalid) t.single[b] = static_cast<char16_t>(b);
+      if (single[b] == kInvalid) single[b] = static_cast<char16_t>(b);
     }
   }
   for (const WindowsSingle& w : kWindowsSingles) {
     if (w.codePage != codePage) continue;
     for (unsigned b = w.first; b <= w.last; ++b) {
-      if (t.single[b] == kInvalid) t.single[b] = static_cast<char16_t>(w.unit + (b - w.first));
+      if (single[b] == kInvalid) single[b] = static_cast<char16_t>(w.unit + (b - w.first));
     }
   }
 }
 
-// The unit the decoding tables give for an encoding of n bytes, or kInvalid.
-char16_t DecodedUnit(const AnsiTables& t, const std::array<char, 2>& code, std::size_t n) {
+// Decodes every single byte with cd (kLead for a lead byte) and the ones
+// iconv leaves undefined as Windows does; without iconv, each byte is its
+// own code unit. Returns whether the code page has lead bytes.
+bool DecodeSingles(iconv_t cd, unsigned codePage, std::array<char16_t, 256>& single) {
+  if (!Opened(cd)) {
+    for (unsigned b = 0; b < 256; ++b) single[b] = static_cast<char16_t>(b);
+    return false;
+  }
+  bool anyLead = false;
+  for (unsigned b = 0; b < 256; ++b) {
+    const char code = static_cast<char>(b);
+    single[b] = ProbeCode(cd, &code, 1);
+    anyLead = anyLead || single[b] == kLead;
+  }
+  AddWindowsSingles(single, anyLead, codePage);
+  return anyLead;
+}
+
+detail::AnsiTables& Tables() {
+  static detail::AnsiTables tables(AnsiCodePage());
+  return tables;
+}
+
+// The whole tables at once, for the tests of the piecewise ones: every
+// pair of every lead byte, then the encoding of every code unit checked
+// against the finished decoding tables.
+void BuildWholeDecodeTables(detail::WholeAnsiTables& t, unsigned codePage) {
+  iconv_t cd = iconv_open("UTF-32LE", IconvName(codePage));
+  const bool anyLead = DecodeSingles(cd, codePage, t.single);
+  if (anyLead) {
+    t.pairs.assign(256 * 256, kInvalid);
+    for (unsigned lead = 0; lead < 256; ++lead) {
+      if (t.single[lead] != kLead) continue;
+      for (unsigned trail = 0; trail < 256; ++trail) t.pairs[lead * 256 + trail] = ProbePair(cd, lead, trail);
+    }
+  }
+  if (Opened(cd)) iconv_close(cd);
+}
+
+char16_t WholeDecodedUnit(const detail::WholeAnsiTables& t, const std::array<char, 2>& code, std::size_t n) {
   const auto lead = static_cast<unsigned char>(code[0]);
   if (n == 1) return t.single[lead];
   if (t.single[lead] != kLead) return kInvalid;
   return t.pairs[lead * 256u + static_cast<unsigned char>(code[1])];
 }
 
-// The encoding of every code unit. Only what decodes back to the same unit
-// is kept, as Windows converts without best-fit look-alikes: iconv's one-way
-// mappings (U+00A5 to a backslash in code page 932, say, or a precomposed
-// letter to a letter and a combining mark) become "?" as they do there.
-void BuildEncodeTable(AnsiTables& t, unsigned codePage) {
+void BuildWholeEncodeTable(detail::WholeAnsiTables& t, unsigned codePage) {
   t.encoded.assign(0x10000, {'?', '\0'});
   t.encodedLength.assign(0x10000, 0);
   iconv_t cd = iconv_open(IconvName(codePage), "UTF-16LE");
-  if (cd != reinterpret_cast<iconv_t>(-1)) {
+  if (Opened(cd)) {
     for (unsigned u = 0; u < 0x10000; ++u) {
-      if ((u >= 0xD800 && u <= 0xDFFF) || u >= kLead) continue;
+      if (Unencodable(u)) continue;
       std::array<char, 2>& code = t.encoded[u];
       const std::size_t n = ProbeEncoding(cd, static_cast<char16_t>(u), code);
-      if (n != 0 && DecodedUnit(t, code, n) == u) t.encodedLength[u] = static_cast<unsigned char>(n);
+      if (n != 0 && WholeDecodedUnit(t, code, n) == u) t.encodedLength[u] = static_cast<unsigned char>(n);
     }
     iconv_close(cd);
   }
-  // Single bytes iconv cannot encode (or, without iconv, any) go back to
-  // the byte they were decoded from.
   for (unsigned b = 0; b < 256; ++b) {
     const char16_t u = t.single[b];
     if (u >= kLead || t.encodedLength[u] != 0) continue;
     t.encoded[u] = {static_cast<char>(b), '\0'};
     t.encodedLength[u] = 1;
   }
-}
-
-void BuildDecodeTables(AnsiTables& t, unsigned codePage) {
-  iconv_t cd = iconv_open("UTF-32LE", IconvName(codePage));
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    for (unsigned b = 0; b < 256; ++b) t.single[b] = static_cast<char16_t>(b);
-    return;
-  }
-  bool anyLead = false;
-  for (unsigned b = 0; b < 256; ++b) {
-    const char code = static_cast<char>(b);
-    t.single[b] = ProbeCode(cd, &code, 1);
-    anyLead = anyLead || t.single[b] == kLead;
-  }
-  if (anyLead) {
-    t.pairs.assign(256 * 256, kInvalid);
-    for (unsigned lead = 0; lead < 256; ++lead) {
-      if (t.single[lead] != kLead) continue;
-      for (unsigned trail = 0; trail < 256; ++trail) {
-        const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        const char16_t c = ProbeCode(cd, code, 2);
-        t.pairs[lead * 256 + trail] = c == kLead ? kInvalid : c;
-      }
-    }
-  }
-  iconv_close(cd);
-  AddWindowsSingles(t, codePage);
-}
-
-AnsiTables BuildTables(unsigned codePage) {
-  AnsiTables t;
-  BuildDecodeTables(t, codePage);
-  BuildEncodeTable(t, codePage);
-  t.asciiSame = true;
-  for (unsigned b = 0; b < 0x80; ++b) t.asciiSame = t.asciiSame && t.single[b] == b;
-  return t;
-}
-
-const AnsiTables& Tables() {
-  static const AnsiTables tables = BuildTables(AnsiCodePage());
-  return tables;
 }
 
 std::atomic<EscapeProvider> g_escapeProvider{nullptr};
@@ -385,8 +379,72 @@ void CloseReading(std::intptr_t handle) {
   if (handle >= 0) close(static_cast<int>(handle));
 }
 
+AnsiTables::AnsiTables(unsigned codePage)
+    : decoder_(iconv_open("UTF-32LE", IconvName(codePage))), encoder_(iconv_open(IconvName(codePage), "UTF-16LE")) {
+  DecodeSingles(decoder_, codePage, single_);
+  asciiSame_ = true;
+  for (unsigned b = 0; b < 0x80; ++b) asciiSame_ = asciiSame_ && single_[b] == b;
+}
+
+AnsiTables::~AnsiTables() {
+  if (Opened(decoder_)) iconv_close(decoder_);
+  if (Opened(encoder_)) iconv_close(encoder_);
+}
+
+void AnsiTables::BuildPairs(unsigned block) {
+  const std::lock_guard lock(mutex_);
+  if (pairsReady_[block].load(std::memory_order_relaxed)) return;
+  for (unsigned code = block * kBlock; code < (block + 1) * kBlock; ++code) {
+    const unsigned lead = code >> 8;
+    pairs_[code] = single_[lead] == kLead ? ProbePair(decoder_, lead, code & 0xFF) : kInvalid;
+  }
+  pairsReady_[block].store(true, std::memory_order_release);
+}
+
+// The unit an encoding of n bytes decodes back to, or kInvalid. Asks iconv
+// about a pair directly rather than through the pairs' blocks: the encodings
+// of neighbouring units lie all over the code page.
+char16_t AnsiTables::DecodedUnit(const std::array<char, 2>& code, std::size_t n) {
+  const auto lead = static_cast<unsigned char>(code[0]);
+  if (n == 1) return single_[lead];
+  if (single_[lead] != kLead) return kInvalid;
+  return ProbePair(decoder_, lead, static_cast<unsigned char>(code[1]));
+}
+
+// Only what decodes back to the same unit is kept, as Windows converts
+// without best-fit look-alikes: iconv's one-way mappings (U+00A5 to a
+// backslash in code page 932, say, or a precomposed letter to a letter and
+// a combining mark) become "?" as they do there.
+void AnsiTables::BuildEncodings(unsigned block) {
+  const std::lock_guard lock(mutex_);
+  if (encodedReady_[block].load(std::memory_order_relaxed)) return;
+  const unsigned first = block * kBlock;
+  for (unsigned unit = first; unit < first + kBlock; ++unit) {
+    AnsiCode& code = encoded_[unit];
+    code = {{'?', '\0'}, 0};
+    if (!Opened(encoder_) || Unencodable(unit)) continue;
+    const std::size_t n = ProbeEncoding(encoder_, static_cast<char16_t>(unit), code.bytes);
+    if (n != 0 && DecodedUnit(code.bytes, n) == unit) code.length = static_cast<unsigned char>(n);
+  }
+  // Single bytes iconv cannot encode (or, without iconv, any) go back to
+  // the byte they were decoded from.
+  for (unsigned b = 0; b < 256; ++b) {
+    const char16_t unit = single_[b];
+    if (unit >= kLead || unit / kBlock != block || encoded_[unit].length != 0) continue;
+    encoded_[unit] = {{static_cast<char>(b), '\0'}, 1};
+  }
+  encodedReady_[block].store(true, std::memory_order_release);
+}
+
+WholeAnsiTables BuildWholeAnsiTables(unsigned codePage) {
+  WholeAnsiTables t;
+  BuildWholeDecodeTables(t, codePage);
+  BuildWholeEncodeTable(t, codePage);
+  return t;
+}
+
 void AppendDecodedAnsi(std::u16string& out, std::string_view bytes) {
-  const AnsiTables& t = Tables();
+  AnsiTables& t = Tables();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   const std::size_t start = out.size();
@@ -394,19 +452,20 @@ void AppendDecodedAnsi(std::u16string& out, std::string_view bytes) {
   char16_t* dst = out.data() + start;
   std::size_t i = 0;
   while (i < n) {
-    if (t.asciiSame && p[i] < 0x80) {
+    if (t.AsciiSame() && p[i] < 0x80) {
       const std::size_t run = AsciiRun(p + i, n - i);
       for (std::size_t k = 0; k < run; ++k) dst[k] = p[i + k];
       dst += run;
       i += run;
       continue;
     }
-    const char16_t c = t.single[p[i]];
+    const char16_t c = t.Single(p[i]);
+    const char16_t pair = c == kLead && i + 1 < n ? t.Pair(p[i], p[i + 1]) : kInvalid;
     if (c < kLead) {
       *dst++ = c;
       ++i;
-    } else if (c == kLead && i + 1 < n && t.pairs[p[i] * 256u + p[i + 1]] != kInvalid) {
-      *dst++ = t.pairs[p[i] * 256u + p[i + 1]];
+    } else if (pair != kInvalid) {
+      *dst++ = pair;
       i += 2;
     } else {
       *dst++ = 0xFFFD;
@@ -419,18 +478,18 @@ void AppendDecodedAnsi(std::u16string& out, std::string_view bytes) {
 void AppendEncodedAnsi(std::string& out, std::u16string_view text) {
   // Each code unit the code page cannot hold is one "?", as Windows writes
   // it: a character outside the BMP becomes "??".
-  const AnsiTables& t = Tables();
+  AnsiTables& t = Tables();
   const std::size_t start = out.size();
   out.resize(start + 2 * text.size());
   char* dst = out.data() + start;
   for (char16_t u : text) {
-    const unsigned n = t.encodedLength[u];
-    if (n == 0) {
+    const AnsiCode& code = t.Encoding(u);
+    if (code.length == 0) {
       *dst++ = '?';
       continue;
     }
-    *dst++ = t.encoded[u][0];
-    if (n == 2) *dst++ = t.encoded[u][1];
+    *dst++ = code.bytes[0];
+    if (code.length == 2) *dst++ = code.bytes[1];
   }
   out.resize(static_cast<std::size_t>(dst - out.data()));
 }

@@ -1,0 +1,91 @@
+// The tables behind the POSIX conversions of the ANSI code page (iconv per
+// line is far too slow for large files). POSIX only; not for callers outside
+// util/ and its tests.
+#pragma once
+
+#include <iconv.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+namespace q418::platform::detail {
+
+inline constexpr char16_t kAnsiInvalid = 0xFFFF;  // noncharacters, never a decoding
+inline constexpr char16_t kAnsiLead = 0xFFFE;
+
+// The encoding of one code unit: length bytes (one or two), or length 0 when
+// the code page cannot hold the unit.
+struct AnsiCode {
+  std::array<char, 2> bytes;
+  unsigned char length;
+};
+
+// Decoding and encoding tables of one code page, filled from iconv as codes
+// come up: the single bytes when the tables are made, the pairs and the
+// encodings kBlock codes at a time, at the first use of one of them. Asking
+// iconv about every code at once, some 80,000 conversions, would cost every
+// run milliseconds however small its file; small blocks keep the cost to
+// about what the file uses, as the characters of a text lie scattered over
+// the code space. Several threads may use the tables at once: blocks are
+// built under a mutex (an iconv descriptor is for one thread at a time) and
+// published by a flag that readers load with acquire.
+class AnsiTables {
+ public:
+  static constexpr unsigned kBlock = 16;
+
+  explicit AnsiTables(unsigned codePage);
+  ~AnsiTables();
+  AnsiTables(const AnsiTables&) = delete;
+  AnsiTables& operator=(const AnsiTables&) = delete;
+
+  // A byte's character, kAnsiLead for a lead byte, kAnsiInvalid for none.
+  char16_t Single(unsigned char byte) const { return single_[byte]; }
+  // Whether every byte below 0x80 decodes to itself.
+  bool AsciiSame() const { return asciiSame_; }
+
+  // The character of a lead byte followed by trail; kAnsiInvalid for none
+  // and after a byte that is no lead byte.
+  char16_t Pair(unsigned char lead, unsigned char trail) {
+    const unsigned code = lead << 8 | trail;
+    if (!pairsReady_[code / kBlock].load(std::memory_order_acquire)) BuildPairs(code / kBlock);
+    return pairs_[code];
+  }
+
+  const AnsiCode& Encoding(char16_t unit) {
+    if (!encodedReady_[unit / kBlock].load(std::memory_order_acquire)) BuildEncodings(unit / kBlock);
+    return encoded_[unit];
+  }
+
+ private:
+  void BuildPairs(unsigned block);
+  void BuildEncodings(unsigned block);
+  char16_t DecodedUnit(const std::array<char, 2>& code, std::size_t n);
+
+  iconv_t decoder_;  // code page to UTF-32LE; (iconv_t)-1 when iconv lacks it
+  iconv_t encoder_;  // UTF-16LE to code page
+  std::array<char16_t, 256> single_{};
+  bool asciiSame_ = false;
+  std::mutex mutex_;  // held while a block is built
+  std::array<std::atomic<bool>, 0x10000 / kBlock> pairsReady_{};
+  std::array<std::atomic<bool>, 0x10000 / kBlock> encodedReady_{};
+  // Left uninitialised: a block is written whole before its flag is set,
+  // and the memory of the blocks never used is never touched.
+  std::array<char16_t, 0x10000> pairs_;    // lead * 256 + trail
+  std::array<AnsiCode, 0x10000> encoded_;  // by code unit
+};
+
+// The same tables built whole, asking iconv about every code up front, as
+// they were once made at start: for tests that compare the two.
+struct WholeAnsiTables {
+  std::array<char16_t, 256> single{};
+  std::vector<char16_t> pairs;  // lead * 256 + trail, for lead bytes only
+  // Encoding of every BMP code unit: up to two bytes, length 0 for none.
+  std::vector<std::array<char, 2>> encoded;
+  std::vector<unsigned char> encodedLength;
+};
+WholeAnsiTables BuildWholeAnsiTables(unsigned codePage);
+
+}  // namespace q418::platform::detail
