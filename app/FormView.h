@@ -6,9 +6,9 @@
 
 namespace q418 {
 
-class TFormView {
+class FormView {
  public:
-  virtual ~TFormView() = default;
+  virtual ~FormView() = default;
 
   virtual std::u16string Edit1Text() const = 0;  // search text
   virtual void SetEdit1Text(const std::u16string& s) = 0;

@@ -56,7 +56,7 @@ Settings ParseSettings(const std::vector<std::u16string_view>& lines) {
   return s;
 }
 
-void ShowSettings(TFormView& view, const Settings& s) {
+void ShowSettings(FormView& view, const Settings& s) {
   view.SetWindowPosition(s.left, s.top);
   view.SetEdit1Text(s.find);
   view.SetEdit2Text(s.replace);
@@ -76,7 +76,7 @@ std::u16string ChangeExtension(const std::u16string& path, const std::u16string&
   return (hasExt ? path.substr(0, dot) : path) + ext;
 }
 
-TForm1::TForm1(TFormView& view) : view_(view) {}
+TForm1::TForm1(FormView& view) : view_(view) {}
 
 TForm1::~TForm1() = default;
 

@@ -26,7 +26,7 @@ namespace q418 {
 
 class TForm1 {
  public:
-  explicit TForm1(TFormView& view);
+  explicit TForm1(FormView& view);
   virtual ~TForm1();
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -57,7 +57,7 @@ class TForm1 {
   virtual bool ReadTempFile(const std::u16string& fn, std::string& error);
 
  private:
-  TFormView& view_;
+  FormView& view_;
   bool tempFileUnreadable_ = false;  // DAZ_TEMP.TXT exists but could not be read
   std::string readError_;            // why, in the system's words
   bool okFailed_ = false;

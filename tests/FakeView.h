@@ -11,7 +11,7 @@ namespace q418::test {
 
 // A window that exists only in memory. Closing it calls FormClose at once,
 // as a front end does when its window goes away.
-class FakeView : public TFormView {
+class FakeView : public FormView {
  public:
   explicit FakeView(std::u16string exe) : exe_(std::move(exe)) {}
 

@@ -64,7 +64,7 @@ QIcon MakeIcon() {
 // Swallows the repeats of a key held down. The Return that pressed OK may
 // still be held when the error message comes up; its repeats must not
 // dismiss the message before the user has seen it.
-class TKeyRepeatFilter : public QObject {
+class KeyRepeatFilter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->isAutoRepeat()) return true;
@@ -76,7 +76,7 @@ class TKeyRepeatFilter : public QObject {
 
 QString FormTitle() { return QStringLiteral(u"q418 - 文字置換"); }
 
-TFormQt::TFormQt(std::u16string executablePath) : executablePath_(std::move(executablePath)) {
+FormQt::FormQt(std::u16string executablePath) : executablePath_(std::move(executablePath)) {
   setObjectName(QStringLiteral("Form1"));
   // A main window with a title bar, system menu, minimize and close box,
   // but no maximize and no help button.
@@ -94,9 +94,9 @@ TFormQt::TFormQt(std::u16string executablePath) : executablePath_(std::move(exec
   SetTabOrder();
 }
 
-TFormQt::~TFormQt() = default;
+FormQt::~FormQt() = default;
 
-void TFormQt::BuildControls() {
+void FormQt::BuildControls() {
   panel1_ = Place<QFrame>(this, "Panel1", 0, 0, 311, 166);
   panel2_ = Place<QFrame>(this, "Panel2", 0, 166, 311, 41);
   for (QFrame* panel : {panel1_, panel2_}) {
@@ -125,8 +125,8 @@ void TFormQt::BuildControls() {
   button2_ = Place<QPushButton>(panel2_, "Button2", 100, 4, 130, 35);
   button2_->setText(QStringLiteral(u"キャンセル (&N)"));
 
-  limit1_ = new TLimitValidator(kEditLimit, edit1_);
-  limit2_ = new TLimitValidator(kEditLimit, edit2_);
+  limit1_ = new LimitValidator(kEditLimit, edit1_);
+  limit2_ = new LimitValidator(kEditLimit, edit2_);
   edit1_->setValidator(limit1_);
   edit2_->setValidator(limit2_);
 
@@ -138,29 +138,29 @@ void TFormQt::BuildControls() {
   });
 }
 
-void TFormQt::SetTabOrder() {
+void FormQt::SetTabOrder() {
   QWidget* order[] = {edit1_, edit2_, checkBox1_, checkBox2_, button1_, button2_};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   edit1_->setFocus();
 }
 
-void TFormQt::SetHandlers(FormHandlers handlers) { handlers_ = std::move(handlers); }
+void FormQt::SetHandlers(FormHandlers handlers) { handlers_ = std::move(handlers); }
 
-std::u16string TFormQt::Edit1Text() const { return edit1_->text().toStdU16String(); }
-void TFormQt::SetEdit1Text(const std::u16string& s) { limit1_->SetTextInFull(*edit1_, ToQString(s)); }
-std::u16string TFormQt::Edit2Text() const { return edit2_->text().toStdU16String(); }
-void TFormQt::SetEdit2Text(const std::u16string& s) { limit2_->SetTextInFull(*edit2_, ToQString(s)); }
+std::u16string FormQt::Edit1Text() const { return edit1_->text().toStdU16String(); }
+void FormQt::SetEdit1Text(const std::u16string& s) { limit1_->SetTextInFull(*edit1_, ToQString(s)); }
+std::u16string FormQt::Edit2Text() const { return edit2_->text().toStdU16String(); }
+void FormQt::SetEdit2Text(const std::u16string& s) { limit2_->SetTextInFull(*edit2_, ToQString(s)); }
 
-bool TFormQt::CheckBox1Checked() const { return checkBox1_->isChecked(); }
-void TFormQt::SetCheckBox1Checked(bool on) { checkBox1_->setChecked(on); }
-bool TFormQt::CheckBox2Checked() const { return checkBox2_->isChecked(); }
-void TFormQt::SetCheckBox2Checked(bool on) { checkBox2_->setChecked(on); }
+bool FormQt::CheckBox1Checked() const { return checkBox1_->isChecked(); }
+void FormQt::SetCheckBox1Checked(bool on) { checkBox1_->setChecked(on); }
+bool FormQt::CheckBox2Checked() const { return checkBox2_->isChecked(); }
+void FormQt::SetCheckBox2Checked(bool on) { checkBox2_->setChecked(on); }
 
 // The position of a window is that of its frame, as saved and restored.
-int TFormQt::WindowLeft() const { return x(); }
-int TFormQt::WindowTop() const { return y(); }
+int FormQt::WindowLeft() const { return x(); }
+int FormQt::WindowTop() const { return y(); }
 
-void TFormQt::SetWindowPosition(int left, int top) {
+void FormQt::SetWindowPosition(int left, int top) {
   // Before the window manager has framed the window its margins are not
   // known; a title bar of the style's height stands in for them.
   const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
@@ -173,10 +173,10 @@ void TFormQt::SetWindowPosition(int left, int top) {
   move(PlaceWindow(QPoint(left, top), frame, titleHeight, screens));
 }
 
-void TFormQt::SetLabelMCaption(const std::u16string& s) { labelM_->setText(ToQString(s)); }
+void FormQt::SetLabelMCaption(const std::u16string& s) { labelM_->setText(ToQString(s)); }
 
 // The value selects a system sound on other platforms; here there is one beep.
-void TFormQt::BeepAndFocusEdit1(unsigned /*beep*/) {
+void FormQt::BeepAndFocusEdit1(unsigned /*beep*/) {
   QApplication::beep();
   edit1_->setFocus(Qt::OtherFocusReason);
 }
@@ -184,31 +184,31 @@ void TFormQt::BeepAndFocusEdit1(unsigned /*beep*/) {
 // Runs while the window is closing (FormClose is called from closeEvent): the
 // window stays on the screen under the message until it is dismissed. The
 // text is plain, since a path may hold '<' or '&'.
-void TFormQt::ShowError(const std::u16string& message) {
+void FormQt::ShowError(const std::u16string& message) {
   QMessageBox box(QMessageBox::Critical, FormTitle(), ToQString(message), QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("ErrorBox"));
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
-  TKeyRepeatFilter repeats;
+  KeyRepeatFilter repeats;
   QCoreApplication::instance()->installEventFilter(&repeats);
   box.exec();
 }
 
-void TFormQt::CloseForm() {
+void FormQt::CloseForm() {
   closeRequested_ = true;
   close();
 }
 
-std::u16string TFormQt::ExecutablePath() const { return executablePath_; }
+std::u16string FormQt::ExecutablePath() const { return executablePath_; }
 
-void TFormQt::reject() {
+void FormQt::reject() {
   if (closeRequested_) return;  // QDialog hides through here as well
   if (handlers_.button2Click) handlers_.button2Click();
 }
 
-void TFormQt::showEvent(QShowEvent* event) {
+void FormQt::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (shown_) return;  // shown again after being minimized
   shown_ = true;
@@ -216,7 +216,7 @@ void TFormQt::showEvent(QShowEvent* event) {
   if (handlers_.formShow) handlers_.formShow();
 }
 
-void TFormQt::closeEvent(QCloseEvent* event) {
+void FormQt::closeEvent(QCloseEvent* event) {
   // The close box, Alt+F4 and the window menu close without CloseForm: they
   // are Cancel, which calls CloseForm while this event is being handled.
   if (!closeRequested_) {

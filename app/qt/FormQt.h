@@ -18,7 +18,7 @@ class QWidget;
 
 namespace q418 {
 
-class TLimitValidator;
+class LimitValidator;
 
 // What the window raises; TForm1's handlers in the program.
 struct FormHandlers {
@@ -30,15 +30,15 @@ struct FormHandlers {
 
 inline constexpr int kEditLimit = 255;  // code units the user may enter
 
-class TFormQt : public QDialog, public TFormView {
+class FormQt : public QDialog, public FormView {
  public:
   // executablePath: the path the logic derives its files from.
-  explicit TFormQt(std::u16string executablePath);
-  ~TFormQt() override;
+  explicit FormQt(std::u16string executablePath);
+  ~FormQt() override;
 
   void SetHandlers(FormHandlers handlers);
 
-  // TFormView
+  // FormView
   std::u16string Edit1Text() const override;
   void SetEdit1Text(const std::u16string& s) override;
   std::u16string Edit2Text() const override;
@@ -84,8 +84,8 @@ class TFormQt : public QDialog, public TFormView {
   QLabel* labelM_ = nullptr;
   QPushButton* button1_ = nullptr;
   QPushButton* button2_ = nullptr;
-  TLimitValidator* limit1_ = nullptr;
-  TLimitValidator* limit2_ = nullptr;
+  LimitValidator* limit1_ = nullptr;
+  LimitValidator* limit2_ = nullptr;
 };
 
 // The window title, also the application's display name.

@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(q418::FormTitle());
   q418::platform::SetEscapeProvider(&q418::X11EscapeKeyDown);
 
-  q418::TFormQt window(QCoreApplication::applicationFilePath().toStdU16String());
+  q418::FormQt window(QCoreApplication::applicationFilePath().toStdU16String());
   q418::TForm1 form(window);
   window.SetHandlers({
       [&form] { form.FormShow(); },
@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
   q418::FollowTheSession(app, [&form] {
     if (!form.DatFile.empty()) form.SaveDatFile();
   });
-  const q418::TTerminationWatch termination;
+  const q418::TerminationWatch termination;
   window.show();
   QApplication::exec();
   return form.ExitCode();

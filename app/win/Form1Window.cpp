@@ -248,7 +248,7 @@ std::wstring CutToFit(std::wstring text, std::size_t room) {
   return text;
 }
 
-TForm1Window::TForm1Window() {
+Form1Window::Form1Window() {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -265,7 +265,7 @@ TForm1Window::TForm1Window() {
   CreateControls();
 }
 
-TForm1Window::~TForm1Window() {
+Form1Window::~Form1Window() {
   if (hwnd_ != nullptr) {
     finished_ = true;  // destroyed without closing: no close event
     DestroyWindow(hwnd_);
@@ -273,7 +273,7 @@ TForm1Window::~TForm1Window() {
   if (font_ != nullptr) DeleteObject(font_);
 }
 
-void TForm1Window::CreateControls() {
+void Form1Window::CreateControls() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   for (const ControlSpec& c : kLayout) {
     const WindowClassStyle s = StyleOf(c.kind);
@@ -289,7 +289,7 @@ void TForm1Window::CreateControls() {
   }
 }
 
-HWND TForm1Window::Control(int id) const {
+HWND Form1Window::Control(int id) const {
   if (hwnd_ == nullptr) return nullptr;
   for (const ControlSpec& c : kLayout) {
     if (c.id != id) continue;
@@ -299,7 +299,7 @@ HWND TForm1Window::Control(int id) const {
   return nullptr;
 }
 
-void TForm1Window::Show(int showCommand) {
+void Form1Window::Show(int showCommand) {
   if (hwnd_ == nullptr) return;
   if (events_.show) events_.show();
   ShowWindow(hwnd_, showCommand);
@@ -310,7 +310,7 @@ void TForm1Window::Show(int showCommand) {
 
 // As in a dialog, a focused push button becomes the default button, and
 // OK is the default again when the focus leaves the buttons.
-void TForm1Window::FocusControl(HWND target) {
+void Form1Window::FocusControl(HWND target) {
   if (target == nullptr) return;
   SetFocus(target);
   HWND ok = Control(kButton1);
@@ -321,7 +321,7 @@ void TForm1Window::FocusControl(HWND target) {
   }
 }
 
-int TForm1Window::RunMessageLoop() {
+int Form1Window::RunMessageLoop() {
   MSG msg{};
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (hwnd_ != nullptr && IsDialogMessageW(hwnd_, &msg)) continue;
@@ -331,17 +331,17 @@ int TForm1Window::RunMessageLoop() {
   return static_cast<int>(msg.wParam);
 }
 
-LRESULT CALLBACK TForm1Window::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK Form1Window::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    auto* self = static_cast<TForm1Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    auto* self = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<TForm1Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<Form1Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   return self != nullptr ? self->HandleFormMessage(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-LRESULT TForm1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT Form1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
   HWND hwnd = hwnd_;
   switch (msg) {
     case DM_GETDEFID:  // asked by the dialog manager for Enter
@@ -390,7 +390,7 @@ LRESULT TForm1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-void TForm1Window::OnCommand(int id, int code) {
+void Form1Window::OnCommand(int id, int code) {
   if (closeRequested_ || finished_) return;
   if ((id == kButton1 || id == kButton2) && code == BN_CLICKED) {
     const auto& handler = id == kButton1 ? events_.ok : events_.cancel;
@@ -409,7 +409,7 @@ void TForm1Window::OnCommand(int id, int code) {
 // Once WM_ENDSESSION returns, the system may end the process at any moment:
 // the window closes right away, as Cancel, even when OK has just asked to
 // close (a long rewrite must not race the end of the process).
-void TForm1Window::EndSession() {
+void Form1Window::EndSession() {
   if (finished_ || hwnd_ == nullptr) return;
   if (events_.cancel) events_.cancel();
   Finish();
@@ -417,40 +417,40 @@ void TForm1Window::EndSession() {
 
 // The close event needs the window (position, texts) and runs once; the
 // message loop ends when the window is gone.
-void TForm1Window::Finish() {
+void Form1Window::Finish() {
   if (finished_ || hwnd_ == nullptr) return;
   finished_ = true;
   if (events_.close) events_.close();
   DestroyWindow(hwnd_);
 }
 
-std::u16string TForm1Window::Edit1Text() const { return ToU16(WindowText(Control(kEdit1))); }
+std::u16string Form1Window::Edit1Text() const { return ToU16(WindowText(Control(kEdit1))); }
 
-void TForm1Window::SetEdit1Text(const std::u16string& s) { SetWindowTextW(Control(kEdit1), ToWide(s).c_str()); }
+void Form1Window::SetEdit1Text(const std::u16string& s) { SetWindowTextW(Control(kEdit1), ToWide(s).c_str()); }
 
-std::u16string TForm1Window::Edit2Text() const { return ToU16(WindowText(Control(kEdit2))); }
+std::u16string Form1Window::Edit2Text() const { return ToU16(WindowText(Control(kEdit2))); }
 
-void TForm1Window::SetEdit2Text(const std::u16string& s) { SetWindowTextW(Control(kEdit2), ToWide(s).c_str()); }
+void Form1Window::SetEdit2Text(const std::u16string& s) { SetWindowTextW(Control(kEdit2), ToWide(s).c_str()); }
 
-bool TForm1Window::CheckBox1Checked() const {
+bool Form1Window::CheckBox1Checked() const {
   return SendMessageW(Control(kCheckBox1), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void TForm1Window::SetCheckBox1Checked(bool on) {
+void Form1Window::SetCheckBox1Checked(bool on) {
   SendMessageW(Control(kCheckBox1), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-bool TForm1Window::CheckBox2Checked() const {
+bool Form1Window::CheckBox2Checked() const {
   return SendMessageW(Control(kCheckBox2), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void TForm1Window::SetCheckBox2Checked(bool on) {
+void Form1Window::SetCheckBox2Checked(bool on) {
   SendMessageW(Control(kCheckBox2), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // A minimized window reports a parking position; the position to keep is
 // the one it has when restored.
-POINT TForm1Window::NormalTopLeft() const {
+POINT Form1Window::NormalTopLeft() const {
   RECT r{};
   if (!IsIconic(hwnd_)) {
     GetWindowRect(hwnd_, &r);
@@ -467,11 +467,11 @@ POINT TForm1Window::NormalTopLeft() const {
                placement.rcNormalPosition.top + info.rcWork.top - info.rcMonitor.top};
 }
 
-int TForm1Window::WindowLeft() const { return hwnd_ != nullptr ? NormalTopLeft().x : 0; }
+int Form1Window::WindowLeft() const { return hwnd_ != nullptr ? NormalTopLeft().x : 0; }
 
-int TForm1Window::WindowTop() const { return hwnd_ != nullptr ? NormalTopLeft().y : 0; }
+int Form1Window::WindowTop() const { return hwnd_ != nullptr ? NormalTopLeft().y : 0; }
 
-void TForm1Window::SetWindowPosition(int left, int top) {
+void Form1Window::SetWindowPosition(int left, int top) {
   if (hwnd_ == nullptr) return;
   RECT outer{};
   GetWindowRect(hwnd_, &outer);
@@ -483,26 +483,26 @@ void TForm1Window::SetWindowPosition(int left, int top) {
   SetWindowPos(hwnd_, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm1Window::SetLabelMCaption(const std::u16string& s) { SetWindowTextW(Control(kLabelM), ToWide(s).c_str()); }
+void Form1Window::SetLabelMCaption(const std::u16string& s) { SetWindowTextW(Control(kLabelM), ToWide(s).c_str()); }
 
-void TForm1Window::BeepAndFocusEdit1(unsigned beep) {
+void Form1Window::BeepAndFocusEdit1(unsigned beep) {
   MessageBeep(beep);
   FocusControl(Control(kEdit1));
 }
 
-void TForm1Window::ShowError(const std::u16string& message) {
+void Form1Window::ShowError(const std::u16string& message) {
   MessageBoxW(hwnd_, reinterpret_cast<const wchar_t*>(message.c_str()), kFormTitle,
               MB_OK | MB_ICONERROR);
 }
 
 // Closing waits for the handler that asked for it to return.
-void TForm1Window::CloseForm() {
+void Form1Window::CloseForm() {
   if (closeRequested_ || hwnd_ == nullptr) return;
   closeRequested_ = true;
   PostMessageW(hwnd_, kMsgFinish, 0, 0);
 }
 
-std::u16string TForm1Window::ExecutablePath() const {
+std::u16string Form1Window::ExecutablePath() const {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));

@@ -38,13 +38,13 @@ struct Form1Events {
   std::function<void()> close;   // every way of closing, while the window still exists
 };
 
-class TForm1Window final : public TFormView {
+class Form1Window final : public FormView {
  public:
   // Creates the window, hidden, with all its controls.
-  TForm1Window();
-  ~TForm1Window() override;
-  TForm1Window(const TForm1Window&) = delete;
-  TForm1Window& operator=(const TForm1Window&) = delete;
+  Form1Window();
+  ~Form1Window() override;
+  Form1Window(const Form1Window&) = delete;
+  Form1Window& operator=(const Form1Window&) = delete;
 
   bool Created() const { return hwnd_ != nullptr; }
   HWND Handle() const { return hwnd_; }
@@ -56,7 +56,7 @@ class TForm1Window final : public TFormView {
   // Runs until the window is destroyed; returns the exit code.
   int RunMessageLoop();
 
-  // TFormView
+  // FormView
   std::u16string Edit1Text() const override;
   void SetEdit1Text(const std::u16string& s) override;
   std::u16string Edit2Text() const override;

@@ -28,14 +28,14 @@ namespace {
 // A window whose handlers only record what the keys raised; Cancel closes
 // it as the form's logic does.
 struct Recorded {
-  std::unique_ptr<TFormQt> window;
+  std::unique_ptr<FormQt> window;
   std::vector<std::string> events;
 };
 
 std::unique_ptr<Recorded> MakeWindow() {
   auto r = std::make_unique<Recorded>();
-  r->window = std::make_unique<TFormQt>(u"/nonexistent/q418");
-  TFormQt* w = r->window.get();
+  r->window = std::make_unique<FormQt>(u"/nonexistent/q418");
+  FormQt* w = r->window.get();
   std::vector<std::string>* events = &r->events;
   w->SetHandlers({
       [events] { events->push_back("show"); },
@@ -138,7 +138,7 @@ void TestQtForm::layoutMatchesTheTable() {
 
 void TestQtForm::windowIsFixedWithoutMaximize() {
   auto r = MakeWindow();
-  TFormQt& w = *r->window;
+  FormQt& w = *r->window;
   QVERIFY(ShowActive(w));
   QCOMPARE(w.windowTitle(), QStringLiteral(u"q418 - 文字置換"));
   QCOMPARE(w.size(), QSize(311, 207));
@@ -160,7 +160,7 @@ void TestQtForm::windowIsFixedWithoutMaximize() {
 
 void TestQtForm::panelsAreMoneyGreenInTheScreenshot() {
   auto r = MakeWindow();
-  TFormQt& w = *r->window;
+  FormQt& w = *r->window;
   w.SetEdit1Text(u"図面");
   w.SetEdit2Text(u"ずめん");
   w.SetCheckBox1Checked(true);
@@ -228,7 +228,7 @@ void TestQtForm::closeBoxIsCancelThenFormClose() {
 
 void TestQtForm::formShowRunsOnceWithFocusInEdit1() {
   auto r = MakeWindow();
-  TFormQt& w = *r->window;
+  FormQt& w = *r->window;
   QVERIFY(r->events.empty());
   QVERIFY(ShowActive(w));
   QCOMPARE(QApplication::focusWidget(), Child<QWidget>(w, "Edit1"));
@@ -453,7 +453,7 @@ void TestQtForm::placeWindow() {
 // one is brought back onto it; WindowLeft and WindowTop read what was set.
 void TestQtForm::savedPositionOnTheScreen() {
   auto r = MakeWindow();
-  TFormQt& w = *r->window;
+  FormQt& w = *r->window;
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   w.SetWindowPosition(area.left() + 50, area.top() + 50);
   QVERIFY(ShowActive(w));

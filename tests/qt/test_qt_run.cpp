@@ -49,7 +49,7 @@ const QByteArray kTempFile = kBom + Lines({"lg0", "ly0", "lc1", "cn1", Utf8(u"ch
 // One run: the folder, the window, the logic, as the program entry joins them.
 struct Run {
   QTemporaryDir dir;
-  std::unique_ptr<TFormQt> window;
+  std::unique_ptr<FormQt> window;
   std::unique_ptr<TForm1> form;
   int formCloses = 0;
 
@@ -67,7 +67,7 @@ struct Run {
   }
 
   bool Start() {
-    window = std::make_unique<TFormQt>(Path("q418").toStdU16String());
+    window = std::make_unique<FormQt>(Path("q418").toStdU16String());
     form = std::make_unique<TForm1>(*window);
     TForm1* f = form.get();
     int* closes = &formCloses;
@@ -372,7 +372,7 @@ void TestQtRun::sessionEndIsCancel() {
   const QByteArray temp = okFailed ? QByteArray("ch 0 0 1 1 \"abc\r\n") + '\0' + 'x' : kTempFile;
   run.Write("DAZ_TEMP.TXT", temp);
   run.Write("q418.dat", Lines({"60", "70", "abc", "xyz", "1", "0"}));
-  const TTerminationWatch termination;
+  const TerminationWatch termination;
   QVERIFY(run.Start());
 
   std::unique_ptr<ErrorBoxWatch> watch;

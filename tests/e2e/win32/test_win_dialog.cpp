@@ -43,7 +43,7 @@ class DialogTest : public testing::Test {
   // The way a dialog moves its focus, so the default button follows.
   void Focus(int id) { SendMessageW(Form(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE); }
 
-  TForm1Window window_;
+  Form1Window window_;
   Recorder recorder_;
 };
 
