@@ -2,9 +2,21 @@
 // Win32 dialog, the Qt dialog and the tests' fake view implement them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace q418 {
+
+// What a window reports to the form's logic. The program connects each to
+// the TForm1 handler of the same meaning (TForm1::Events).
+struct Form1Events {
+  std::function<void()> show;    // once, before the window is first seen: FormShow
+  std::function<void()> ok;      // OK, Enter, Alt+Y: Button1Click
+  // Cancel, Escape, Alt+N, and whatever else the front end counts as Cancel
+  // (the end of the session; with Qt also the close box): Button2Click.
+  std::function<void()> cancel;
+  std::function<void()> close;   // once, every way of closing, while the window still exists: FormClose
+};
 
 class FormView {
  public:

@@ -102,6 +102,15 @@ void TForm1::FormShow() {
   JG->S_Init();
 }
 
+Form1Events TForm1::Events() {
+  return {
+      .show = [this] { FormShow(); },
+      .ok = [this] { Button1Click(); },
+      .cancel = [this] { Button2Click(); },
+      .close = [this] { FormClose(); },
+  };
+}
+
 void TForm1::Button1Click() {
   if (SingleLineText(view_.Edit1Text()).empty()) {
     view_.BeepAndFocusEdit1(kEmptySearchBeep);

@@ -36,6 +36,9 @@ class TForm1 {
   void Button2Click();  // Cancel, also Escape
   void FormClose();     // every way of closing
 
+  // The four handlers above as a window's events.
+  Form1Events Events();
+
   void OpenDatFile();
   void SaveDatFile();
 

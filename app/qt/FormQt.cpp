@@ -131,10 +131,10 @@ void FormQt::BuildControls() {
   edit2_->setValidator(limit2_);
 
   connect(button1_, &QPushButton::clicked, this, [this] {
-    if (handlers_.button1Click) handlers_.button1Click();
+    if (events_.ok) events_.ok();
   });
   connect(button2_, &QPushButton::clicked, this, [this] {
-    if (handlers_.button2Click) handlers_.button2Click();
+    if (events_.cancel) events_.cancel();
   });
 }
 
@@ -144,7 +144,7 @@ void FormQt::SetTabOrder() {
   edit1_->setFocus();
 }
 
-void FormQt::SetHandlers(FormHandlers handlers) { handlers_ = std::move(handlers); }
+void FormQt::SetEvents(Form1Events events) { events_ = std::move(events); }
 
 std::u16string FormQt::Edit1Text() const { return edit1_->text().toStdU16String(); }
 void FormQt::SetEdit1Text(const std::u16string& s) { limit1_->SetTextInFull(*edit1_, ToQString(s)); }
@@ -205,7 +205,7 @@ std::u16string FormQt::ExecutablePath() const { return executablePath_; }
 
 void FormQt::reject() {
   if (closeRequested_) return;  // QDialog hides through here as well
-  if (handlers_.button2Click) handlers_.button2Click();
+  if (events_.cancel) events_.cancel();
 }
 
 void FormQt::showEvent(QShowEvent* event) {
@@ -213,14 +213,14 @@ void FormQt::showEvent(QShowEvent* event) {
   if (shown_) return;  // shown again after being minimized
   shown_ = true;
   edit1_->setFocus(Qt::ActiveWindowFocusReason);
-  if (handlers_.formShow) handlers_.formShow();
+  if (events_.show) events_.show();
 }
 
 void FormQt::closeEvent(QCloseEvent* event) {
   // The close box, Alt+F4 and the window menu close without CloseForm: they
   // are Cancel, which calls CloseForm while this event is being handled.
   if (!closeRequested_) {
-    if (handlers_.button2Click) handlers_.button2Click();
+    if (events_.cancel) events_.cancel();
     else closeRequested_ = true;
   }
   if (!closeRequested_) {
@@ -229,7 +229,7 @@ void FormQt::closeEvent(QCloseEvent* event) {
   }
   if (!closed_) {
     closed_ = true;
-    if (handlers_.formClose) handlers_.formClose();
+    if (events_.close) events_.close();
   }
   event->accept();
 }

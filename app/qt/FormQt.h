@@ -1,10 +1,10 @@
 // The dialog with Qt Widgets: the layout in pixels, the keys of a plain
 // dialog (Enter is OK, Escape is Cancel, Alt+Y and Alt+N), and the
-// operations the form's logic needs of a window. Events go to the handlers.
+// operations the form's logic needs of a window. It reports the user's
+// actions through Form1Events.
 #pragma once
 
 #include <QDialog>
-#include <functional>
 #include <string>
 
 #include "FormView.h"
@@ -20,14 +20,6 @@ namespace q418 {
 
 class LimitValidator;
 
-// What the window raises; TForm1's handlers in the program.
-struct FormHandlers {
-  std::function<void()> formShow;      // the window is shown for the first time
-  std::function<void()> button1Click;  // OK, Enter, Alt+Y
-  std::function<void()> button2Click;  // Cancel, Escape, Alt+N, the close box
-  std::function<void()> formClose;     // the window closes
-};
-
 inline constexpr int kEditLimit = 255;  // code units the user may enter
 
 class FormQt : public QDialog, public FormView {
@@ -36,7 +28,7 @@ class FormQt : public QDialog, public FormView {
   explicit FormQt(std::u16string executablePath);
   ~FormQt() override;
 
-  void SetHandlers(FormHandlers handlers);
+  void SetEvents(Form1Events events);
 
   // FormView
   std::u16string Edit1Text() const override;
@@ -68,7 +60,7 @@ class FormQt : public QDialog, public FormView {
   void SetTabOrder();
 
   std::u16string executablePath_;
-  FormHandlers handlers_;
+  Form1Events events_;
   bool shown_ = false;           // FormShow ran
   bool closeRequested_ = false;  // CloseForm was called
   bool closed_ = false;          // FormClose ran

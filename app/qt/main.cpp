@@ -19,12 +19,7 @@ int main(int argc, char* argv[]) {
 
   q418::FormQt window(QCoreApplication::applicationFilePath().toStdU16String());
   q418::TForm1 form(window);
-  window.SetHandlers({
-      [&form] { form.FormShow(); },
-      [&form] { form.Button1Click(); },
-      [&form] { form.Button2Click(); },
-      [&form] { form.FormClose(); },
-  });
+  window.SetEvents(form.Events());
   q418::FollowTheSession(app, [&form] {
     if (!form.DatFile.empty()) form.SaveDatFile();
   });

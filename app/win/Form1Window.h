@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 #include "FormView.h"
@@ -30,13 +29,6 @@ enum ControlId : int {
 
 inline constexpr wchar_t kFormTitle[] = L"q418 - 文字置換";
 inline constexpr int kEditMaxLength = 255;
-
-struct Form1Events {
-  std::function<void()> show;    // before the window first becomes visible
-  std::function<void()> ok;      // OK button, Enter, Alt+Y
-  std::function<void()> cancel;  // Cancel button, Escape, Alt+N, the end of the session (then close follows at once)
-  std::function<void()> close;   // every way of closing, while the window still exists
-};
 
 class Form1Window final : public FormView {
  public:

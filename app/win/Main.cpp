@@ -18,12 +18,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   if (!window.Created()) return 1;
   q418::platform::SetEscapeProvider(&SystemEscapeKeyDown);
   q418::TForm1 form(window);
-  window.SetEvents({
-      .show = [&form] { form.FormShow(); },
-      .ok = [&form] { form.Button1Click(); },
-      .cancel = [&form] { form.Button2Click(); },
-      .close = [&form] { form.FormClose(); },
-  });
+  window.SetEvents(form.Events());
   window.Show(showCommand);
   window.RunMessageLoop();
   return form.ExitCode();

@@ -25,7 +25,7 @@ Q_DECLARE_METATYPE(QList<q418::ScreenArea>)
 
 namespace {
 
-// A window whose handlers only record what the keys raised; Cancel closes
+// A window whose events only record what the keys raised; Cancel closes
 // it as the form's logic does.
 struct Recorded {
   std::unique_ptr<FormQt> window;
@@ -37,14 +37,15 @@ std::unique_ptr<Recorded> MakeWindow() {
   r->window = std::make_unique<FormQt>(u"/nonexistent/q418");
   FormQt* w = r->window.get();
   std::vector<std::string>* events = &r->events;
-  w->SetHandlers({
-      [events] { events->push_back("show"); },
-      [events] { events->push_back("ok"); },
-      [events, w] {
-        events->push_back("cancel");
-        w->CloseForm();
-      },
-      [events] { events->push_back("close"); },
+  w->SetEvents({
+      .show = [events] { events->push_back("show"); },
+      .ok = [events] { events->push_back("ok"); },
+      .cancel =
+          [events, w] {
+            events->push_back("cancel");
+            w->CloseForm();
+          },
+      .close = [events] { events->push_back("close"); },
   });
   return r;
 }
@@ -72,8 +73,8 @@ class TestQtForm : public QObject {
   void layoutMatchesTheTable();
   void windowIsFixedWithoutMaximize();
   void panelsAreMoneyGreenInTheScreenshot();
-  void keysRaiseTheHandlers_data();
-  void keysRaiseTheHandlers();
+  void keysRaiseTheEvents_data();
+  void keysRaiseTheEvents();
   void closeBoxIsCancelThenFormClose();
   void formShowRunsOnceWithFocusInEdit1();
   void tabOrder();
@@ -175,7 +176,7 @@ void TestQtForm::panelsAreMoneyGreenInTheScreenshot() {
   }
 }
 
-void TestQtForm::keysRaiseTheHandlers_data() {
+void TestQtForm::keysRaiseTheEvents_data() {
   QTest::addColumn<QString>("focus");
   QTest::addColumn<int>("key");
   QTest::addColumn<int>("modifiers");
@@ -196,7 +197,7 @@ void TestQtForm::keysRaiseTheHandlers_data() {
   QTest::newRow("Space on CheckBox1 is no click") << "CheckBox1" << int(Qt::Key_Space) << none << "";
 }
 
-void TestQtForm::keysRaiseTheHandlers() {
+void TestQtForm::keysRaiseTheEvents() {
   QFETCH(QString, focus);
   QFETCH(int, key);
   QFETCH(int, modifiers);

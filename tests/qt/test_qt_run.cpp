@@ -71,11 +71,12 @@ struct Run {
     form = std::make_unique<TForm1>(*window);
     TForm1* f = form.get();
     int* closes = &formCloses;
-    window->SetHandlers({[f] { f->FormShow(); }, [f] { f->Button1Click(); }, [f] { f->Button2Click(); },
-                         [f, closes] {
-                           ++*closes;
-                           f->FormClose();
-                         }});
+    Form1Events events = f->Events();
+    events.close = [f, closes] {
+      ++*closes;
+      f->FormClose();
+    };
+    window->SetEvents(std::move(events));
     window->show();
     QApplication::setActiveWindow(window.get());
     return QTest::qWaitForWindowActive(window.get());
