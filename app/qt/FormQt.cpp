@@ -24,9 +24,7 @@ namespace q418 {
 
 namespace {
 
-const QColor kMoneyGreen(192, 220, 192);
-constexpr int kClientWidth = 311;
-constexpr int kClientHeight = 207;
+const QColor kMoneyGreen(layout::kColour.red, layout::kColour.green, layout::kColour.blue);
 
 QString ToQString(const std::u16string& s) { return QString::fromStdU16String(s); }
 
@@ -37,11 +35,42 @@ void PaintMoneyGreen(QWidget& w) {
   w.setAutoFillBackground(true);
 }
 
-template <class W>
-W* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(left, top, width, height);
+// One control of the layout, as the widget of its kind.
+QWidget* MakeControl(const layout::Control& c, QWidget* parent) {
+  const QString caption = QString::fromUtf16(c.caption);
+  QWidget* w = nullptr;
+  switch (c.kind) {
+    case layout::Kind::Panel: {
+      auto* panel = new QFrame(parent);
+      PaintMoneyGreen(*panel);
+      panel->setFrameStyle(QFrame::Panel | QFrame::Raised);  // the panels' raised edge
+      panel->setLineWidth(1);
+      w = panel;
+      break;
+    }
+    case layout::Kind::Label:
+    case layout::Kind::CentredLabel: {
+      auto* label = new QLabel(caption, parent);
+      if (c.kind == layout::Kind::CentredLabel) label->setAlignment(Qt::AlignCenter);
+      w = label;
+      break;
+    }
+    case layout::Kind::Edit:
+      w = new QLineEdit(caption, parent);
+      break;
+    case layout::Kind::CheckBox:
+      w = new QCheckBox(caption, parent);
+      break;
+    case layout::Kind::DefaultButton:
+    case layout::Kind::Button: {
+      auto* button = new QPushButton(caption, parent);
+      button->setDefault(c.kind == layout::Kind::DefaultButton);
+      w = button;
+      break;
+    }
+  }
+  w->setObjectName(QString::fromLatin1(c.objectName));
+  w->setGeometry(c.left, c.top, c.width, c.height);
   return w;
 }
 
@@ -74,21 +103,21 @@ class KeyRepeatFilter : public QObject {
 
 }  // namespace
 
-QString FormTitle() { return QStringLiteral(u"q418 - 文字置換"); }
+QString FormTitle() { return QString::fromUtf16(layout::kTitle); }
 
 FormQt::FormQt(std::u16string executablePath) : executablePath_(std::move(executablePath)) {
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QString::fromLatin1(layout::kFormObjectName));
   // A main window with a title bar, system menu, minimize and close box,
   // but no maximize and no help button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowTitle(FormTitle());
   setWindowIcon(MakeIcon());
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(13);
+  QFont font(QString::fromUtf16(layout::kFontFamily));
+  font.setPixelSize(layout::kFontPixels);
   setFont(font);
   PaintMoneyGreen(*this);
-  setFixedSize(kClientWidth, kClientHeight);
+  setFixedSize(layout::kClientWidth, layout::kClientHeight);
   setSizeGripEnabled(false);
   BuildControls();
   SetTabOrder();
@@ -97,50 +126,42 @@ FormQt::FormQt(std::u16string executablePath) : executablePath_(std::move(execut
 FormQt::~FormQt() = default;
 
 void FormQt::BuildControls() {
-  panel1_ = Place<QFrame>(this, "Panel1", 0, 0, 311, 166);
-  panel2_ = Place<QFrame>(this, "Panel2", 0, 166, 311, 41);
-  for (QFrame* panel : {panel1_, panel2_}) {
-    PaintMoneyGreen(*panel);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);  // the panels' raised edge
-    panel->setLineWidth(1);
+  for (const layout::Control& c : layout::kControls) {
+    QWidget* parent = c.parent == layout::Form1 ? this : controls_[layout::IndexOf(c.parent)];
+    controls_[layout::IndexOf(c.name)] = MakeControl(c, parent);
   }
+  edit1_ = ControlAs<QLineEdit>(layout::Edit1);
+  edit2_ = ControlAs<QLineEdit>(layout::Edit2);
+  checkBox1_ = ControlAs<QCheckBox>(layout::CheckBox1);
+  checkBox2_ = ControlAs<QCheckBox>(layout::CheckBox2);
+  labelM_ = ControlAs<QLabel>(layout::LabelM);
 
-  label1_ = Place<QLabel>(panel1_, "Label1", 8, 8, 87, 16);
-  label1_->setText(QStringLiteral(u"置換前の文字"));
-  edit1_ = Place<QLineEdit>(panel1_, "Edit1", 24, 24, 281, 21);
-  label2_ = Place<QLabel>(panel1_, "Label2", 8, 56, 87, 16);
-  label2_->setText(QStringLiteral(u"置換後の文字"));
-  edit2_ = Place<QLineEdit>(panel1_, "Edit2", 24, 72, 281, 21);
-  checkBox1_ = Place<QCheckBox>(panel1_, "CheckBox1", 8, 104, 145, 17);
-  checkBox1_->setText(QStringLiteral(u"文字の一部が合致"));
-  checkBox2_ = Place<QCheckBox>(panel1_, "CheckBox2", 8, 128, 201, 17);
-  checkBox2_->setText(QStringLiteral(u"大文字・小文字を区別しない"));
-  labelM_ = Place<QLabel>(panel1_, "LabelM", 1, 149, 309, 16);
-  labelM_->setAlignment(Qt::AlignCenter);
-  labelM_->setText(QStringLiteral("LabelM"));
-
-  button1_ = Place<QPushButton>(panel2_, "Button1", 4, 4, 85, 35);
-  button1_->setText(QStringLiteral(u"ＯＫ (&Y)"));
-  button1_->setDefault(true);
-  button2_ = Place<QPushButton>(panel2_, "Button2", 100, 4, 130, 35);
-  button2_->setText(QStringLiteral(u"キャンセル (&N)"));
-
-  limit1_ = new LimitValidator(kEditLimit, edit1_);
-  limit2_ = new LimitValidator(kEditLimit, edit2_);
+  limit1_ = new LimitValidator(layout::kEditLimit, edit1_);
+  limit2_ = new LimitValidator(layout::kEditLimit, edit2_);
   edit1_->setValidator(limit1_);
   edit2_->setValidator(limit2_);
 
-  connect(button1_, &QPushButton::clicked, this, [this] {
+  connect(ControlAs<QPushButton>(layout::Button1), &QPushButton::clicked, this, [this] {
     if (events_.ok) events_.ok();
   });
-  connect(button2_, &QPushButton::clicked, this, [this] {
+  connect(ControlAs<QPushButton>(layout::Button2), &QPushButton::clicked, this, [this] {
     if (events_.cancel) events_.cancel();
   });
 }
 
+template <class W>
+W* FormQt::ControlAs(layout::ControlName name) const {
+  return static_cast<W*>(controls_[layout::IndexOf(name)]);
+}
+
 void FormQt::SetTabOrder() {
-  QWidget* order[] = {edit1_, edit2_, checkBox1_, checkBox2_, button1_, button2_};
-  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  QWidget* previous = nullptr;
+  for (const layout::Control& c : layout::kControls) {
+    if (!layout::TakesFocus(c.kind)) continue;
+    QWidget* w = controls_[layout::IndexOf(c.name)];
+    if (previous != nullptr) setTabOrder(previous, w);
+    previous = w;
+  }
   edit1_->setFocus();
 }
 

@@ -1,26 +1,24 @@
-// The dialog with Qt Widgets: the layout in pixels, the keys of a plain
-// dialog (Enter is OK, Escape is Cancel, Alt+Y and Alt+N), and the
-// operations the form's logic needs of a window. It reports the user's
-// actions through Form1Events.
+// The dialog with Qt Widgets: the layout of FormLayout.h mapped onto
+// widgets, the keys of a plain dialog (Enter is OK, Escape is Cancel, Alt+Y
+// and Alt+N), and the operations the form's logic needs of a window. It
+// reports the user's actions through Form1Events.
 #pragma once
 
 #include <QDialog>
+#include <array>
 #include <string>
 
+#include "FormLayout.h"
 #include "FormView.h"
 
 class QCheckBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QWidget;
 
 namespace q418 {
 
 class LimitValidator;
-
-inline constexpr int kEditLimit = 255;  // code units the user may enter
 
 class FormQt : public QDialog, public FormView {
  public:
@@ -58,6 +56,8 @@ class FormQt : public QDialog, public FormView {
  private:
   void BuildControls();
   void SetTabOrder();
+  template <class W>
+  W* ControlAs(layout::ControlName name) const;
 
   std::u16string executablePath_;
   Form1Events events_;
@@ -65,17 +65,12 @@ class FormQt : public QDialog, public FormView {
   bool closeRequested_ = false;  // CloseForm was called
   bool closed_ = false;          // FormClose ran
 
-  QFrame* panel1_ = nullptr;
-  QFrame* panel2_ = nullptr;
-  QLabel* label1_ = nullptr;
+  std::array<QWidget*, layout::kControlCount> controls_{};  // in the order of layout::kControls
   QLineEdit* edit1_ = nullptr;
-  QLabel* label2_ = nullptr;
   QLineEdit* edit2_ = nullptr;
   QCheckBox* checkBox1_ = nullptr;
   QCheckBox* checkBox2_ = nullptr;
   QLabel* labelM_ = nullptr;
-  QPushButton* button1_ = nullptr;
-  QPushButton* button2_ = nullptr;
   LimitValidator* limit1_ = nullptr;
   LimitValidator* limit2_ = nullptr;
 };

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <array>
 
 #include "Placement.h"
 
@@ -13,38 +12,14 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"q418Form1";
 constexpr wchar_t kPanelClass[] = L"q418Panel";
-constexpr COLORREF kMoneyGreen = RGB(192, 220, 192);
-constexpr int kClientWidth = 311;
-constexpr int kClientHeight = 207;
-constexpr int kFontHeight = -13;  // negative: character height without internal leading
+constexpr COLORREF kMoneyGreen = RGB(layout::kColour.red, layout::kColour.green, layout::kColour.blue);
 constexpr UINT kMsgFinish = WM_APP + 1;
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
 
-enum class Kind { Panel, Label, CentredLabel, Edit, CheckBox, DefaultButton, Button };
+using layout::Kind;
 
-struct ControlSpec {
-  int id;
-  int parent;  // 0: the form
-  Kind kind;
-  int left, top, width, height;
-  const wchar_t* caption;
-};
-
-// In creation order, which is also the tab order.
-constexpr std::array<ControlSpec, 11> kLayout{{
-    {kPanel1, 0, Kind::Panel, 0, 0, 311, 166, L""},
-    {kLabel1, kPanel1, Kind::Label, 8, 8, 87, 16, L"置換前の文字"},
-    {kEdit1, kPanel1, Kind::Edit, 24, 24, 281, 21, L""},
-    {kLabel2, kPanel1, Kind::Label, 8, 56, 87, 16, L"置換後の文字"},
-    {kEdit2, kPanel1, Kind::Edit, 24, 72, 281, 21, L""},
-    {kCheckBox1, kPanel1, Kind::CheckBox, 8, 104, 145, 17, L"文字の一部が合致"},
-    {kCheckBox2, kPanel1, Kind::CheckBox, 8, 128, 201, 17, L"大文字・小文字を区別しない"},
-    {kLabelM, kPanel1, Kind::CentredLabel, 1, 149, 309, 16, L"LabelM"},
-    {kPanel2, 0, Kind::Panel, 0, 166, 311, 41, L""},
-    {kButton1, kPanel2, Kind::DefaultButton, 4, 4, 85, 35, L"ＯＫ (&Y)"},
-    {kButton2, kPanel2, Kind::Button, 100, 4, 130, 35, L"キャンセル (&N)"},
-}};
+const wchar_t* Wide(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
 
 struct WindowClassStyle {
   const wchar_t* className;
@@ -254,13 +229,15 @@ Form1Window::Form1Window() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterClasses(instance, FormProc)) return;
 
-  RECT outer{0, 0, kClientWidth, kClientHeight};
+  RECT outer{0, 0, layout::kClientWidth, layout::kClientHeight};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
-  hwnd_ = CreateWindowExW(kFormExStyle, kFormClass, kFormTitle, kFormStyle, 50, 50, outer.right - outer.left,
+  hwnd_ = CreateWindowExW(kFormExStyle, kFormClass, Wide(layout::kTitle), kFormStyle, 50, 50, outer.right - outer.left,
                           outer.bottom - outer.top, nullptr, nullptr, instance, this);
   if (hwnd_ == nullptr) return;
-  font_ = CreateFontW(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+  // A negative height is the characters' height without internal leading.
+  font_ = CreateFontW(-layout::kFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                      Wide(layout::kFontFamily));
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   CreateControls();
 }
@@ -275,28 +252,27 @@ Form1Window::~Form1Window() {
 
 void Form1Window::CreateControls() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  for (const ControlSpec& c : kLayout) {
+  for (const layout::Control& c : layout::kControls) {
     const WindowClassStyle s = StyleOf(c.kind);
-    HWND parent = c.parent == 0 ? hwnd_ : Control(c.parent);
-    HWND control = CreateWindowExW(s.exStyle, s.className, c.caption, s.style, c.left, c.top, c.width, c.height,
-                                   parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+    HWND parent = c.parent == layout::Form1 ? hwnd_ : Control(c.parent);
+    HWND control = CreateWindowExW(s.exStyle, s.className, Wide(c.caption), s.style, c.left, c.top, c.width,
+                                   c.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(c.name))),
+                                   instance, nullptr);
     if (control == nullptr) continue;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     if (c.kind == Kind::Edit) {
-      SendMessageW(control, EM_LIMITTEXT, kEditMaxLength, 0);
+      SendMessageW(control, EM_LIMITTEXT, layout::kEditLimit, 0);
       SetWindowSubclass(control, SingleLineEditProc, 0, 0);
     }
   }
 }
 
-HWND Form1Window::Control(int id) const {
+HWND Form1Window::Control(layout::ControlName name) const {
   if (hwnd_ == nullptr) return nullptr;
-  for (const ControlSpec& c : kLayout) {
-    if (c.id != id) continue;
-    HWND parent = c.parent == 0 ? hwnd_ : GetDlgItem(hwnd_, c.parent);
-    return parent == nullptr ? nullptr : GetDlgItem(parent, id);
-  }
-  return nullptr;
+  if (name == layout::Form1) return hwnd_;
+  const layout::ControlName parentName = layout::ControlOf(name).parent;
+  HWND parent = parentName == layout::Form1 ? hwnd_ : GetDlgItem(hwnd_, IdOf(parentName));
+  return parent == nullptr ? nullptr : GetDlgItem(parent, IdOf(name));
 }
 
 void Form1Window::Show(int showCommand) {
@@ -304,8 +280,8 @@ void Form1Window::Show(int showCommand) {
   if (events_.show) events_.show();
   ShowWindow(hwnd_, showCommand);
   UpdateWindow(hwnd_);
-  FocusControl(Control(kEdit1));
-  SendMessageW(Control(kEdit1), EM_SETSEL, 0, -1);
+  FocusControl(Control(layout::Edit1));
+  SendMessageW(Control(layout::Edit1), EM_SETSEL, 0, -1);
 }
 
 // As in a dialog, a focused push button becomes the default button, and
@@ -313,8 +289,8 @@ void Form1Window::Show(int showCommand) {
 void Form1Window::FocusControl(HWND target) {
   if (target == nullptr) return;
   SetFocus(target);
-  HWND ok = Control(kButton1);
-  HWND cancel = Control(kButton2);
+  HWND ok = Control(layout::Button1);
+  HWND cancel = Control(layout::Button2);
   HWND defaultButton = target == cancel ? cancel : ok;
   for (HWND button : {ok, cancel}) {
     SendMessageW(button, BM_SETSTYLE, button == defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
@@ -345,7 +321,7 @@ LRESULT Form1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
   HWND hwnd = hwnd_;
   switch (msg) {
     case DM_GETDEFID:  // asked by the dialog manager for Enter
-      return MAKELRESULT(kButton1, DC_HASDEFID);
+      return MAKELRESULT(IdOf(layout::Button1), DC_HASDEFID);
     case WM_COMMAND:
       OnCommand(LOWORD(wp), HIWORD(wp));
       return 0;
@@ -363,7 +339,7 @@ LRESULT Form1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
         focusBeforeDeactivation_ = GetFocus();
       } else if (HIWORD(wp) == 0) {
         HWND target = focusBeforeDeactivation_;
-        if (target == nullptr || !IsChild(hwnd, target)) target = Control(kEdit1);
+        if (target == nullptr || !IsChild(hwnd, target)) target = Control(layout::Edit1);
         FocusControl(target);
       }
       return 0;
@@ -392,15 +368,17 @@ LRESULT Form1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 void Form1Window::OnCommand(int id, int code) {
   if (closeRequested_ || finished_) return;
-  if ((id == kButton1 || id == kButton2) && code == BN_CLICKED) {
-    const auto& handler = id == kButton1 ? events_.ok : events_.cancel;
+  const bool ok = id == IdOf(layout::Button1);
+  if ((ok || id == IdOf(layout::Button2)) && code == BN_CLICKED) {
+    const auto& handler = ok ? events_.ok : events_.cancel;
     if (handler) handler();
     return;
   }
   // Any other way text arrives (a context menu's paste, for one) is
   // cleaned here.
-  if ((id == kEdit1 || id == kEdit2) && code == EN_CHANGE) {
-    HWND edit = Control(id);
+  const bool edit1 = id == IdOf(layout::Edit1);
+  if ((edit1 || id == IdOf(layout::Edit2)) && code == EN_CHANGE) {
+    HWND edit = Control(edit1 ? layout::Edit1 : layout::Edit2);
     RemoveLineBreaks(edit);
     DropHalfPairCutAtLimit(edit);
   }
@@ -424,28 +402,28 @@ void Form1Window::Finish() {
   DestroyWindow(hwnd_);
 }
 
-std::u16string Form1Window::Edit1Text() const { return ToU16(WindowText(Control(kEdit1))); }
+std::u16string Form1Window::Edit1Text() const { return ToU16(WindowText(Control(layout::Edit1))); }
 
-void Form1Window::SetEdit1Text(const std::u16string& s) { SetWindowTextW(Control(kEdit1), ToWide(s).c_str()); }
+void Form1Window::SetEdit1Text(const std::u16string& s) { SetWindowTextW(Control(layout::Edit1), ToWide(s).c_str()); }
 
-std::u16string Form1Window::Edit2Text() const { return ToU16(WindowText(Control(kEdit2))); }
+std::u16string Form1Window::Edit2Text() const { return ToU16(WindowText(Control(layout::Edit2))); }
 
-void Form1Window::SetEdit2Text(const std::u16string& s) { SetWindowTextW(Control(kEdit2), ToWide(s).c_str()); }
+void Form1Window::SetEdit2Text(const std::u16string& s) { SetWindowTextW(Control(layout::Edit2), ToWide(s).c_str()); }
 
 bool Form1Window::CheckBox1Checked() const {
-  return SendMessageW(Control(kCheckBox1), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return SendMessageW(Control(layout::CheckBox1), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void Form1Window::SetCheckBox1Checked(bool on) {
-  SendMessageW(Control(kCheckBox1), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(Control(layout::CheckBox1), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 bool Form1Window::CheckBox2Checked() const {
-  return SendMessageW(Control(kCheckBox2), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return SendMessageW(Control(layout::CheckBox2), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void Form1Window::SetCheckBox2Checked(bool on) {
-  SendMessageW(Control(kCheckBox2), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(Control(layout::CheckBox2), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // A minimized window reports a parking position; the position to keep is
@@ -483,16 +461,15 @@ void Form1Window::SetWindowPosition(int left, int top) {
   SetWindowPos(hwnd_, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Form1Window::SetLabelMCaption(const std::u16string& s) { SetWindowTextW(Control(kLabelM), ToWide(s).c_str()); }
+void Form1Window::SetLabelMCaption(const std::u16string& s) { SetWindowTextW(Control(layout::LabelM), ToWide(s).c_str()); }
 
 void Form1Window::BeepAndFocusEdit1(unsigned beep) {
   MessageBeep(beep);
-  FocusControl(Control(kEdit1));
+  FocusControl(Control(layout::Edit1));
 }
 
 void Form1Window::ShowError(const std::u16string& message) {
-  MessageBoxW(hwnd_, reinterpret_cast<const wchar_t*>(message.c_str()), kFormTitle,
-              MB_OK | MB_ICONERROR);
+  MessageBoxW(hwnd_, Wide(message.c_str()), Wide(layout::kTitle), MB_OK | MB_ICONERROR);
 }
 
 // Closing waits for the handler that asked for it to return.

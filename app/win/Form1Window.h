@@ -1,5 +1,5 @@
-// The Win32 dialog: one top-level window with two panels and the controls
-// laid out in pixels at 96 DPI. It implements what the form's logic needs of
+// The Win32 dialog: one top-level window with the panels and controls of
+// FormLayout.h, mapped onto window classes and styles. It implements what the form's logic needs of
 // a window and reports the user's actions through Form1Events.
 #pragma once
 
@@ -7,28 +7,23 @@
 
 #include <string>
 
+#include "FormLayout.h"
 #include "FormView.h"
 
 namespace q418::win {
 
-// Control identifiers. OK and Cancel carry the identifiers the dialog
-// manager sends for Enter and Escape.
-enum ControlId : int {
-  kButton1 = IDOK,
-  kButton2 = IDCANCEL,
-  kEdit1 = 101,
-  kEdit2 = 102,
-  kCheckBox1 = 103,
-  kCheckBox2 = 104,
-  kLabel1 = 111,
-  kLabel2 = 112,
-  kLabelM = 113,
-  kPanel1 = 201,
-  kPanel2 = 202,
-};
-
-inline constexpr wchar_t kFormTitle[] = L"q418 - 文字置換";
-inline constexpr int kEditMaxLength = 255;
+// The identifier of a control's window. OK and Cancel carry the
+// identifiers the dialog manager sends for Enter and Escape.
+constexpr int IdOf(layout::ControlName name) {
+  switch (name) {
+    case layout::Button1:
+      return IDOK;
+    case layout::Button2:
+      return IDCANCEL;
+    default:
+      return 100 + static_cast<int>(name);
+  }
+}
 
 class Form1Window final : public FormView {
  public:
@@ -40,7 +35,7 @@ class Form1Window final : public FormView {
 
   bool Created() const { return hwnd_ != nullptr; }
   HWND Handle() const { return hwnd_; }
-  HWND Control(int id) const;
+  HWND Control(layout::ControlName name) const;
   void SetEvents(Form1Events events) { events_ = std::move(events); }
 
   // Raises show, then makes the window visible with the focus in Edit1.

@@ -63,6 +63,27 @@ W* Child(QWidget& window, const char* name) {
 
 QString Repeat(QChar c, int n) { return QString(n, c); }
 
+// The widget class each kind of control is made of.
+QString ClassOfKind(layout::Kind kind) {
+  switch (kind) {
+    case layout::Kind::Panel:
+      return QStringLiteral("QFrame");
+    case layout::Kind::Label:
+    case layout::Kind::CentredLabel:
+      return QStringLiteral("QLabel");
+    case layout::Kind::Edit:
+      return QStringLiteral("QLineEdit");
+    case layout::Kind::CheckBox:
+      return QStringLiteral("QCheckBox");
+    default:
+      return QStringLiteral("QPushButton");
+  }
+}
+
+QString ObjectNameOf(layout::ControlName name) {
+  return QString::fromLatin1(name == layout::Form1 ? layout::kFormObjectName : layout::ControlOf(name).objectName);
+}
+
 }  // namespace
 
 class TestQtForm : public QObject {
@@ -97,21 +118,10 @@ void TestQtForm::layoutMatchesTheTable_data() {
   QTest::addColumn<QRect>("geometry");
   QTest::addColumn<QString>("caption");
   QTest::addColumn<QString>("kind");
-  auto row = [](const char* name, const char* parent, QRect g, const char16_t* caption, const char* kind) {
-    QTest::newRow(name) << QString::fromLatin1(parent) << g << QString::fromUtf16(caption)
-                        << QString::fromLatin1(kind);
-  };
-  row("Panel1", "Form1", {0, 0, 311, 166}, u"", "QFrame");
-  row("Label1", "Panel1", {8, 8, 87, 16}, u"置換前の文字", "QLabel");
-  row("Edit1", "Panel1", {24, 24, 281, 21}, u"", "QLineEdit");
-  row("Label2", "Panel1", {8, 56, 87, 16}, u"置換後の文字", "QLabel");
-  row("Edit2", "Panel1", {24, 72, 281, 21}, u"", "QLineEdit");
-  row("CheckBox1", "Panel1", {8, 104, 145, 17}, u"文字の一部が合致", "QCheckBox");
-  row("CheckBox2", "Panel1", {8, 128, 201, 17}, u"大文字・小文字を区別しない", "QCheckBox");
-  row("LabelM", "Panel1", {1, 149, 309, 16}, u"LabelM", "QLabel");
-  row("Panel2", "Form1", {0, 166, 311, 41}, u"", "QFrame");
-  row("Button1", "Panel2", {4, 4, 85, 35}, u"ＯＫ (&Y)", "QPushButton");
-  row("Button2", "Panel2", {100, 4, 130, 35}, u"キャンセル (&N)", "QPushButton");
+  for (const layout::Control& c : layout::kControls) {
+    QTest::newRow(c.objectName) << ObjectNameOf(c.parent) << QRect(c.left, c.top, c.width, c.height)
+                                << QString::fromUtf16(c.caption) << ClassOfKind(c.kind);
+  }
 }
 
 // Read back from the widgets after showing, so a layout or a style that
@@ -133,20 +143,21 @@ void TestQtForm::layoutMatchesTheTable() {
   if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text();
   if (auto* edit = qobject_cast<QLineEdit*>(w)) text = edit->text();
   QCOMPARE(text, caption);
-  QCOMPARE(w->font().pixelSize(), 13);
-  QCOMPARE(w->font().family(), QStringLiteral("Tahoma"));
+  QCOMPARE(w->font().pixelSize(), layout::kFontPixels);
+  QCOMPARE(w->font().family(), QString::fromUtf16(layout::kFontFamily));
 }
 
 void TestQtForm::windowIsFixedWithoutMaximize() {
   auto r = MakeWindow();
   FormQt& w = *r->window;
   QVERIFY(ShowActive(w));
-  QCOMPARE(w.windowTitle(), QStringLiteral(u"q418 - 文字置換"));
-  QCOMPARE(w.size(), QSize(311, 207));
-  QCOMPARE(w.minimumSize(), QSize(311, 207));
-  QCOMPARE(w.maximumSize(), QSize(311, 207));
+  const QSize client(layout::kClientWidth, layout::kClientHeight);
+  QCOMPARE(w.windowTitle(), QString::fromUtf16(layout::kTitle));
+  QCOMPARE(w.size(), client);
+  QCOMPARE(w.minimumSize(), client);
+  QCOMPARE(w.maximumSize(), client);
   w.resize(500, 400);
-  QCOMPARE(w.size(), QSize(311, 207));
+  QCOMPARE(w.size(), client);
   const Qt::WindowFlags flags = w.windowFlags();
   QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
   QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
@@ -167,9 +178,9 @@ void TestQtForm::panelsAreMoneyGreenInTheScreenshot() {
   w.SetCheckBox1Checked(true);
   QVERIFY(ShowActive(w));
   const QImage image = w.grab().toImage();
-  QCOMPARE(image.size(), QSize(311, 207));
+  QCOMPARE(image.size(), QSize(layout::kClientWidth, layout::kClientHeight));
   QVERIFY(image.save(QStringLiteral(Q418_SCREENSHOT_DIR "/qt-dialog.png")));
-  const QColor green(192, 220, 192);
+  const QColor green(layout::kColour.red, layout::kColour.green, layout::kColour.blue);
   // Empty spots of both panels: right of the labels, right of the buttons.
   for (QPoint p : {QPoint(200, 10), QPoint(300, 110), QPoint(3, 160), QPoint(280, 180), QPoint(305, 203)}) {
     QCOMPARE(image.pixelColor(p), green);
@@ -357,7 +368,7 @@ void TestQtForm::inputMethodKeepsSurrogatePairsWhole() {
   event.setCommitString(committed);
   QApplication::sendEvent(edit, &event);
   QCOMPARE(edit->text(), Repeat('a', before) + kept);
-  QVERIFY(edit->text().size() <= kEditLimit);
+  QVERIFY(edit->text().size() <= layout::kEditLimit);
 }
 
 void TestQtForm::limitEdit_data() {
