@@ -15,7 +15,9 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "Placement.h"
 #include "TextLimit.h"
@@ -27,6 +29,11 @@ namespace {
 const QColor kMoneyGreen(layout::kColour.red, layout::kColour.green, layout::kColour.blue);
 
 QString ToQString(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+// QRect's right and bottom are inclusive, and its width may not fit an int.
+PixelRect ToPixelRect(const QRect& r) {
+  return {r.left(), r.top(), std::int64_t{r.right()} + 1, std::int64_t{r.bottom()} + 1};
+}
 
 void PaintMoneyGreen(QWidget& w) {
   QPalette palette = w.palette();
@@ -187,11 +194,12 @@ void FormQt::SetWindowPosition(int left, int top) {
   const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
   const int titleHeight = margins.top() > 0 ? margins.top() : style()->pixelMetric(QStyle::PM_TitleBarHeight);
   const QSize frame(width() + margins.left() + margins.right(), height() + margins.top() + margins.bottom());
-  QList<ScreenArea> screens;
+  std::vector<Screen> screens;
   for (const QScreen* screen : QGuiApplication::screens()) {
-    screens.append({screen->geometry(), screen->availableGeometry()});
+    screens.push_back({ToPixelRect(screen->geometry()), ToPixelRect(screen->availableGeometry())});
   }
-  move(PlaceWindow(QPoint(left, top), frame, titleHeight, screens));
+  const PixelPoint p = PlaceOnScreens({left, top}, frame.width(), frame.height(), titleHeight, screens);
+  move(p.x, p.y);
 }
 
 void FormQt::SetLabelMCaption(const std::u16string& s) { labelM_->setText(ToQString(s)); }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Placement.h"
+#include "Screens.h"
 
 namespace q418::win {
 

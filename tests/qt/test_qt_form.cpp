@@ -1,5 +1,6 @@
 // The Qt dialog driven through its real widgets: layout, captions, colours,
-// keys, focus, the text limit, and where the window opens.
+// keys, focus, the text limit, and where the window opens on the screen
+// (the placement rule itself is tested in tests/test_placement.cpp).
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -10,18 +11,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FormQt.h"
-#include "Placement.h"
 #include "TextLimit.h"
 
 using namespace q418;
-
-Q_DECLARE_METATYPE(QList<q418::ScreenArea>)
 
 namespace {
 
@@ -108,8 +105,6 @@ class TestQtForm : public QObject {
   void inputMethodKeepsSurrogatePairsWhole();
   void limitEdit_data();
   void limitEdit();
-  void placeWindow_data();
-  void placeWindow();
   void savedPositionOnTheScreen();
 };
 
@@ -403,62 +398,6 @@ void TestQtForm::limitEdit() {
   const EditResult r = LimitEdit(before, after, cursor, limit);
   QCOMPARE(r.text, kept);
   QCOMPARE(r.cursor, keptCursor);
-}
-
-void TestQtForm::placeWindow_data() {
-  QTest::addColumn<QPoint>("saved");
-  QTest::addColumn<QList<ScreenArea>>("screens");
-  QTest::addColumn<QPoint>("placed");
-  // Screens of 1920 x 1080 with a panel of 40 pixels at the bottom.
-  const ScreenArea left{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
-  const ScreenArea right{{1920, 0, 1280, 1024}, {1920, 30, 1280, 994}};
-  const QList<ScreenArea> one{left};
-  const QList<ScreenArea> two{left, right};
-  QTest::newRow("inside") << QPoint(50, 50) << one << QPoint(50, 50);
-  QTest::newRow("half off the left edge") << QPoint(-300, 100) << one << QPoint(-300, 100);
-  QTest::newRow("title bar just on the bottom row") << QPoint(100, 1079) << one << QPoint(100, 1079);
-  QTest::newRow("just below the screen") << QPoint(100, 1080) << one << QPoint(100, 1040 - 237);
-  QTest::newRow("title bar above the top") << QPoint(100, -40) << one << QPoint(100, 0);
-  QTest::newRow("far right, one screen") << QPoint(5000, 500) << one << QPoint(1920 - 317, 500);
-  QTest::newRow("far left up") << QPoint(-5000, -5000) << one << QPoint(0, 0);
-  QTest::newRow("on the second screen") << QPoint(2000, 900) << two << QPoint(2000, 900);
-  QTest::newRow("below the second screen") << QPoint(2500, 1500) << two << QPoint(2500, 1024 - 237);
-  QTest::newRow("gap under the second screen, nearest is the first")
-      << QPoint(1700, 1100) << two << QPoint(1920 - 317, 1040 - 237);
-  QTest::newRow("no screens") << QPoint(-9000, 9000) << QList<ScreenArea>{} << QPoint(-9000, 9000);
-  QTest::newRow("screen smaller than the window")
-      << QPoint(500, 500) << QList<ScreenArea>{{{0, 0, 200, 150}, {0, 0, 200, 150}}} << QPoint(0, 0);
-
-  // Saved positions at the limits of int: the window's far edges lie beyond
-  // them, and the distances to the screens exceed 32 bits.
-  const int max = std::numeric_limits<int>::max();
-  const int min = std::numeric_limits<int>::min();
-  const int rightmost = 1920 - 317;
-  const int lowest = 1040 - 237;
-  QTest::newRow("left at int max") << QPoint(max, 50) << one << QPoint(rightmost, 50);
-  QTest::newRow("left at int min") << QPoint(min, 50) << one << QPoint(0, 50);
-  QTest::newRow("top at int max") << QPoint(50, max) << one << QPoint(50, lowest);
-  QTest::newRow("top at int min") << QPoint(50, min) << one << QPoint(50, 0);
-  QTest::newRow("both at int max") << QPoint(max, max) << one << QPoint(rightmost, lowest);
-  QTest::newRow("both at int min") << QPoint(min, min) << one << QPoint(0, 0);
-  QTest::newRow("int max, int min") << QPoint(max, min) << one << QPoint(rightmost, 0);
-  QTest::newRow("int min, int max") << QPoint(min, max) << one << QPoint(0, lowest);
-  QTest::newRow("int max, two screens: the right one")
-      << QPoint(max, 500) << two << QPoint(1920 + 1280 - 317, 500);
-  QTest::newRow("int min, two screens: the left one") << QPoint(min, max) << two << QPoint(0, lowest);
-  const ScreenArea lastColumns{{max - 1919, 0, 1920, 1080}, {max - 1919, 0, 1920, 1080}};
-  QTest::newRow("title bar on a screen's last column at int max")
-      << QPoint(max, 0) << QList<ScreenArea>{lastColumns} << QPoint(max, 0);
-  QTest::newRow("just past that screen, back onto it")
-      << QPoint(max, 1080) << QList<ScreenArea>{lastColumns} << QPoint(max - 316, 1080 - 237);
-}
-
-void TestQtForm::placeWindow() {
-  QFETCH(QPoint, saved);
-  QFETCH(QList<ScreenArea>, screens);
-  QFETCH(QPoint, placed);
-  // The window of 311 x 207 in a frame of 3 pixels and a title bar of 27.
-  QCOMPARE(PlaceWindow(saved, QSize(317, 237), 27, screens), placed);
 }
 
 // On the test's screen the saved position is restored exactly, and a far
