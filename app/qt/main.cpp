@@ -17,7 +17,9 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(q418::FormTitle());
   q418::platform::SetEscapeProvider(&q418::X11EscapeKeyDown);
 
-  q418::FormQt window(QCoreApplication::applicationFilePath().toStdU16String());
+  // From the platform layer rather than Qt: it keeps the bytes of a folder
+  // name that is not UTF-8, so the files beside the executable are found.
+  q418::FormQt window(q418::platform::ExecutablePath());
   q418::TForm1 form(window);
   window.SetEvents(form.Events());
   q418::FollowTheSession(app, [&form] {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Platform.h"
 #include "Screens.h"
 
 namespace q418::win {
@@ -479,16 +480,6 @@ void Form1Window::CloseForm() {
   PostMessageW(hwnd_, kMsgFinish, 0, 0);
 }
 
-std::u16string Form1Window::ExecutablePath() const {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n < path.size()) {
-      path.resize(n);
-      return ToU16(path);
-    }
-    path.resize(path.size() * 2);
-  }
-}
+std::u16string Form1Window::ExecutablePath() const { return platform::ExecutablePath(); }
 
 }  // namespace q418::win
