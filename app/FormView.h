@@ -42,8 +42,13 @@ class FormView {
   // Sounds the beep with the given value and puts the focus into Edit1.
   virtual void BeepAndFocusEdit1(unsigned beep) = 0;
 
+  // Shows the wait cursor over the window while on: reading, replacing and
+  // writing may take a while, during which the window does not answer.
+  virtual void SetBusy(bool on) = 0;
+
   // Tells the user that OK could not do its job: a message box with an
   // error icon, owned by the window, that returns once it is dismissed.
+  // The logic is no longer busy then, so the box has the normal cursor.
   virtual void ShowError(const std::u16string& message) = 0;
 
   // Closes the window; the front end then calls TForm1::FormClose.

@@ -56,6 +56,18 @@ Settings ParseSettings(const std::vector<std::u16string_view>& lines) {
   return s;
 }
 
+// The view shows the wait cursor while one of these exists.
+class BusyScope {
+ public:
+  explicit BusyScope(FormView& view) : view_(view) { view_.SetBusy(true); }
+  ~BusyScope() { view_.SetBusy(false); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  FormView& view_;
+};
+
 void ShowSettings(FormView& view, const Settings& s) {
   view.SetWindowPosition(s.left, s.top);
   view.SetEdit1Text(s.find);
@@ -93,6 +105,7 @@ void TForm1::FormShow() {
   OpenDatFile();
   view_.SetLabelMCaption(u"");
   OKflag = false;
+  const BusyScope busy(view_);
   JG = std::make_unique<TJGdata>();
   const std::u16string fn = TempFile();
   // A file that is there but could not be read must not be answered with an
@@ -126,22 +139,27 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::FormClose() {
-  std::u16string failure;
-  if (OKflag && JG) {
-    if (tempFileUnreadable_) {
-      failure = OkFailedMessage(true, TempFile(), readError_);
-    } else {
-      const OkResult ok = RunOk(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
-                                {view_.CheckBox1Checked(), view_.CheckBox2Checked()}, TempFile());
-      if (!ok.written) failure = OkFailedMessage(false, TempFile(), ok.error);
-    }
-  }
+  const std::u16string failure = OKflag && JG ? RunOkPath() : std::u16string();
   JG.reset();
   if (!DatFile.empty()) SaveDatFile();
   if (!failure.empty()) {
     okFailed_ = true;
     view_.ShowError(failure);
   }
+}
+
+std::u16string TForm1::RunOkPath() {
+  const BusyScope busy(view_);
+  std::u16string failure;
+  if (tempFileUnreadable_) {
+    failure = OkFailedMessage(true, TempFile(), readError_);
+  } else {
+    const OkResult ok = RunOk(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
+                              {view_.CheckBox1Checked(), view_.CheckBox2Checked()}, TempFile());
+    if (!ok.written) failure = OkFailedMessage(false, TempFile(), ok.error);
+  }
+  JG.reset();  // letting go of a large document takes a moment too
+  return failure;
 }
 
 std::u16string OkFailedMessage(bool reading, const std::u16string& file, const std::string& reason) {

@@ -60,6 +60,10 @@ class TForm1 {
   virtual bool ReadTempFile(const std::u16string& fn, std::string& error);
 
  private:
+  // OK's work on JG: replaces and writes, or refuses a file that could not
+  // be read. Returns the message for the user when it failed, else "".
+  std::u16string RunOkPath();
+
   FormView& view_;
   bool tempFileUnreadable_ = false;  // DAZ_TEMP.TXT exists but could not be read
   std::string readError_;            // why, in the system's words

@@ -130,7 +130,7 @@ FormQt::FormQt(std::u16string executablePath) : executablePath_(std::move(execut
   SetTabOrder();
 }
 
-FormQt::~FormQt() = default;
+FormQt::~FormQt() { SetBusy(false); }
 
 void FormQt::BuildControls() {
   for (const layout::Control& c : layout::kControls) {
@@ -208,6 +208,17 @@ void FormQt::SetLabelMCaption(const std::u16string& s) { labelM_->setText(ToQStr
 void FormQt::BeepAndFocusEdit1(unsigned /*beep*/) {
   QApplication::beep();
   edit1_->setFocus(Qt::OtherFocusReason);
+}
+
+// The override cursor is one for the whole application, over every window,
+// as long as the work keeps the event loop from running.
+void FormQt::SetBusy(bool on) {
+  if (on == busy_) return;
+  busy_ = on;
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
 }
 
 // Runs while the window is closing (FormClose is called from closeEvent): the

@@ -42,6 +42,7 @@ class FormQt : public QDialog, public FormView {
   void SetWindowPosition(int left, int top) override;
   void SetLabelMCaption(const std::u16string& s) override;
   void BeepAndFocusEdit1(unsigned beep) override;
+  void SetBusy(bool on) override;
   void ShowError(const std::u16string& message) override;
   void CloseForm() override;
   std::u16string ExecutablePath() const override;
@@ -64,6 +65,7 @@ class FormQt : public QDialog, public FormView {
   bool shown_ = false;           // FormShow ran
   bool closeRequested_ = false;  // CloseForm was called
   bool closed_ = false;          // FormClose ran
+  bool busy_ = false;            // the wait cursor is on
 
   std::array<QWidget*, layout::kControlCount> controls_{};  // in the order of layout::kControls
   QLineEdit* edit1_ = nullptr;

@@ -22,6 +22,8 @@ using layout::Kind;
 
 const wchar_t* Wide(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
 
+HCURSOR WaitCursor() { return LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)); }  // IDC_WAIT
+
 struct WindowClassStyle {
   const wchar_t* className;
   DWORD style;
@@ -344,6 +346,10 @@ LRESULT Form1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
         FocusControl(target);
       }
       return 0;
+    case WM_SETCURSOR:  // a control passes it to its parent first, so the form answers for all
+      if (!busy_) return DefWindowProcW(hwnd, msg, wp, lp);
+      SetCursor(WaitCursor());
+      return TRUE;
     case WM_CLOSE:  // close box, Alt+F4, the system menu
       Finish();
       return 0;
@@ -467,6 +473,17 @@ void Form1Window::SetLabelMCaption(const std::u16string& s) { SetWindowTextW(Con
 void Form1Window::BeepAndFocusEdit1(unsigned beep) {
   MessageBeep(beep);
   FocusControl(Control(layout::Edit1));
+}
+
+// The work runs inside a message handler, so no message moves the cursor
+// back until it is done; should one come, WM_SETCURSOR keeps the wait cursor.
+void Form1Window::SetBusy(bool on) {
+  if (on == busy_) return;
+  busy_ = on;
+  if (on)
+    cursorBeforeBusy_ = SetCursor(WaitCursor());
+  else
+    SetCursor(cursorBeforeBusy_);
 }
 
 void Form1Window::ShowError(const std::u16string& message) {

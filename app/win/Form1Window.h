@@ -57,6 +57,7 @@ class Form1Window final : public FormView {
   void SetWindowPosition(int left, int top) override;
   void SetLabelMCaption(const std::u16string& s) override;
   void BeepAndFocusEdit1(unsigned beep) override;
+  void SetBusy(bool on) override;
   void ShowError(const std::u16string& message) override;
   void CloseForm() override;
   std::u16string ExecutablePath() const override;
@@ -77,6 +78,8 @@ class Form1Window final : public FormView {
   Form1Events events_;
   bool closeRequested_ = false;
   bool finished_ = false;
+  bool busy_ = false;                  // the wait cursor is on
+  HCURSOR cursorBeforeBusy_ = nullptr;
 };
 
 // Removes every CR and LF: the edit boxes hold one line.

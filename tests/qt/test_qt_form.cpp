@@ -97,6 +97,7 @@ class TestQtForm : public QObject {
   void formShowRunsOnceWithFocusInEdit1();
   void tabOrder();
   void beepPutsFocusBackInEdit1();
+  void busyShowsTheWaitCursor();
   void keyboardStopsAt255();
   void longTextFromTheProgramIsKeptInFull();
   void pasteIsCutToTheLimitWithoutLineBreaks_data();
@@ -267,6 +268,22 @@ void TestQtForm::beepPutsFocusBackInEdit1() {
   r->window->BeepAndFocusEdit1(0xFFFF);
   QCOMPARE(QApplication::focusWidget(), Child<QWidget>(*r->window, "Edit1"));
   QVERIFY(r->window->isVisible());
+}
+
+void TestQtForm::busyShowsTheWaitCursor() {
+  auto r = MakeWindow();
+  QVERIFY(ShowActive(*r->window));
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  r->window->SetBusy(true);
+  QVERIFY(QApplication::overrideCursor() != nullptr);
+  QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  r->window->SetBusy(true);  // still one level: one SetBusy(false) ends it
+  r->window->SetBusy(false);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  r->window->SetBusy(false);
+  r->window->SetBusy(true);
+  r.reset();  // a window that goes while busy takes its cursor along
+  QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 void TestQtForm::keyboardStopsAt255() {

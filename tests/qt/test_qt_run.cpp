@@ -124,6 +124,7 @@ struct ErrorBoxSeen {
   Qt::TextFormat format = Qt::AutoText;
   QWidget* owner = nullptr;
   bool modal = false;
+  bool waitCursor = true;
   bool windowStillShown = false;
   int formClosesSoFar = -1;
   bool openAfterHeldReturn = false;
@@ -196,6 +197,7 @@ void TestQtRun::closing() {
   if (how == "close") run.window->close();
   QTRY_VERIFY(!run.window->isVisible());
   QVERIFY(!run.form->JG);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
 
   const QByteArray temp = run.Read("DAZ_TEMP.TXT");
   if (rewritten) {
@@ -291,7 +293,8 @@ void TestQtRun::okThatFailsTellsTheUser_data() {
 }
 
 // The message comes up while the window is still on the screen, owned by it
-// and modal, with the logic's Japanese text naming the file; Return takes it
+// and modal, with the normal cursor and the logic's Japanese text naming
+// the file; Return takes it
 // down, and only then the window goes. Nothing of the host's file changes.
 void TestQtRun::okThatFailsTellsTheUser() {
   QFETCH(bool, folder);
@@ -315,6 +318,7 @@ void TestQtRun::okThatFailsTellsTheUser() {
     seen.format = box.textFormat();
     seen.owner = box.parentWidget();
     seen.modal = box.isModal();
+    seen.waitCursor = QApplication::overrideCursor() != nullptr;
     seen.windowStillShown = run.window->isVisible();
     seen.formClosesSoFar = run.formCloses;
     QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
@@ -334,6 +338,7 @@ void TestQtRun::okThatFailsTellsTheUser() {
   QCOMPARE(seen.format, Qt::PlainText);
   QCOMPARE(seen.owner, run.window.get());
   QVERIFY(seen.modal);
+  QVERIFY(!seen.waitCursor);
   QVERIFY(seen.windowStillShown);
   QCOMPARE(seen.formClosesSoFar, 1);
   QVERIFY(seen.openAfterHeldReturn);

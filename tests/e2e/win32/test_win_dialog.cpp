@@ -207,6 +207,20 @@ TEST_F(DialogTest, ViewReadsBackWhatItSets) {
   EXPECT_NE(exe.find(u"test_win_dialog.exe"), std::u16string::npos);
 }
 
+TEST_F(DialogTest, BusyShowsTheWaitCursorUntilItEnds) {
+  const HCURSOR wait = LoadCursorW(nullptr, MAKEINTRESOURCEW(32514));  // IDC_WAIT
+  const HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  SetCursor(arrow);
+  window_.SetBusy(true);
+  EXPECT_EQ(GetCursor(), wait);
+  // Moving the mouse over a control asks the form, which keeps the wait cursor.
+  SendMessageW(Item(Edit1), WM_SETCURSOR, reinterpret_cast<WPARAM>(Item(Edit1)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), wait);
+  window_.SetBusy(true);  // still one level: one SetBusy(false) ends it
+  window_.SetBusy(false);
+  EXPECT_EQ(GetCursor(), arrow);
+}
+
 // EM_LIMITTEXT limits typing and pasting; a text set by the program is kept whole.
 TEST_F(DialogTest, EditBoxesTakeAtMost255FromTheUserButShowLongerSettings) {
   for (layout::ControlName edit : {Edit1, Edit2}) {
