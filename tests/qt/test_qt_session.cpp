@@ -143,7 +143,6 @@ class TestQtSession : public QObject {
   void initTestCase();
   void endings_data();
   void endings();
-  void folderNameThatIsNotUtf8();
   void cleanupTestCase();
 
  private:
@@ -159,16 +158,22 @@ void TestQtSession::initTestCase() {
 
 void TestQtSession::endings_data() {
   QTest::addColumn<QString>("how");
-  QTest::newRow("logout") << "logout";
-  QTest::newRow("logout cancelled, then SIGTERM") << "cancelled";
-  QTest::newRow("SIGTERM") << "SIGTERM";
-  QTest::newRow("SIGHUP") << "SIGHUP";
+  QTest::addColumn<QByteArray>("folder");  // of the program, in the temporary one; empty: that one
+  QTest::newRow("logout") << "logout" << QByteArray();
+  QTest::newRow("logout cancelled, then SIGTERM") << "cancelled" << QByteArray();
+  QTest::newRow("SIGTERM") << "SIGTERM" << QByteArray();
+  QTest::newRow("SIGHUP") << "SIGHUP" << QByteArray();
+  // The program finds its files by the bytes of its folder's name, also
+  // when they are not UTF-8 (a name from another system's encoding).
+  QTest::newRow("SIGTERM, in a folder whose name is not UTF-8") << "SIGTERM" << QByteArray("q418-\xff\xfe");
 }
 
 void TestQtSession::endings() {
   QFETCH(QString, how);
+  QFETCH(QByteArray, folder);
   XsmpManager& sm = *manager_;
   Dialog dialog;
+  dialog.subfolder = folder.toStdString();
   QVERIFY(dialog.Start(sm.Address()));
   QVERIFY2(sm.ServeUntil([&] { return sm.Current().registered; }, 20000), "the program did not register");
   QVERIFY2(sm.ServeUntil([&] { return dialog.Shown(); }, 20000), "the window did not show");
@@ -204,25 +209,6 @@ void TestQtSession::endings() {
   QCOMPARE(dialog.Read("q418.dat"), kSettingsSaved);
   QCOMPARE(dialog.Files(), (QStringList{"DAZ_TEMP.TXT", "q418", "q418.dat"}));
   QVERIFY2(sm.ServeUntil([&] { return !sm.Current().connected; }, 10000), "the program did not hang up");
-}
-
-// The program finds its files beside its executable by the folder's bytes,
-// also when they are not UTF-8 (a name from another system's encoding): it
-// reads the settings there and saves them back there.
-void TestQtSession::folderNameThatIsNotUtf8() {
-  XsmpManager& sm = *manager_;
-  Dialog dialog;
-  dialog.subfolder = "q418-\xff\xfe";
-  QVERIFY(dialog.Start(sm.Address()));
-  QVERIFY2(sm.ServeUntil([&] { return dialog.Shown(); }, 20000), "the window did not show");
-  dialog.Signal(SIGTERM);
-  QVERIFY(sm.ServeUntil([&] { return !dialog.Running(); }, 10000));
-  QCOMPARE(dialog.process.exitStatus(), QProcess::NormalExit);
-  QCOMPARE(dialog.process.exitCode(), 0);
-  QCOMPARE(dialog.Read("DAZ_TEMP.TXT"), kTempFile);
-  QCOMPARE(dialog.Read("q418.dat"), kSettingsSaved);
-  QCOMPARE(dialog.Files(), (QStringList{"DAZ_TEMP.TXT", "q418", "q418.dat"}));
-  sm.ServeUntil([&] { return !sm.Current().connected; }, 10000);
 }
 
 void TestQtSession::cleanupTestCase() { manager_.reset(); }
