@@ -1,6 +1,7 @@
 // The Win32 dialog: one top-level window with the panels and controls of
-// FormLayout.h, mapped onto window classes and styles. It implements what the form's logic needs of
-// a window and reports the user's actions through Form1Events.
+// FormLayout.h, mapped onto window classes and styles. It implements what
+// the form's logic needs of a window and reports the user's actions through
+// Form1Events.
 #pragma once
 
 #include <windows.h>
