@@ -2,13 +2,25 @@
 // Win32 dialog, the Qt dialog and the tests' fake view implement them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace q418 {
 
-class TFormView {
+// What a window reports to the form's logic. The program connects each to
+// the TForm1 handler of the same meaning (TForm1::Events).
+struct Form1Events {
+  std::function<void()> show;    // once, before the window is first seen: FormShow
+  std::function<void()> ok;      // OK, Enter, Alt+Y: Button1Click
+  // Cancel, Escape, Alt+N, and whatever else the front end counts as Cancel
+  // (the end of the session; with Qt also the close box): Button2Click.
+  std::function<void()> cancel;
+  std::function<void()> close;   // once, every way of closing, while the window still exists: FormClose
+};
+
+class FormView {
  public:
-  virtual ~TFormView() = default;
+  virtual ~FormView() = default;
 
   virtual std::u16string Edit1Text() const = 0;  // search text
   virtual void SetEdit1Text(const std::u16string& s) = 0;
@@ -30,8 +42,13 @@ class TFormView {
   // Sounds the beep with the given value and puts the focus into Edit1.
   virtual void BeepAndFocusEdit1(unsigned beep) = 0;
 
+  // Shows the wait cursor over the window while on: reading, replacing and
+  // writing may take a while, during which the window does not answer.
+  virtual void SetBusy(bool on) = 0;
+
   // Tells the user that OK could not do its job: a message box with an
   // error icon, owned by the window, that returns once it is dismissed.
+  // The logic is no longer busy then, so the box has the normal cursor.
   virtual void ShowError(const std::u16string& message) = 0;
 
   // Closes the window; the front end then calls TForm1::FormClose.

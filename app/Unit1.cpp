@@ -48,7 +48,19 @@ Settings ParseSettings(const std::vector<std::u16string_view>& lines) {
   return s;
 }
 
-void ShowSettings(TFormView& view, const Settings& s) {
+// The view shows the wait cursor while one of these exists.
+class BusyScope {
+ public:
+  explicit BusyScope(FormView& view) : view_(view) { view_.SetBusy(true); }
+  ~BusyScope() { view_.SetBusy(false); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  FormView& view_;
+};
+
+void ShowSettings(FormView& view, const Settings& s) {
   view.SetWindowPosition(s.left, s.top);
   view.SetEdit1Text(s.find);
   view.SetEdit2Text(s.replace);
@@ -68,7 +80,7 @@ std::u16string ChangeExtension(const std::u16string& path, const std::u16string&
   return (hasExt ? path.substr(0, dot) : path) + ext;
 }
 
-TForm1::TForm1(TFormView& view) : view_(view) {}
+TForm1::TForm1(FormView& view) : view_(view) {}
 
 TForm1::~TForm1() = default;
 
@@ -85,6 +97,7 @@ void TForm1::FormShow() {
   OpenDatFile();
   view_.SetLabelMCaption(u"");
   OKflag = false;
+  const BusyScope busy(view_);
   JG = std::make_unique<TJGdata>();
   const std::u16string fn = TempFile();
   // A file that is there but could not be read must not be answered with an
@@ -92,6 +105,15 @@ void TForm1::FormShow() {
   readError_.clear();
   tempFileUnreadable_ = !ReadTempFile(fn, readError_) && FileThere(fn);
   JG->S_Init();
+}
+
+Form1Events TForm1::Events() {
+  return {
+      .show = [this] { FormShow(); },
+      .ok = [this] { Button1Click(); },
+      .cancel = [this] { Button2Click(); },
+      .close = [this] { FormClose(); },
+  };
 }
 
 void TForm1::Button1Click() {
@@ -109,22 +131,27 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::FormClose() {
-  std::u16string failure;
-  if (OKflag && JG) {
-    if (tempFileUnreadable_) {
-      failure = OkFailedMessage(true, TempFile(), readError_);
-    } else {
-      const OkResult ok = RunOk(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
-                                {view_.CheckBox1Checked(), view_.CheckBox2Checked()}, TempFile());
-      if (!ok.written) failure = OkFailedMessage(false, TempFile(), ok.error);
-    }
-  }
+  const std::u16string failure = OKflag && JG ? RunOkPath() : std::u16string();
   JG.reset();
   if (!DatFile.empty()) SaveDatFile();
   if (!failure.empty()) {
     okFailed_ = true;
     view_.ShowError(failure);
   }
+}
+
+std::u16string TForm1::RunOkPath() {
+  const BusyScope busy(view_);
+  std::u16string failure;
+  if (tempFileUnreadable_) {
+    failure = OkFailedMessage(true, TempFile(), readError_);
+  } else {
+    const OkResult ok = RunOk(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
+                              {view_.CheckBox1Checked(), view_.CheckBox2Checked()}, TempFile());
+    if (!ok.written) failure = OkFailedMessage(false, TempFile(), ok.error);
+  }
+  JG.reset();  // letting go of a large document takes a moment too
+  return failure;
 }
 
 std::u16string OkFailedMessage(bool reading, const std::u16string& file, const std::string& reason) {

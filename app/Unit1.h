@@ -26,7 +26,7 @@ namespace q418 {
 
 class TForm1 {
  public:
-  explicit TForm1(TFormView& view);
+  explicit TForm1(FormView& view);
   virtual ~TForm1();
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -35,6 +35,9 @@ class TForm1 {
   void Button1Click();  // OK, also Enter
   void Button2Click();  // Cancel, also Escape
   void FormClose();     // every way of closing
+
+  // The four handlers above as a window's events.
+  Form1Events Events();
 
   void OpenDatFile();
   void SaveDatFile();
@@ -57,7 +60,11 @@ class TForm1 {
   virtual bool ReadTempFile(const std::u16string& fn, std::string& error);
 
  private:
-  TFormView& view_;
+  // OK's work on JG: replaces and writes, or refuses a file that could not
+  // be read. Returns the message for the user when it failed, else "".
+  std::u16string RunOkPath();
+
+  FormView& view_;
   bool tempFileUnreadable_ = false;  // DAZ_TEMP.TXT exists but could not be read
   std::string readError_;            // why, in the system's words
   bool okFailed_ = false;

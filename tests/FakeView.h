@@ -11,7 +11,7 @@ namespace q418::test {
 
 // A window that exists only in memory. Closing it calls FormClose at once,
 // as a front end does when its window goes away.
-class FakeView : public TFormView {
+class FakeView : public FormView {
  public:
   explicit FakeView(std::u16string exe) : exe_(std::move(exe)) {}
 
@@ -36,7 +36,15 @@ class FakeView : public TFormView {
   }
   void SetLabelMCaption(const std::u16string& s) override { labelM = s; }
   void BeepAndFocusEdit1(unsigned beep) override { beeps.push_back(beep); }
-  void ShowError(const std::u16string& message) override { errors.push_back(message); }
+  void SetBusy(bool on) override {
+    if (on == busy) ++busyNotToggled;
+    busy = on;
+    ++busyChanges;
+  }
+  void ShowError(const std::u16string& message) override {
+    errors.push_back(message);
+    busyAtErrors.push_back(busy);
+  }
   void CloseForm() override {
     ++closes;
     if (form) form->FormClose();
@@ -50,6 +58,10 @@ class FakeView : public TFormView {
   std::u16string labelM = u"unset";
   std::vector<unsigned> beeps;
   std::vector<std::u16string> errors;  // messages shown, in order
+  std::vector<bool> busyAtErrors;      // whether the wait cursor was on as each showed
+  bool busy = false;                   // the wait cursor is on
+  int busyChanges = 0;
+  int busyNotToggled = 0;              // SetBusy calls that repeated the state
   int closes = 0;
   mutable bool documentAliveAtSave = true;
 

@@ -197,6 +197,81 @@ TEST_F(FormTest, SuccessAndCancelShowNothingAndExitZero) {
   EXPECT_EQ(form.ExitCode(), 0);
 }
 
+// A form that notes whether the view's wait cursor is on while it reads,
+// and may refuse the read as FormWithUnreadableFile does.
+class FormWatchingBusy : public TForm1 {
+ public:
+  FormWatchingBusy(FakeView& view, bool refuseRead) : TForm1(view), view_(view), refuseRead_(refuseRead) {}
+  bool busyWhileReading = false;
+
+ protected:
+  bool ReadTempFile(const std::u16string& fn, std::string& error) override {
+    busyWhileReading = view_.busy;
+    if (!refuseRead_) return TForm1::ReadTempFile(fn, error);
+    error = "Permission denied";
+    return false;
+  }
+
+ private:
+  FakeView& view_;
+  bool refuseRead_;
+};
+
+// The document's writer asks for the Escape key as it writes: each time,
+// whether the wait cursor was on is noted.
+const FakeView* g_busyView = nullptr;
+std::vector<bool> g_busyWhileWriting;
+bool EscapeUpNotingBusy() {
+  g_busyWhileWriting.push_back(g_busyView->busy);
+  return false;
+}
+
+// The wait cursor is on while the file is read and while OK works on it,
+// and off again before an error is shown and at the end.
+TEST_F(FormTest, WaitCursorWhileReadingAndWhileOkWorks) {
+  enum class Host { File, Unreadable, Folder };  // Folder: stands in the file's place, so the write fails
+  struct Case {
+    const char* what;
+    Host host;
+    bool ok;
+    bool written;  // the writer ran over the host's entities
+    bool error;
+  };
+  const Case cases[] = {
+      {"OK rewrites the file", Host::File, true, true, false},
+      {"OK on a file that could not be read", Host::Unreadable, true, false, true},
+      {"OK cannot write", Host::Folder, true, false, true},
+      {"Cancel", Host::File, false, false, false},
+  };
+  const platform::EscapeProvider before = platform::SetEscapeProvider(&EscapeUpNotingBusy);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(temp);
+    if (c.host == Host::Folder)
+      fs::create_directory(temp);
+    else
+      WriteBytes(temp, kHostFile);
+    FakeView v(dir.Name16("q418.exe"));
+    g_busyView = &v;
+    g_busyWhileWriting.clear();
+    FormWatchingBusy form(v, c.host == Host::Unreadable);
+    v.form = &form;
+    form.FormShow();
+    EXPECT_TRUE(form.busyWhileReading);
+    EXPECT_FALSE(v.busy);
+    v.edit1 = u"abc";
+    c.ok ? form.Button1Click() : form.Button2Click();
+    EXPECT_EQ(!g_busyWhileWriting.empty(), c.written);
+    EXPECT_EQ(g_busyWhileWriting, std::vector<bool>(g_busyWhileWriting.size(), true));
+    EXPECT_EQ(v.busyAtErrors, c.error ? std::vector<bool>{false} : std::vector<bool>{});
+    EXPECT_FALSE(v.busy);
+    EXPECT_EQ(v.busyNotToggled, 0);
+    EXPECT_EQ(v.busyChanges, c.ok ? 4 : 2);  // on and off while reading, and again for OK
+  }
+  platform::SetEscapeProvider(before);
+  g_busyView = nullptr;
+}
+
 #ifndef _WIN32
 // The same with a file the system refuses to open, where permissions can
 // refuse it (not for root).

@@ -15,7 +15,9 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "Placement.h"
 #include "TextLimit.h"
@@ -24,11 +26,14 @@ namespace q418 {
 
 namespace {
 
-const QColor kMoneyGreen(192, 220, 192);
-constexpr int kClientWidth = 311;
-constexpr int kClientHeight = 207;
+const QColor kMoneyGreen(layout::kColour.red, layout::kColour.green, layout::kColour.blue);
 
 QString ToQString(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+// QRect's right and bottom are inclusive, and its width may not fit an int.
+PixelRect ToPixelRect(const QRect& r) {
+  return {r.left(), r.top(), std::int64_t{r.right()} + 1, std::int64_t{r.bottom()} + 1};
+}
 
 void PaintMoneyGreen(QWidget& w) {
   QPalette palette = w.palette();
@@ -37,11 +42,42 @@ void PaintMoneyGreen(QWidget& w) {
   w.setAutoFillBackground(true);
 }
 
-template <class W>
-W* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(left, top, width, height);
+// One control of the layout, as the widget of its kind.
+QWidget* MakeControl(const layout::Control& c, QWidget* parent) {
+  const QString caption = QString::fromUtf16(c.caption);
+  QWidget* w = nullptr;
+  switch (c.kind) {
+    case layout::Kind::Panel: {
+      auto* panel = new QFrame(parent);
+      PaintMoneyGreen(*panel);
+      panel->setFrameStyle(QFrame::Panel | QFrame::Raised);  // the panels' raised edge
+      panel->setLineWidth(1);
+      w = panel;
+      break;
+    }
+    case layout::Kind::Label:
+    case layout::Kind::CentredLabel: {
+      auto* label = new QLabel(caption, parent);
+      if (c.kind == layout::Kind::CentredLabel) label->setAlignment(Qt::AlignCenter);
+      w = label;
+      break;
+    }
+    case layout::Kind::Edit:
+      w = new QLineEdit(caption, parent);
+      break;
+    case layout::Kind::CheckBox:
+      w = new QCheckBox(caption, parent);
+      break;
+    case layout::Kind::DefaultButton:
+    case layout::Kind::Button: {
+      auto* button = new QPushButton(caption, parent);
+      button->setDefault(c.kind == layout::Kind::DefaultButton);
+      w = button;
+      break;
+    }
+  }
+  w->setObjectName(QString::fromLatin1(c.objectName));
+  w->setGeometry(c.left, c.top, c.width, c.height);
   return w;
 }
 
@@ -64,7 +100,7 @@ QIcon MakeIcon() {
 // Swallows the repeats of a key held down. The Return that pressed OK may
 // still be held when the error message comes up; its repeats must not
 // dismiss the message before the user has seen it.
-class TKeyRepeatFilter : public QObject {
+class KeyRepeatFilter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->isAutoRepeat()) return true;
@@ -74,153 +110,157 @@ class TKeyRepeatFilter : public QObject {
 
 }  // namespace
 
-QString FormTitle() { return QStringLiteral(u"q418 - 文字置換"); }
+QString FormTitle() { return QString::fromUtf16(layout::kTitle); }
 
-TFormQt::TFormQt(std::u16string executablePath) : executablePath_(std::move(executablePath)) {
-  setObjectName(QStringLiteral("Form1"));
+FormQt::FormQt(std::u16string executablePath) : executablePath_(std::move(executablePath)) {
+  setObjectName(QString::fromLatin1(layout::kFormObjectName));
   // A main window with a title bar, system menu, minimize and close box,
   // but no maximize and no help button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowTitle(FormTitle());
   setWindowIcon(MakeIcon());
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(13);
+  QFont font(QString::fromUtf16(layout::kFontFamily));
+  font.setPixelSize(layout::kFontPixels);
   setFont(font);
   PaintMoneyGreen(*this);
-  setFixedSize(kClientWidth, kClientHeight);
+  setFixedSize(layout::kClientWidth, layout::kClientHeight);
   setSizeGripEnabled(false);
   BuildControls();
   SetTabOrder();
 }
 
-TFormQt::~TFormQt() = default;
+FormQt::~FormQt() { SetBusy(false); }
 
-void TFormQt::BuildControls() {
-  panel1_ = Place<QFrame>(this, "Panel1", 0, 0, 311, 166);
-  panel2_ = Place<QFrame>(this, "Panel2", 0, 166, 311, 41);
-  for (QFrame* panel : {panel1_, panel2_}) {
-    PaintMoneyGreen(*panel);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);  // the panels' raised edge
-    panel->setLineWidth(1);
+void FormQt::BuildControls() {
+  for (const layout::Control& c : layout::kControls) {
+    QWidget* parent = c.parent == layout::Form1 ? this : controls_[layout::IndexOf(c.parent)];
+    controls_[layout::IndexOf(c.name)] = MakeControl(c, parent);
   }
+  edit1_ = ControlAs<QLineEdit>(layout::Edit1);
+  edit2_ = ControlAs<QLineEdit>(layout::Edit2);
+  checkBox1_ = ControlAs<QCheckBox>(layout::CheckBox1);
+  checkBox2_ = ControlAs<QCheckBox>(layout::CheckBox2);
+  labelM_ = ControlAs<QLabel>(layout::LabelM);
 
-  label1_ = Place<QLabel>(panel1_, "Label1", 8, 8, 87, 16);
-  label1_->setText(QStringLiteral(u"置換前の文字"));
-  edit1_ = Place<QLineEdit>(panel1_, "Edit1", 24, 24, 281, 21);
-  label2_ = Place<QLabel>(panel1_, "Label2", 8, 56, 87, 16);
-  label2_->setText(QStringLiteral(u"置換後の文字"));
-  edit2_ = Place<QLineEdit>(panel1_, "Edit2", 24, 72, 281, 21);
-  checkBox1_ = Place<QCheckBox>(panel1_, "CheckBox1", 8, 104, 145, 17);
-  checkBox1_->setText(QStringLiteral(u"文字の一部が合致"));
-  checkBox2_ = Place<QCheckBox>(panel1_, "CheckBox2", 8, 128, 201, 17);
-  checkBox2_->setText(QStringLiteral(u"大文字・小文字を区別しない"));
-  labelM_ = Place<QLabel>(panel1_, "LabelM", 1, 149, 309, 16);
-  labelM_->setAlignment(Qt::AlignCenter);
-  labelM_->setText(QStringLiteral("LabelM"));
-
-  button1_ = Place<QPushButton>(panel2_, "Button1", 4, 4, 85, 35);
-  button1_->setText(QStringLiteral(u"ＯＫ (&Y)"));
-  button1_->setDefault(true);
-  button2_ = Place<QPushButton>(panel2_, "Button2", 100, 4, 130, 35);
-  button2_->setText(QStringLiteral(u"キャンセル (&N)"));
-
-  limit1_ = new TLimitValidator(kEditLimit, edit1_);
-  limit2_ = new TLimitValidator(kEditLimit, edit2_);
+  limit1_ = new LimitValidator(layout::kEditLimit, edit1_);
+  limit2_ = new LimitValidator(layout::kEditLimit, edit2_);
   edit1_->setValidator(limit1_);
   edit2_->setValidator(limit2_);
 
-  connect(button1_, &QPushButton::clicked, this, [this] {
-    if (handlers_.button1Click) handlers_.button1Click();
+  connect(ControlAs<QPushButton>(layout::Button1), &QPushButton::clicked, this, [this] {
+    if (events_.ok) events_.ok();
   });
-  connect(button2_, &QPushButton::clicked, this, [this] {
-    if (handlers_.button2Click) handlers_.button2Click();
+  connect(ControlAs<QPushButton>(layout::Button2), &QPushButton::clicked, this, [this] {
+    if (events_.cancel) events_.cancel();
   });
 }
 
-void TFormQt::SetTabOrder() {
-  QWidget* order[] = {edit1_, edit2_, checkBox1_, checkBox2_, button1_, button2_};
-  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+template <class W>
+W* FormQt::ControlAs(layout::ControlName name) const {
+  return static_cast<W*>(controls_[layout::IndexOf(name)]);
+}
+
+void FormQt::SetTabOrder() {
+  QWidget* previous = nullptr;
+  for (const layout::Control& c : layout::kControls) {
+    if (!layout::TakesFocus(c.kind)) continue;
+    QWidget* w = controls_[layout::IndexOf(c.name)];
+    if (previous != nullptr) setTabOrder(previous, w);
+    previous = w;
+  }
   edit1_->setFocus();
 }
 
-void TFormQt::SetHandlers(FormHandlers handlers) { handlers_ = std::move(handlers); }
+void FormQt::SetEvents(Form1Events events) { events_ = std::move(events); }
 
-std::u16string TFormQt::Edit1Text() const { return edit1_->text().toStdU16String(); }
-void TFormQt::SetEdit1Text(const std::u16string& s) { limit1_->SetTextInFull(*edit1_, ToQString(s)); }
-std::u16string TFormQt::Edit2Text() const { return edit2_->text().toStdU16String(); }
-void TFormQt::SetEdit2Text(const std::u16string& s) { limit2_->SetTextInFull(*edit2_, ToQString(s)); }
+std::u16string FormQt::Edit1Text() const { return edit1_->text().toStdU16String(); }
+void FormQt::SetEdit1Text(const std::u16string& s) { limit1_->SetTextInFull(*edit1_, ToQString(s)); }
+std::u16string FormQt::Edit2Text() const { return edit2_->text().toStdU16String(); }
+void FormQt::SetEdit2Text(const std::u16string& s) { limit2_->SetTextInFull(*edit2_, ToQString(s)); }
 
-bool TFormQt::CheckBox1Checked() const { return checkBox1_->isChecked(); }
-void TFormQt::SetCheckBox1Checked(bool on) { checkBox1_->setChecked(on); }
-bool TFormQt::CheckBox2Checked() const { return checkBox2_->isChecked(); }
-void TFormQt::SetCheckBox2Checked(bool on) { checkBox2_->setChecked(on); }
+bool FormQt::CheckBox1Checked() const { return checkBox1_->isChecked(); }
+void FormQt::SetCheckBox1Checked(bool on) { checkBox1_->setChecked(on); }
+bool FormQt::CheckBox2Checked() const { return checkBox2_->isChecked(); }
+void FormQt::SetCheckBox2Checked(bool on) { checkBox2_->setChecked(on); }
 
 // The position of a window is that of its frame, as saved and restored.
-int TFormQt::WindowLeft() const { return x(); }
-int TFormQt::WindowTop() const { return y(); }
+int FormQt::WindowLeft() const { return x(); }
+int FormQt::WindowTop() const { return y(); }
 
-void TFormQt::SetWindowPosition(int left, int top) {
+void FormQt::SetWindowPosition(int left, int top) {
   // Before the window manager has framed the window its margins are not
   // known; a title bar of the style's height stands in for them.
   const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
   const int titleHeight = margins.top() > 0 ? margins.top() : style()->pixelMetric(QStyle::PM_TitleBarHeight);
   const QSize frame(width() + margins.left() + margins.right(), height() + margins.top() + margins.bottom());
-  QList<ScreenArea> screens;
+  std::vector<Screen> screens;
   for (const QScreen* screen : QGuiApplication::screens()) {
-    screens.append({screen->geometry(), screen->availableGeometry()});
+    screens.push_back({ToPixelRect(screen->geometry()), ToPixelRect(screen->availableGeometry())});
   }
-  move(PlaceWindow(QPoint(left, top), frame, titleHeight, screens));
+  const PixelPoint p = PlaceOnScreens({left, top}, frame.width(), frame.height(), titleHeight, screens);
+  move(p.x, p.y);
 }
 
-void TFormQt::SetLabelMCaption(const std::u16string& s) { labelM_->setText(ToQString(s)); }
+void FormQt::SetLabelMCaption(const std::u16string& s) { labelM_->setText(ToQString(s)); }
 
 // The value selects a system sound on other platforms; here there is one beep.
-void TFormQt::BeepAndFocusEdit1(unsigned /*beep*/) {
+void FormQt::BeepAndFocusEdit1(unsigned /*beep*/) {
   QApplication::beep();
   edit1_->setFocus(Qt::OtherFocusReason);
+}
+
+// The override cursor is one for the whole application, over every window,
+// as long as the work keeps the event loop from running.
+void FormQt::SetBusy(bool on) {
+  if (on == busy_) return;
+  busy_ = on;
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
 }
 
 // Runs while the window is closing (FormClose is called from closeEvent): the
 // window stays on the screen under the message until it is dismissed. The
 // text is plain, since a path may hold '<' or '&'.
-void TFormQt::ShowError(const std::u16string& message) {
+void FormQt::ShowError(const std::u16string& message) {
   QMessageBox box(QMessageBox::Critical, FormTitle(), ToQString(message), QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("ErrorBox"));
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
-  TKeyRepeatFilter repeats;
+  KeyRepeatFilter repeats;
   QCoreApplication::instance()->installEventFilter(&repeats);
   box.exec();
 }
 
-void TFormQt::CloseForm() {
+void FormQt::CloseForm() {
   closeRequested_ = true;
   close();
 }
 
-std::u16string TFormQt::ExecutablePath() const { return executablePath_; }
+std::u16string FormQt::ExecutablePath() const { return executablePath_; }
 
-void TFormQt::reject() {
+void FormQt::reject() {
   if (closeRequested_) return;  // QDialog hides through here as well
-  if (handlers_.button2Click) handlers_.button2Click();
+  if (events_.cancel) events_.cancel();
 }
 
-void TFormQt::showEvent(QShowEvent* event) {
+void FormQt::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (shown_) return;  // shown again after being minimized
   shown_ = true;
   edit1_->setFocus(Qt::ActiveWindowFocusReason);
-  if (handlers_.formShow) handlers_.formShow();
+  if (events_.show) events_.show();
 }
 
-void TFormQt::closeEvent(QCloseEvent* event) {
+void FormQt::closeEvent(QCloseEvent* event) {
   // The close box, Alt+F4 and the window menu close without CloseForm: they
   // are Cancel, which calls CloseForm while this event is being handled.
   if (!closeRequested_) {
-    if (handlers_.button2Click) handlers_.button2Click();
+    if (events_.cancel) events_.cancel();
     else closeRequested_ = true;
   }
   if (!closeRequested_) {
@@ -229,7 +269,7 @@ void TFormQt::closeEvent(QCloseEvent* event) {
   }
   if (!closed_) {
     closed_ = true;
-    if (handlers_.formClose) handlers_.formClose();
+    if (events_.close) events_.close();
   }
   event->accept();
 }

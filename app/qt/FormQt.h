@@ -1,44 +1,34 @@
-// The dialog with Qt Widgets: the layout in pixels, the keys of a plain
-// dialog (Enter is OK, Escape is Cancel, Alt+Y and Alt+N), and the
-// operations the form's logic needs of a window. Events go to the handlers.
+// The dialog with Qt Widgets: the layout of FormLayout.h mapped onto
+// widgets, the keys of a plain dialog (Enter is OK, Escape is Cancel, Alt+Y
+// and Alt+N), and the operations the form's logic needs of a window. It
+// reports the user's actions through Form1Events.
 #pragma once
 
 #include <QDialog>
-#include <functional>
+#include <array>
 #include <string>
 
+#include "FormLayout.h"
 #include "FormView.h"
 
 class QCheckBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QWidget;
 
 namespace q418 {
 
-class TLimitValidator;
+class LimitValidator;
 
-// What the window raises; TForm1's handlers in the program.
-struct FormHandlers {
-  std::function<void()> formShow;      // the window is shown for the first time
-  std::function<void()> button1Click;  // OK, Enter, Alt+Y
-  std::function<void()> button2Click;  // Cancel, Escape, Alt+N, the close box
-  std::function<void()> formClose;     // the window closes
-};
-
-inline constexpr int kEditLimit = 255;  // code units the user may enter
-
-class TFormQt : public QDialog, public TFormView {
+class FormQt : public QDialog, public FormView {
  public:
   // executablePath: the path the logic derives its files from.
-  explicit TFormQt(std::u16string executablePath);
-  ~TFormQt() override;
+  explicit FormQt(std::u16string executablePath);
+  ~FormQt() override;
 
-  void SetHandlers(FormHandlers handlers);
+  void SetEvents(Form1Events events);
 
-  // TFormView
+  // FormView
   std::u16string Edit1Text() const override;
   void SetEdit1Text(const std::u16string& s) override;
   std::u16string Edit2Text() const override;
@@ -52,6 +42,7 @@ class TFormQt : public QDialog, public TFormView {
   void SetWindowPosition(int left, int top) override;
   void SetLabelMCaption(const std::u16string& s) override;
   void BeepAndFocusEdit1(unsigned beep) override;
+  void SetBusy(bool on) override;
   void ShowError(const std::u16string& message) override;
   void CloseForm() override;
   std::u16string ExecutablePath() const override;
@@ -66,26 +57,24 @@ class TFormQt : public QDialog, public TFormView {
  private:
   void BuildControls();
   void SetTabOrder();
+  template <class W>
+  W* ControlAs(layout::ControlName name) const;
 
   std::u16string executablePath_;
-  FormHandlers handlers_;
+  Form1Events events_;
   bool shown_ = false;           // FormShow ran
   bool closeRequested_ = false;  // CloseForm was called
   bool closed_ = false;          // FormClose ran
+  bool busy_ = false;            // the wait cursor is on
 
-  QFrame* panel1_ = nullptr;
-  QFrame* panel2_ = nullptr;
-  QLabel* label1_ = nullptr;
+  std::array<QWidget*, layout::kControlCount> controls_{};  // in the order of layout::kControls
   QLineEdit* edit1_ = nullptr;
-  QLabel* label2_ = nullptr;
   QLineEdit* edit2_ = nullptr;
   QCheckBox* checkBox1_ = nullptr;
   QCheckBox* checkBox2_ = nullptr;
   QLabel* labelM_ = nullptr;
-  QPushButton* button1_ = nullptr;
-  QPushButton* button2_ = nullptr;
-  TLimitValidator* limit1_ = nullptr;
-  TLimitValidator* limit2_ = nullptr;
+  LimitValidator* limit1_ = nullptr;
+  LimitValidator* limit2_ = nullptr;
 };
 
 // The window title, also the application's display name.

@@ -64,7 +64,7 @@ void FollowTheSession(QGuiApplication& app, std::function<void()> commit) {
   QObject::connect(&app, &QGuiApplication::saveStateRequest, &app, noRestart, Qt::DirectConnection);
 }
 
-TTerminationWatch::TTerminationWatch() {
+TerminationWatch::TerminationWatch() {
   if (wakeFds[0] >= 0) return;  // another watch is installed
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, wakeFds) != 0) {
     wakeFds[0] = wakeFds[1] = -1;
@@ -88,7 +88,7 @@ TTerminationWatch::TTerminationWatch() {
     sigaction(kEndSignals[i], &action, &previousActions[i]);
 }
 
-TTerminationWatch::~TTerminationWatch() {
+TerminationWatch::~TerminationWatch() {
   if (notifier_ == nullptr) return;
   for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
     sigaction(kEndSignals[i], &previousActions[i], nullptr);

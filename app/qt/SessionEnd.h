@@ -31,12 +31,12 @@ void FollowTheSession(QGuiApplication& app, std::function<void()> commit);
 // killing the process. The handler only writes a byte to a socket; the event
 // loop reads it and calls QCoreApplication::quit. One at a time; the
 // previous handlers come back when it goes.
-class TTerminationWatch {
+class TerminationWatch {
  public:
-  TTerminationWatch();
-  ~TTerminationWatch();
-  TTerminationWatch(const TTerminationWatch&) = delete;
-  TTerminationWatch& operator=(const TTerminationWatch&) = delete;
+  TerminationWatch();
+  ~TerminationWatch();
+  TerminationWatch(const TerminationWatch&) = delete;
+  TerminationWatch& operator=(const TerminationWatch&) = delete;
 
  private:
   QSocketNotifier* notifier_ = nullptr;

@@ -45,9 +45,9 @@ EditResult LimitEdit(const QString& before, const QString& after, int cursor, in
   return {after.left(head) + inserted + after.right(tail), head + static_cast<int>(inserted.size())};
 }
 
-TLimitValidator::TLimitValidator(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+LimitValidator::LimitValidator(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
 
-QValidator::State TLimitValidator::validate(QString& input, int& pos) const {
+QValidator::State LimitValidator::validate(QString& input, int& pos) const {
   if (programmatic_ || input == accepted_) {
     accepted_ = input;
     return Acceptable;
@@ -59,7 +59,7 @@ QValidator::State TLimitValidator::validate(QString& input, int& pos) const {
   return Acceptable;
 }
 
-void TLimitValidator::SetTextInFull(QLineEdit& edit, const QString& text) {
+void LimitValidator::SetTextInFull(QLineEdit& edit, const QString& text) {
   programmatic_ = true;
   edit.setText(text);
   programmatic_ = false;

@@ -25,9 +25,9 @@ EditResult LimitEdit(const QString& before, const QString& after, int cursor, in
 // Applies LimitEdit to every change the user makes in a QLineEdit. Unlike
 // QLineEdit::setMaxLength it leaves the texts the program sets alone: those
 // go through SetTextInFull.
-class TLimitValidator : public QValidator {
+class LimitValidator : public QValidator {
  public:
-  TLimitValidator(int limit, QObject* parent);
+  LimitValidator(int limit, QObject* parent);
 
   State validate(QString& input, int& pos) const override;
 

@@ -17,18 +17,15 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(q418::FormTitle());
   q418::platform::SetEscapeProvider(&q418::X11EscapeKeyDown);
 
-  q418::TFormQt window(QCoreApplication::applicationFilePath().toStdU16String());
+  // From the platform layer rather than Qt: it keeps the bytes of a folder
+  // name that is not UTF-8, so the files beside the executable are found.
+  q418::FormQt window(q418::platform::ExecutablePath());
   q418::TForm1 form(window);
-  window.SetHandlers({
-      [&form] { form.FormShow(); },
-      [&form] { form.Button1Click(); },
-      [&form] { form.Button2Click(); },
-      [&form] { form.FormClose(); },
-  });
+  window.SetEvents(form.Events());
   q418::FollowTheSession(app, [&form] {
     if (!form.DatFile.empty()) form.SaveDatFile();
   });
-  const q418::TTerminationWatch termination;
+  const q418::TerminationWatch termination;
   window.show();
   QApplication::exec();
   return form.ExitCode();

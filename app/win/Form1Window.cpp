@@ -3,9 +3,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <array>
 
-#include "Placement.h"
+#include "Platform.h"
+#include "Screens.h"
 
 namespace q418::win {
 
@@ -13,38 +13,16 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"q418Form1";
 constexpr wchar_t kPanelClass[] = L"q418Panel";
-constexpr COLORREF kMoneyGreen = RGB(192, 220, 192);
-constexpr int kClientWidth = 311;
-constexpr int kClientHeight = 207;
-constexpr int kFontHeight = -13;  // negative: character height without internal leading
+constexpr COLORREF kMoneyGreen = RGB(layout::kColour.red, layout::kColour.green, layout::kColour.blue);
 constexpr UINT kMsgFinish = WM_APP + 1;
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
 
-enum class Kind { Panel, Label, CentredLabel, Edit, CheckBox, DefaultButton, Button };
+using layout::Kind;
 
-struct ControlSpec {
-  int id;
-  int parent;  // 0: the form
-  Kind kind;
-  int left, top, width, height;
-  const wchar_t* caption;
-};
+const wchar_t* Wide(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
 
-// In creation order, which is also the tab order.
-constexpr std::array<ControlSpec, 11> kLayout{{
-    {kPanel1, 0, Kind::Panel, 0, 0, 311, 166, L""},
-    {kLabel1, kPanel1, Kind::Label, 8, 8, 87, 16, L"置換前の文字"},
-    {kEdit1, kPanel1, Kind::Edit, 24, 24, 281, 21, L""},
-    {kLabel2, kPanel1, Kind::Label, 8, 56, 87, 16, L"置換後の文字"},
-    {kEdit2, kPanel1, Kind::Edit, 24, 72, 281, 21, L""},
-    {kCheckBox1, kPanel1, Kind::CheckBox, 8, 104, 145, 17, L"文字の一部が合致"},
-    {kCheckBox2, kPanel1, Kind::CheckBox, 8, 128, 201, 17, L"大文字・小文字を区別しない"},
-    {kLabelM, kPanel1, Kind::CentredLabel, 1, 149, 309, 16, L"LabelM"},
-    {kPanel2, 0, Kind::Panel, 0, 166, 311, 41, L""},
-    {kButton1, kPanel2, Kind::DefaultButton, 4, 4, 85, 35, L"ＯＫ (&Y)"},
-    {kButton2, kPanel2, Kind::Button, 100, 4, 130, 35, L"キャンセル (&N)"},
-}};
+HCURSOR WaitCursor() { return LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)); }  // IDC_WAIT
 
 struct WindowClassStyle {
   const wchar_t* className;
@@ -248,24 +226,26 @@ std::wstring CutToFit(std::wstring text, std::size_t room) {
   return text;
 }
 
-TForm1Window::TForm1Window() {
+Form1Window::Form1Window() {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterClasses(instance, FormProc)) return;
 
-  RECT outer{0, 0, kClientWidth, kClientHeight};
+  RECT outer{0, 0, layout::kClientWidth, layout::kClientHeight};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
-  hwnd_ = CreateWindowExW(kFormExStyle, kFormClass, kFormTitle, kFormStyle, 50, 50, outer.right - outer.left,
+  hwnd_ = CreateWindowExW(kFormExStyle, kFormClass, Wide(layout::kTitle), kFormStyle, 50, 50, outer.right - outer.left,
                           outer.bottom - outer.top, nullptr, nullptr, instance, this);
   if (hwnd_ == nullptr) return;
-  font_ = CreateFontW(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+  // A negative height is the characters' height without internal leading.
+  font_ = CreateFontW(-layout::kFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                      Wide(layout::kFontFamily));
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   CreateControls();
 }
 
-TForm1Window::~TForm1Window() {
+Form1Window::~Form1Window() {
   if (hwnd_ != nullptr) {
     finished_ = true;  // destroyed without closing: no close event
     DestroyWindow(hwnd_);
@@ -273,55 +253,54 @@ TForm1Window::~TForm1Window() {
   if (font_ != nullptr) DeleteObject(font_);
 }
 
-void TForm1Window::CreateControls() {
+void Form1Window::CreateControls() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  for (const ControlSpec& c : kLayout) {
+  for (const layout::Control& c : layout::kControls) {
     const WindowClassStyle s = StyleOf(c.kind);
-    HWND parent = c.parent == 0 ? hwnd_ : Control(c.parent);
-    HWND control = CreateWindowExW(s.exStyle, s.className, c.caption, s.style, c.left, c.top, c.width, c.height,
-                                   parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+    HWND parent = c.parent == layout::Form1 ? hwnd_ : Control(c.parent);
+    HWND control = CreateWindowExW(s.exStyle, s.className, Wide(c.caption), s.style, c.left, c.top, c.width,
+                                   c.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(c.name))),
+                                   instance, nullptr);
     if (control == nullptr) continue;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     if (c.kind == Kind::Edit) {
-      SendMessageW(control, EM_LIMITTEXT, kEditMaxLength, 0);
+      SendMessageW(control, EM_LIMITTEXT, layout::kEditLimit, 0);
       SetWindowSubclass(control, SingleLineEditProc, 0, 0);
     }
   }
 }
 
-HWND TForm1Window::Control(int id) const {
+HWND Form1Window::Control(layout::ControlName name) const {
   if (hwnd_ == nullptr) return nullptr;
-  for (const ControlSpec& c : kLayout) {
-    if (c.id != id) continue;
-    HWND parent = c.parent == 0 ? hwnd_ : GetDlgItem(hwnd_, c.parent);
-    return parent == nullptr ? nullptr : GetDlgItem(parent, id);
-  }
-  return nullptr;
+  if (name == layout::Form1) return hwnd_;
+  const layout::ControlName parentName = layout::ControlOf(name).parent;
+  HWND parent = parentName == layout::Form1 ? hwnd_ : GetDlgItem(hwnd_, IdOf(parentName));
+  return parent == nullptr ? nullptr : GetDlgItem(parent, IdOf(name));
 }
 
-void TForm1Window::Show(int showCommand) {
+void Form1Window::Show(int showCommand) {
   if (hwnd_ == nullptr) return;
   if (events_.show) events_.show();
   ShowWindow(hwnd_, showCommand);
   UpdateWindow(hwnd_);
-  FocusControl(Control(kEdit1));
-  SendMessageW(Control(kEdit1), EM_SETSEL, 0, -1);
+  FocusControl(Control(layout::Edit1));
+  SendMessageW(Control(layout::Edit1), EM_SETSEL, 0, -1);
 }
 
 // As in a dialog, a focused push button becomes the default button, and
 // OK is the default again when the focus leaves the buttons.
-void TForm1Window::FocusControl(HWND target) {
+void Form1Window::FocusControl(HWND target) {
   if (target == nullptr) return;
   SetFocus(target);
-  HWND ok = Control(kButton1);
-  HWND cancel = Control(kButton2);
+  HWND ok = Control(layout::Button1);
+  HWND cancel = Control(layout::Button2);
   HWND defaultButton = target == cancel ? cancel : ok;
   for (HWND button : {ok, cancel}) {
     SendMessageW(button, BM_SETSTYLE, button == defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
   }
 }
 
-int TForm1Window::RunMessageLoop() {
+int Form1Window::RunMessageLoop() {
   MSG msg{};
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (hwnd_ != nullptr && IsDialogMessageW(hwnd_, &msg)) continue;
@@ -331,21 +310,21 @@ int TForm1Window::RunMessageLoop() {
   return static_cast<int>(msg.wParam);
 }
 
-LRESULT CALLBACK TForm1Window::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK Form1Window::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    auto* self = static_cast<TForm1Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    auto* self = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<TForm1Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<Form1Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   return self != nullptr ? self->HandleFormMessage(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-LRESULT TForm1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT Form1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
   HWND hwnd = hwnd_;
   switch (msg) {
     case DM_GETDEFID:  // asked by the dialog manager for Enter
-      return MAKELRESULT(kButton1, DC_HASDEFID);
+      return MAKELRESULT(IdOf(layout::Button1), DC_HASDEFID);
     case WM_COMMAND:
       OnCommand(LOWORD(wp), HIWORD(wp));
       return 0;
@@ -363,10 +342,14 @@ LRESULT TForm1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
         focusBeforeDeactivation_ = GetFocus();
       } else if (HIWORD(wp) == 0) {
         HWND target = focusBeforeDeactivation_;
-        if (target == nullptr || !IsChild(hwnd, target)) target = Control(kEdit1);
+        if (target == nullptr || !IsChild(hwnd, target)) target = Control(layout::Edit1);
         FocusControl(target);
       }
       return 0;
+    case WM_SETCURSOR:  // a control passes it to its parent first, so the form answers for all
+      if (!busy_) return DefWindowProcW(hwnd, msg, wp, lp);
+      SetCursor(WaitCursor());
+      return TRUE;
     case WM_CLOSE:  // close box, Alt+F4, the system menu
       Finish();
       return 0;
@@ -390,17 +373,19 @@ LRESULT TForm1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-void TForm1Window::OnCommand(int id, int code) {
+void Form1Window::OnCommand(int id, int code) {
   if (closeRequested_ || finished_) return;
-  if ((id == kButton1 || id == kButton2) && code == BN_CLICKED) {
-    const auto& handler = id == kButton1 ? events_.ok : events_.cancel;
+  const bool ok = id == IdOf(layout::Button1);
+  if ((ok || id == IdOf(layout::Button2)) && code == BN_CLICKED) {
+    const auto& handler = ok ? events_.ok : events_.cancel;
     if (handler) handler();
     return;
   }
   // Any other way text arrives (a context menu's paste, for one) is
   // cleaned here.
-  if ((id == kEdit1 || id == kEdit2) && code == EN_CHANGE) {
-    HWND edit = Control(id);
+  const bool edit1 = id == IdOf(layout::Edit1);
+  if ((edit1 || id == IdOf(layout::Edit2)) && code == EN_CHANGE) {
+    HWND edit = Control(edit1 ? layout::Edit1 : layout::Edit2);
     RemoveLineBreaks(edit);
     DropHalfPairCutAtLimit(edit);
   }
@@ -409,7 +394,7 @@ void TForm1Window::OnCommand(int id, int code) {
 // Once WM_ENDSESSION returns, the system may end the process at any moment:
 // the window closes right away, as Cancel, even when OK has just asked to
 // close (a long rewrite must not race the end of the process).
-void TForm1Window::EndSession() {
+void Form1Window::EndSession() {
   if (finished_ || hwnd_ == nullptr) return;
   if (events_.cancel) events_.cancel();
   Finish();
@@ -417,40 +402,40 @@ void TForm1Window::EndSession() {
 
 // The close event needs the window (position, texts) and runs once; the
 // message loop ends when the window is gone.
-void TForm1Window::Finish() {
+void Form1Window::Finish() {
   if (finished_ || hwnd_ == nullptr) return;
   finished_ = true;
   if (events_.close) events_.close();
   DestroyWindow(hwnd_);
 }
 
-std::u16string TForm1Window::Edit1Text() const { return ToU16(WindowText(Control(kEdit1))); }
+std::u16string Form1Window::Edit1Text() const { return ToU16(WindowText(Control(layout::Edit1))); }
 
-void TForm1Window::SetEdit1Text(const std::u16string& s) { SetWindowTextW(Control(kEdit1), ToWide(s).c_str()); }
+void Form1Window::SetEdit1Text(const std::u16string& s) { SetWindowTextW(Control(layout::Edit1), ToWide(s).c_str()); }
 
-std::u16string TForm1Window::Edit2Text() const { return ToU16(WindowText(Control(kEdit2))); }
+std::u16string Form1Window::Edit2Text() const { return ToU16(WindowText(Control(layout::Edit2))); }
 
-void TForm1Window::SetEdit2Text(const std::u16string& s) { SetWindowTextW(Control(kEdit2), ToWide(s).c_str()); }
+void Form1Window::SetEdit2Text(const std::u16string& s) { SetWindowTextW(Control(layout::Edit2), ToWide(s).c_str()); }
 
-bool TForm1Window::CheckBox1Checked() const {
-  return SendMessageW(Control(kCheckBox1), BM_GETCHECK, 0, 0) == BST_CHECKED;
+bool Form1Window::CheckBox1Checked() const {
+  return SendMessageW(Control(layout::CheckBox1), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void TForm1Window::SetCheckBox1Checked(bool on) {
-  SendMessageW(Control(kCheckBox1), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+void Form1Window::SetCheckBox1Checked(bool on) {
+  SendMessageW(Control(layout::CheckBox1), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-bool TForm1Window::CheckBox2Checked() const {
-  return SendMessageW(Control(kCheckBox2), BM_GETCHECK, 0, 0) == BST_CHECKED;
+bool Form1Window::CheckBox2Checked() const {
+  return SendMessageW(Control(layout::CheckBox2), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void TForm1Window::SetCheckBox2Checked(bool on) {
-  SendMessageW(Control(kCheckBox2), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+void Form1Window::SetCheckBox2Checked(bool on) {
+  SendMessageW(Control(layout::CheckBox2), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // A minimized window reports a parking position; the position to keep is
 // the one it has when restored.
-POINT TForm1Window::NormalTopLeft() const {
+POINT Form1Window::NormalTopLeft() const {
   RECT r{};
   if (!IsIconic(hwnd_)) {
     GetWindowRect(hwnd_, &r);
@@ -467,11 +452,11 @@ POINT TForm1Window::NormalTopLeft() const {
                placement.rcNormalPosition.top + info.rcWork.top - info.rcMonitor.top};
 }
 
-int TForm1Window::WindowLeft() const { return hwnd_ != nullptr ? NormalTopLeft().x : 0; }
+int Form1Window::WindowLeft() const { return hwnd_ != nullptr ? NormalTopLeft().x : 0; }
 
-int TForm1Window::WindowTop() const { return hwnd_ != nullptr ? NormalTopLeft().y : 0; }
+int Form1Window::WindowTop() const { return hwnd_ != nullptr ? NormalTopLeft().y : 0; }
 
-void TForm1Window::SetWindowPosition(int left, int top) {
+void Form1Window::SetWindowPosition(int left, int top) {
   if (hwnd_ == nullptr) return;
   RECT outer{};
   GetWindowRect(hwnd_, &outer);
@@ -483,35 +468,35 @@ void TForm1Window::SetWindowPosition(int left, int top) {
   SetWindowPos(hwnd_, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm1Window::SetLabelMCaption(const std::u16string& s) { SetWindowTextW(Control(kLabelM), ToWide(s).c_str()); }
+void Form1Window::SetLabelMCaption(const std::u16string& s) { SetWindowTextW(Control(layout::LabelM), ToWide(s).c_str()); }
 
-void TForm1Window::BeepAndFocusEdit1(unsigned beep) {
+void Form1Window::BeepAndFocusEdit1(unsigned beep) {
   MessageBeep(beep);
-  FocusControl(Control(kEdit1));
+  FocusControl(Control(layout::Edit1));
 }
 
-void TForm1Window::ShowError(const std::u16string& message) {
-  MessageBoxW(hwnd_, reinterpret_cast<const wchar_t*>(message.c_str()), kFormTitle,
-              MB_OK | MB_ICONERROR);
+// The work runs inside a message handler, so no message moves the cursor
+// back until it is done; should one come, WM_SETCURSOR keeps the wait cursor.
+void Form1Window::SetBusy(bool on) {
+  if (on == busy_) return;
+  busy_ = on;
+  if (on)
+    cursorBeforeBusy_ = SetCursor(WaitCursor());
+  else
+    SetCursor(cursorBeforeBusy_);
+}
+
+void Form1Window::ShowError(const std::u16string& message) {
+  MessageBoxW(hwnd_, Wide(message.c_str()), Wide(layout::kTitle), MB_OK | MB_ICONERROR);
 }
 
 // Closing waits for the handler that asked for it to return.
-void TForm1Window::CloseForm() {
+void Form1Window::CloseForm() {
   if (closeRequested_ || hwnd_ == nullptr) return;
   closeRequested_ = true;
   PostMessageW(hwnd_, kMsgFinish, 0, 0);
 }
 
-std::u16string TForm1Window::ExecutablePath() const {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n < path.size()) {
-      path.resize(n);
-      return ToU16(path);
-    }
-    path.resize(path.size() * 2);
-  }
-}
+std::u16string Form1Window::ExecutablePath() const { return platform::ExecutablePath(); }
 
 }  // namespace q418::win

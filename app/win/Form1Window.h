@@ -1,54 +1,42 @@
-// The Win32 dialog: one top-level window with two panels and the controls
-// laid out in pixels at 96 DPI. It implements what the form's logic needs of
-// a window and reports the user's actions through Form1Events.
+// The Win32 dialog: one top-level window with the panels and controls of
+// FormLayout.h, mapped onto window classes and styles. It implements what
+// the form's logic needs of a window and reports the user's actions through
+// Form1Events.
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
+#include "FormLayout.h"
 #include "FormView.h"
 
 namespace q418::win {
 
-// Control identifiers. OK and Cancel carry the identifiers the dialog
-// manager sends for Enter and Escape.
-enum ControlId : int {
-  kButton1 = IDOK,
-  kButton2 = IDCANCEL,
-  kEdit1 = 101,
-  kEdit2 = 102,
-  kCheckBox1 = 103,
-  kCheckBox2 = 104,
-  kLabel1 = 111,
-  kLabel2 = 112,
-  kLabelM = 113,
-  kPanel1 = 201,
-  kPanel2 = 202,
-};
+// The identifier of a control's window. OK and Cancel carry the
+// identifiers the dialog manager sends for Enter and Escape.
+constexpr int IdOf(layout::ControlName name) {
+  switch (name) {
+    case layout::Button1:
+      return IDOK;
+    case layout::Button2:
+      return IDCANCEL;
+    default:
+      return 100 + static_cast<int>(name);
+  }
+}
 
-inline constexpr wchar_t kFormTitle[] = L"q418 - 文字置換";
-inline constexpr int kEditMaxLength = 255;
-
-struct Form1Events {
-  std::function<void()> show;    // before the window first becomes visible
-  std::function<void()> ok;      // OK button, Enter, Alt+Y
-  std::function<void()> cancel;  // Cancel button, Escape, Alt+N, the end of the session (then close follows at once)
-  std::function<void()> close;   // every way of closing, while the window still exists
-};
-
-class TForm1Window final : public TFormView {
+class Form1Window final : public FormView {
  public:
   // Creates the window, hidden, with all its controls.
-  TForm1Window();
-  ~TForm1Window() override;
-  TForm1Window(const TForm1Window&) = delete;
-  TForm1Window& operator=(const TForm1Window&) = delete;
+  Form1Window();
+  ~Form1Window() override;
+  Form1Window(const Form1Window&) = delete;
+  Form1Window& operator=(const Form1Window&) = delete;
 
   bool Created() const { return hwnd_ != nullptr; }
   HWND Handle() const { return hwnd_; }
-  HWND Control(int id) const;
+  HWND Control(layout::ControlName name) const;
   void SetEvents(Form1Events events) { events_ = std::move(events); }
 
   // Raises show, then makes the window visible with the focus in Edit1.
@@ -56,7 +44,7 @@ class TForm1Window final : public TFormView {
   // Runs until the window is destroyed; returns the exit code.
   int RunMessageLoop();
 
-  // TFormView
+  // FormView
   std::u16string Edit1Text() const override;
   void SetEdit1Text(const std::u16string& s) override;
   std::u16string Edit2Text() const override;
@@ -70,6 +58,7 @@ class TForm1Window final : public TFormView {
   void SetWindowPosition(int left, int top) override;
   void SetLabelMCaption(const std::u16string& s) override;
   void BeepAndFocusEdit1(unsigned beep) override;
+  void SetBusy(bool on) override;
   void ShowError(const std::u16string& message) override;
   void CloseForm() override;
   std::u16string ExecutablePath() const override;
@@ -90,6 +79,8 @@ class TForm1Window final : public TFormView {
   Form1Events events_;
   bool closeRequested_ = false;
   bool finished_ = false;
+  bool busy_ = false;                  // the wait cursor is on
+  HCURSOR cursorBeforeBusy_ = nullptr;
 };
 
 // Removes every CR and LF: the edit boxes hold one line.

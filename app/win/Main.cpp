@@ -14,16 +14,11 @@ bool SystemEscapeKeyDown() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
-  q418::win::TForm1Window window;
+  q418::win::Form1Window window;
   if (!window.Created()) return 1;
   q418::platform::SetEscapeProvider(&SystemEscapeKeyDown);
   q418::TForm1 form(window);
-  window.SetEvents({
-      .show = [&form] { form.FormShow(); },
-      .ok = [&form] { form.Button1Click(); },
-      .cancel = [&form] { form.Button2Click(); },
-      .close = [&form] { form.FormClose(); },
-  });
+  window.SetEvents(form.Events());
   window.Show(showCommand);
   window.RunMessageLoop();
   return form.ExitCode();

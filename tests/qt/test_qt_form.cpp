@@ -1,5 +1,6 @@
 // The Qt dialog driven through its real widgets: layout, captions, colours,
-// keys, focus, the text limit, and where the window opens.
+// keys, focus, the text limit, and where the window opens on the screen
+// (the placement rule itself is tested in tests/test_placement.cpp).
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -10,41 +11,38 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FormQt.h"
-#include "Placement.h"
 #include "TextLimit.h"
 
 using namespace q418;
 
-Q_DECLARE_METATYPE(QList<q418::ScreenArea>)
-
 namespace {
 
-// A window whose handlers only record what the keys raised; Cancel closes
+// A window whose events only record what the keys raised; Cancel closes
 // it as the form's logic does.
 struct Recorded {
-  std::unique_ptr<TFormQt> window;
+  std::unique_ptr<FormQt> window;
   std::vector<std::string> events;
 };
 
 std::unique_ptr<Recorded> MakeWindow() {
   auto r = std::make_unique<Recorded>();
-  r->window = std::make_unique<TFormQt>(u"/nonexistent/q418");
-  TFormQt* w = r->window.get();
+  r->window = std::make_unique<FormQt>(u"/nonexistent/q418");
+  FormQt* w = r->window.get();
   std::vector<std::string>* events = &r->events;
-  w->SetHandlers({
-      [events] { events->push_back("show"); },
-      [events] { events->push_back("ok"); },
-      [events, w] {
-        events->push_back("cancel");
-        w->CloseForm();
-      },
-      [events] { events->push_back("close"); },
+  w->SetEvents({
+      .show = [events] { events->push_back("show"); },
+      .ok = [events] { events->push_back("ok"); },
+      .cancel =
+          [events, w] {
+            events->push_back("cancel");
+            w->CloseForm();
+          },
+      .close = [events] { events->push_back("close"); },
   });
   return r;
 }
@@ -62,6 +60,27 @@ W* Child(QWidget& window, const char* name) {
 
 QString Repeat(QChar c, int n) { return QString(n, c); }
 
+// The widget class each kind of control is made of.
+QString ClassOfKind(layout::Kind kind) {
+  switch (kind) {
+    case layout::Kind::Panel:
+      return QStringLiteral("QFrame");
+    case layout::Kind::Label:
+    case layout::Kind::CentredLabel:
+      return QStringLiteral("QLabel");
+    case layout::Kind::Edit:
+      return QStringLiteral("QLineEdit");
+    case layout::Kind::CheckBox:
+      return QStringLiteral("QCheckBox");
+    default:
+      return QStringLiteral("QPushButton");
+  }
+}
+
+QString ObjectNameOf(layout::ControlName name) {
+  return QString::fromLatin1(name == layout::Form1 ? layout::kFormObjectName : layout::ControlOf(name).objectName);
+}
+
 }  // namespace
 
 class TestQtForm : public QObject {
@@ -72,12 +91,13 @@ class TestQtForm : public QObject {
   void layoutMatchesTheTable();
   void windowIsFixedWithoutMaximize();
   void panelsAreMoneyGreenInTheScreenshot();
-  void keysRaiseTheHandlers_data();
-  void keysRaiseTheHandlers();
+  void keysRaiseTheEvents_data();
+  void keysRaiseTheEvents();
   void closeBoxIsCancelThenFormClose();
   void formShowRunsOnceWithFocusInEdit1();
   void tabOrder();
   void beepPutsFocusBackInEdit1();
+  void busyShowsTheWaitCursor();
   void keyboardStopsAt255();
   void longTextFromTheProgramIsKeptInFull();
   void pasteIsCutToTheLimitWithoutLineBreaks_data();
@@ -86,8 +106,6 @@ class TestQtForm : public QObject {
   void inputMethodKeepsSurrogatePairsWhole();
   void limitEdit_data();
   void limitEdit();
-  void placeWindow_data();
-  void placeWindow();
   void savedPositionOnTheScreen();
 };
 
@@ -96,21 +114,10 @@ void TestQtForm::layoutMatchesTheTable_data() {
   QTest::addColumn<QRect>("geometry");
   QTest::addColumn<QString>("caption");
   QTest::addColumn<QString>("kind");
-  auto row = [](const char* name, const char* parent, QRect g, const char16_t* caption, const char* kind) {
-    QTest::newRow(name) << QString::fromLatin1(parent) << g << QString::fromUtf16(caption)
-                        << QString::fromLatin1(kind);
-  };
-  row("Panel1", "Form1", {0, 0, 311, 166}, u"", "QFrame");
-  row("Label1", "Panel1", {8, 8, 87, 16}, u"置換前の文字", "QLabel");
-  row("Edit1", "Panel1", {24, 24, 281, 21}, u"", "QLineEdit");
-  row("Label2", "Panel1", {8, 56, 87, 16}, u"置換後の文字", "QLabel");
-  row("Edit2", "Panel1", {24, 72, 281, 21}, u"", "QLineEdit");
-  row("CheckBox1", "Panel1", {8, 104, 145, 17}, u"文字の一部が合致", "QCheckBox");
-  row("CheckBox2", "Panel1", {8, 128, 201, 17}, u"大文字・小文字を区別しない", "QCheckBox");
-  row("LabelM", "Panel1", {1, 149, 309, 16}, u"LabelM", "QLabel");
-  row("Panel2", "Form1", {0, 166, 311, 41}, u"", "QFrame");
-  row("Button1", "Panel2", {4, 4, 85, 35}, u"ＯＫ (&Y)", "QPushButton");
-  row("Button2", "Panel2", {100, 4, 130, 35}, u"キャンセル (&N)", "QPushButton");
+  for (const layout::Control& c : layout::kControls) {
+    QTest::newRow(c.objectName) << ObjectNameOf(c.parent) << QRect(c.left, c.top, c.width, c.height)
+                                << QString::fromUtf16(c.caption) << ClassOfKind(c.kind);
+  }
 }
 
 // Read back from the widgets after showing, so a layout or a style that
@@ -132,20 +139,21 @@ void TestQtForm::layoutMatchesTheTable() {
   if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text();
   if (auto* edit = qobject_cast<QLineEdit*>(w)) text = edit->text();
   QCOMPARE(text, caption);
-  QCOMPARE(w->font().pixelSize(), 13);
-  QCOMPARE(w->font().family(), QStringLiteral("Tahoma"));
+  QCOMPARE(w->font().pixelSize(), layout::kFontPixels);
+  QCOMPARE(w->font().family(), QString::fromUtf16(layout::kFontFamily));
 }
 
 void TestQtForm::windowIsFixedWithoutMaximize() {
   auto r = MakeWindow();
-  TFormQt& w = *r->window;
+  FormQt& w = *r->window;
   QVERIFY(ShowActive(w));
-  QCOMPARE(w.windowTitle(), QStringLiteral(u"q418 - 文字置換"));
-  QCOMPARE(w.size(), QSize(311, 207));
-  QCOMPARE(w.minimumSize(), QSize(311, 207));
-  QCOMPARE(w.maximumSize(), QSize(311, 207));
+  const QSize client(layout::kClientWidth, layout::kClientHeight);
+  QCOMPARE(w.windowTitle(), QString::fromUtf16(layout::kTitle));
+  QCOMPARE(w.size(), client);
+  QCOMPARE(w.minimumSize(), client);
+  QCOMPARE(w.maximumSize(), client);
   w.resize(500, 400);
-  QCOMPARE(w.size(), QSize(311, 207));
+  QCOMPARE(w.size(), client);
   const Qt::WindowFlags flags = w.windowFlags();
   QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
   QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
@@ -160,22 +168,22 @@ void TestQtForm::windowIsFixedWithoutMaximize() {
 
 void TestQtForm::panelsAreMoneyGreenInTheScreenshot() {
   auto r = MakeWindow();
-  TFormQt& w = *r->window;
+  FormQt& w = *r->window;
   w.SetEdit1Text(u"図面");
   w.SetEdit2Text(u"ずめん");
   w.SetCheckBox1Checked(true);
   QVERIFY(ShowActive(w));
   const QImage image = w.grab().toImage();
-  QCOMPARE(image.size(), QSize(311, 207));
+  QCOMPARE(image.size(), QSize(layout::kClientWidth, layout::kClientHeight));
   QVERIFY(image.save(QStringLiteral(Q418_SCREENSHOT_DIR "/qt-dialog.png")));
-  const QColor green(192, 220, 192);
+  const QColor green(layout::kColour.red, layout::kColour.green, layout::kColour.blue);
   // Empty spots of both panels: right of the labels, right of the buttons.
   for (QPoint p : {QPoint(200, 10), QPoint(300, 110), QPoint(3, 160), QPoint(280, 180), QPoint(305, 203)}) {
     QCOMPARE(image.pixelColor(p), green);
   }
 }
 
-void TestQtForm::keysRaiseTheHandlers_data() {
+void TestQtForm::keysRaiseTheEvents_data() {
   QTest::addColumn<QString>("focus");
   QTest::addColumn<int>("key");
   QTest::addColumn<int>("modifiers");
@@ -196,7 +204,7 @@ void TestQtForm::keysRaiseTheHandlers_data() {
   QTest::newRow("Space on CheckBox1 is no click") << "CheckBox1" << int(Qt::Key_Space) << none << "";
 }
 
-void TestQtForm::keysRaiseTheHandlers() {
+void TestQtForm::keysRaiseTheEvents() {
   QFETCH(QString, focus);
   QFETCH(int, key);
   QFETCH(int, modifiers);
@@ -228,7 +236,7 @@ void TestQtForm::closeBoxIsCancelThenFormClose() {
 
 void TestQtForm::formShowRunsOnceWithFocusInEdit1() {
   auto r = MakeWindow();
-  TFormQt& w = *r->window;
+  FormQt& w = *r->window;
   QVERIFY(r->events.empty());
   QVERIFY(ShowActive(w));
   QCOMPARE(QApplication::focusWidget(), Child<QWidget>(w, "Edit1"));
@@ -260,6 +268,22 @@ void TestQtForm::beepPutsFocusBackInEdit1() {
   r->window->BeepAndFocusEdit1(0xFFFF);
   QCOMPARE(QApplication::focusWidget(), Child<QWidget>(*r->window, "Edit1"));
   QVERIFY(r->window->isVisible());
+}
+
+void TestQtForm::busyShowsTheWaitCursor() {
+  auto r = MakeWindow();
+  QVERIFY(ShowActive(*r->window));
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  r->window->SetBusy(true);
+  QVERIFY(QApplication::overrideCursor() != nullptr);
+  QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  r->window->SetBusy(true);  // still one level: one SetBusy(false) ends it
+  r->window->SetBusy(false);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  r->window->SetBusy(false);
+  r->window->SetBusy(true);
+  r.reset();  // a window that goes while busy takes its cursor along
+  QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 void TestQtForm::keyboardStopsAt255() {
@@ -356,7 +380,7 @@ void TestQtForm::inputMethodKeepsSurrogatePairsWhole() {
   event.setCommitString(committed);
   QApplication::sendEvent(edit, &event);
   QCOMPARE(edit->text(), Repeat('a', before) + kept);
-  QVERIFY(edit->text().size() <= kEditLimit);
+  QVERIFY(edit->text().size() <= layout::kEditLimit);
 }
 
 void TestQtForm::limitEdit_data() {
@@ -393,67 +417,11 @@ void TestQtForm::limitEdit() {
   QCOMPARE(r.cursor, keptCursor);
 }
 
-void TestQtForm::placeWindow_data() {
-  QTest::addColumn<QPoint>("saved");
-  QTest::addColumn<QList<ScreenArea>>("screens");
-  QTest::addColumn<QPoint>("placed");
-  // Screens of 1920 x 1080 with a panel of 40 pixels at the bottom.
-  const ScreenArea left{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
-  const ScreenArea right{{1920, 0, 1280, 1024}, {1920, 30, 1280, 994}};
-  const QList<ScreenArea> one{left};
-  const QList<ScreenArea> two{left, right};
-  QTest::newRow("inside") << QPoint(50, 50) << one << QPoint(50, 50);
-  QTest::newRow("half off the left edge") << QPoint(-300, 100) << one << QPoint(-300, 100);
-  QTest::newRow("title bar just on the bottom row") << QPoint(100, 1079) << one << QPoint(100, 1079);
-  QTest::newRow("just below the screen") << QPoint(100, 1080) << one << QPoint(100, 1040 - 237);
-  QTest::newRow("title bar above the top") << QPoint(100, -40) << one << QPoint(100, 0);
-  QTest::newRow("far right, one screen") << QPoint(5000, 500) << one << QPoint(1920 - 317, 500);
-  QTest::newRow("far left up") << QPoint(-5000, -5000) << one << QPoint(0, 0);
-  QTest::newRow("on the second screen") << QPoint(2000, 900) << two << QPoint(2000, 900);
-  QTest::newRow("below the second screen") << QPoint(2500, 1500) << two << QPoint(2500, 1024 - 237);
-  QTest::newRow("gap under the second screen, nearest is the first")
-      << QPoint(1700, 1100) << two << QPoint(1920 - 317, 1040 - 237);
-  QTest::newRow("no screens") << QPoint(-9000, 9000) << QList<ScreenArea>{} << QPoint(-9000, 9000);
-  QTest::newRow("screen smaller than the window")
-      << QPoint(500, 500) << QList<ScreenArea>{{{0, 0, 200, 150}, {0, 0, 200, 150}}} << QPoint(0, 0);
-
-  // Saved positions at the limits of int: the window's far edges lie beyond
-  // them, and the distances to the screens exceed 32 bits.
-  const int max = std::numeric_limits<int>::max();
-  const int min = std::numeric_limits<int>::min();
-  const int rightmost = 1920 - 317;
-  const int lowest = 1040 - 237;
-  QTest::newRow("left at int max") << QPoint(max, 50) << one << QPoint(rightmost, 50);
-  QTest::newRow("left at int min") << QPoint(min, 50) << one << QPoint(0, 50);
-  QTest::newRow("top at int max") << QPoint(50, max) << one << QPoint(50, lowest);
-  QTest::newRow("top at int min") << QPoint(50, min) << one << QPoint(50, 0);
-  QTest::newRow("both at int max") << QPoint(max, max) << one << QPoint(rightmost, lowest);
-  QTest::newRow("both at int min") << QPoint(min, min) << one << QPoint(0, 0);
-  QTest::newRow("int max, int min") << QPoint(max, min) << one << QPoint(rightmost, 0);
-  QTest::newRow("int min, int max") << QPoint(min, max) << one << QPoint(0, lowest);
-  QTest::newRow("int max, two screens: the right one")
-      << QPoint(max, 500) << two << QPoint(1920 + 1280 - 317, 500);
-  QTest::newRow("int min, two screens: the left one") << QPoint(min, max) << two << QPoint(0, lowest);
-  const ScreenArea lastColumns{{max - 1919, 0, 1920, 1080}, {max - 1919, 0, 1920, 1080}};
-  QTest::newRow("title bar on a screen's last column at int max")
-      << QPoint(max, 0) << QList<ScreenArea>{lastColumns} << QPoint(max, 0);
-  QTest::newRow("just past that screen, back onto it")
-      << QPoint(max, 1080) << QList<ScreenArea>{lastColumns} << QPoint(max - 316, 1080 - 237);
-}
-
-void TestQtForm::placeWindow() {
-  QFETCH(QPoint, saved);
-  QFETCH(QList<ScreenArea>, screens);
-  QFETCH(QPoint, placed);
-  // The window of 311 x 207 in a frame of 3 pixels and a title bar of 27.
-  QCOMPARE(PlaceWindow(saved, QSize(317, 237), 27, screens), placed);
-}
-
 // On the test's screen the saved position is restored exactly, and a far
 // one is brought back onto it; WindowLeft and WindowTop read what was set.
 void TestQtForm::savedPositionOnTheScreen() {
   auto r = MakeWindow();
-  TFormQt& w = *r->window;
+  FormQt& w = *r->window;
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   w.SetWindowPosition(area.left() + 50, area.top() + 50);
   QVERIFY(ShowActive(w));

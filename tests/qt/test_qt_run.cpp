@@ -49,7 +49,7 @@ const QByteArray kTempFile = kBom + Lines({"lg0", "ly0", "lc1", "cn1", Utf8(u"ch
 // One run: the folder, the window, the logic, as the program entry joins them.
 struct Run {
   QTemporaryDir dir;
-  std::unique_ptr<TFormQt> window;
+  std::unique_ptr<FormQt> window;
   std::unique_ptr<TForm1> form;
   int formCloses = 0;
 
@@ -67,15 +67,16 @@ struct Run {
   }
 
   bool Start() {
-    window = std::make_unique<TFormQt>(Path("q418").toStdU16String());
+    window = std::make_unique<FormQt>(Path("q418").toStdU16String());
     form = std::make_unique<TForm1>(*window);
     TForm1* f = form.get();
     int* closes = &formCloses;
-    window->SetHandlers({[f] { f->FormShow(); }, [f] { f->Button1Click(); }, [f] { f->Button2Click(); },
-                         [f, closes] {
-                           ++*closes;
-                           f->FormClose();
-                         }});
+    Form1Events events = f->Events();
+    events.close = [f, closes] {
+      ++*closes;
+      f->FormClose();
+    };
+    window->SetEvents(std::move(events));
     window->show();
     QApplication::setActiveWindow(window.get());
     return QTest::qWaitForWindowActive(window.get());
@@ -123,6 +124,7 @@ struct ErrorBoxSeen {
   Qt::TextFormat format = Qt::AutoText;
   QWidget* owner = nullptr;
   bool modal = false;
+  bool waitCursor = true;
   bool windowStillShown = false;
   int formClosesSoFar = -1;
   bool openAfterHeldReturn = false;
@@ -195,6 +197,7 @@ void TestQtRun::closing() {
   if (how == "close") run.window->close();
   QTRY_VERIFY(!run.window->isVisible());
   QVERIFY(!run.form->JG);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
 
   const QByteArray temp = run.Read("DAZ_TEMP.TXT");
   if (rewritten) {
@@ -290,7 +293,8 @@ void TestQtRun::okThatFailsTellsTheUser_data() {
 }
 
 // The message comes up while the window is still on the screen, owned by it
-// and modal, with the logic's Japanese text naming the file; Return takes it
+// and modal, with the normal cursor and the logic's Japanese text naming
+// the file; Return takes it
 // down, and only then the window goes. Nothing of the host's file changes.
 void TestQtRun::okThatFailsTellsTheUser() {
   QFETCH(bool, folder);
@@ -314,6 +318,7 @@ void TestQtRun::okThatFailsTellsTheUser() {
     seen.format = box.textFormat();
     seen.owner = box.parentWidget();
     seen.modal = box.isModal();
+    seen.waitCursor = QApplication::overrideCursor() != nullptr;
     seen.windowStillShown = run.window->isVisible();
     seen.formClosesSoFar = run.formCloses;
     QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
@@ -333,6 +338,7 @@ void TestQtRun::okThatFailsTellsTheUser() {
   QCOMPARE(seen.format, Qt::PlainText);
   QCOMPARE(seen.owner, run.window.get());
   QVERIFY(seen.modal);
+  QVERIFY(!seen.waitCursor);
   QVERIFY(seen.windowStillShown);
   QCOMPARE(seen.formClosesSoFar, 1);
   QVERIFY(seen.openAfterHeldReturn);
@@ -372,7 +378,7 @@ void TestQtRun::sessionEndIsCancel() {
   const QByteArray temp = okFailed ? QByteArray("ch 0 0 1 1 \"abc\r\n") + '\0' + 'x' : kTempFile;
   run.Write("DAZ_TEMP.TXT", temp);
   run.Write("q418.dat", Lines({"60", "70", "abc", "xyz", "1", "0"}));
-  const TTerminationWatch termination;
+  const TerminationWatch termination;
   QVERIFY(run.Start());
 
   std::unique_ptr<ErrorBoxWatch> watch;

@@ -5,16 +5,20 @@
 // program exits with 0.
 #include <signal.h>
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "XsmpManager.h"
 
 using q418::test::XsmpManager;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -35,41 +39,87 @@ const QByteArray kSettingsSaved = kBom + kSettings;
 
 constexpr char kRestartNever = 3;  // the XSMP value of RestartStyleHint, in its first byte
 
+// The bytes of a file name as printf's %b writes them back: every byte
+// that is not ASCII as an octal escape.
+std::string PrintfEscaped(const std::string& bytes) {
+  std::string out;
+  for (const unsigned char c : bytes) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      char octal[6];
+      std::snprintf(octal, sizeof octal, "\\0%03o", c);
+      out += octal;
+    }
+  }
+  return out;
+}
+
 // The program copied into a folder of its own with the host's file and the
-// settings, since it finds both beside its executable.
+// settings, since it finds both beside its executable. The folder is the
+// temporary one, or a sub-folder whose name is any bytes (the files are
+// reached by their bytes, as QString may not hold such a name).
 struct Dialog {
   QTemporaryDir dir;
+  std::string subfolder;  // the bytes of its name; empty: the program is in dir
   QProcess process;
 
-  QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+  // QTemporaryDir goes by QString names, which a name of any bytes may not
+  // survive.
+  ~Dialog() {
+    std::error_code error;
+    if (!subfolder.empty()) fs::remove_all(Folder(), error);
+  }
+
+  fs::path Folder() const { return fs::path(dir.path().toStdString()) / subfolder; }
 
   QByteArray Read(const char* name) const {
-    QFile f(Path(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    std::ifstream f(Folder() / name, std::ios::binary);
+    if (!f) return QByteArray("<missing>");
+    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return QByteArray::fromStdString(bytes);
   }
 
   bool Write(const char* name, const QByteArray& bytes) const {
-    QFile f(Path(name));
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    std::ofstream f(Folder() / name, std::ios::binary | std::ios::trunc);
+    return f.write(bytes.constData(), bytes.size()) && f.flush();
+  }
+
+  QStringList Files() const {
+    QStringList names;
+    for (const fs::directory_entry& e : fs::directory_iterator(Folder()))
+      if (e.is_regular_file()) names << QString::fromStdString(e.path().filename().string());
+    names.sort();
+    return names;
   }
 
   bool Start(const std::string& sessionManager) {
-    if (!QFile::copy(QStringLiteral(Q418_DIALOG), Path("q418")) || !Write("DAZ_TEMP.TXT", kTempFile) ||
+    std::error_code error;
+    fs::create_directories(Folder(), error);
+    if (!fs::copy_file(Q418_DIALOG, Folder() / "q418", error) || !Write("DAZ_TEMP.TXT", kTempFile) ||
         !Write("q418.dat", kSettings))
       return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("SESSION_MANAGER"), QString::fromStdString(sessionManager));
     // No authentication data: the test's manager lets local clients in.
-    env.insert(QStringLiteral("ICEAUTHORITY"), Path("iceauthority"));
+    env.insert(QStringLiteral("ICEAUTHORITY"), dir.filePath(QStringLiteral("iceauthority")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
     process.setProcessEnvironment(env);
     // What the program says goes into the test's log, for a failure to show.
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(Path("q418"), {});
+    process.setWorkingDirectory(dir.path());
+    if (subfolder.empty()) {
+      process.start(dir.filePath(QStringLiteral("q418")), {});
+    } else {
+      // The shell turns the escapes back into the name's bytes and becomes
+      // the program, so the process is the program's.
+      process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+                                                QStringLiteral("cd \"$(printf '%b' \"$1\")\" && exec ./q418"),
+                                                QStringLiteral("sh"), QString::fromStdString(PrintfEscaped(subfolder))});
+    }
     return process.waitForStarted(10000);
   }
-
   // The window is mapped; FormShow has run by then.
   bool Shown() const {
     QProcess search;
@@ -108,16 +158,22 @@ void TestQtSession::initTestCase() {
 
 void TestQtSession::endings_data() {
   QTest::addColumn<QString>("how");
-  QTest::newRow("logout") << "logout";
-  QTest::newRow("logout cancelled, then SIGTERM") << "cancelled";
-  QTest::newRow("SIGTERM") << "SIGTERM";
-  QTest::newRow("SIGHUP") << "SIGHUP";
+  QTest::addColumn<QByteArray>("folder");  // of the program, in the temporary one; empty: that one
+  QTest::newRow("logout") << "logout" << QByteArray();
+  QTest::newRow("logout cancelled, then SIGTERM") << "cancelled" << QByteArray();
+  QTest::newRow("SIGTERM") << "SIGTERM" << QByteArray();
+  QTest::newRow("SIGHUP") << "SIGHUP" << QByteArray();
+  // The program finds its files by the bytes of its folder's name, also
+  // when they are not UTF-8 (a name from another system's encoding).
+  QTest::newRow("SIGTERM, in a folder whose name is not UTF-8") << "SIGTERM" << QByteArray("q418-\xff\xfe");
 }
 
 void TestQtSession::endings() {
   QFETCH(QString, how);
+  QFETCH(QByteArray, folder);
   XsmpManager& sm = *manager_;
   Dialog dialog;
+  dialog.subfolder = folder.toStdString();
   QVERIFY(dialog.Start(sm.Address()));
   QVERIFY2(sm.ServeUntil([&] { return sm.Current().registered; }, 20000), "the program did not register");
   QVERIFY2(sm.ServeUntil([&] { return dialog.Shown(); }, 20000), "the window did not show");
@@ -151,7 +207,7 @@ void TestQtSession::endings() {
   QCOMPARE(dialog.process.exitCode(), 0);
   QCOMPARE(dialog.Read("DAZ_TEMP.TXT"), kTempFile);
   QCOMPARE(dialog.Read("q418.dat"), kSettingsSaved);
-  QCOMPARE(QDir(dialog.dir.path()).entryList(QDir::Files), (QStringList{"DAZ_TEMP.TXT", "q418", "q418.dat"}));
+  QCOMPARE(dialog.Files(), (QStringList{"DAZ_TEMP.TXT", "q418", "q418.dat"}));
   QVERIFY2(sm.ServeUntil([&] { return !sm.Current().connected; }, 10000), "the program did not hang up");
 }
 

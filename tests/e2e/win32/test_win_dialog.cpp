@@ -14,6 +14,8 @@
 namespace q418::win {
 namespace {
 
+using enum layout::ControlName;
+
 struct Recorder {
   std::vector<std::string> events;
   Form1Events Events() {
@@ -39,11 +41,13 @@ class DialogTest : public testing::Test {
     window_.SetEvents(recorder_.Events());
   }
   HWND Form() const { return window_.Handle(); }
-  HWND Item(int id) const { return window_.Control(id); }
+  HWND Item(layout::ControlName name) const { return window_.Control(name); }
   // The way a dialog moves its focus, so the default button follows.
-  void Focus(int id) { SendMessageW(Form(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE); }
+  void Focus(layout::ControlName name) {
+    SendMessageW(Form(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(name)), TRUE);
+  }
 
-  TForm1Window window_;
+  Form1Window window_;
   Recorder recorder_;
 };
 
@@ -67,36 +71,29 @@ std::string Narrow(const std::wstring& s) {
   return out;
 }
 
-// The layout the dialog is designed with, in pixels relative to the
-// parent's client area.
-struct Expected {
-  int id;
-  int parent;  // 0: the form
-  const wchar_t* className;
-  int left, top, width, height;
-  const wchar_t* caption;
-};
+// The window class each kind of control is made of.
+const wchar_t* ClassOfKind(layout::Kind kind) {
+  switch (kind) {
+    case layout::Kind::Panel:
+      return L"q418Panel";
+    case layout::Kind::Label:
+    case layout::Kind::CentredLabel:
+      return L"Static";
+    case layout::Kind::Edit:
+      return L"Edit";
+    default:
+      return L"Button";
+  }
+}
 
-constexpr Expected kLayout[] = {
-    {kPanel1, 0, L"q418Panel", 0, 0, 311, 166, L""},
-    {kLabel1, kPanel1, L"Static", 8, 8, 87, 16, L"置換前の文字"},
-    {kEdit1, kPanel1, L"Edit", 24, 24, 281, 21, L""},
-    {kLabel2, kPanel1, L"Static", 8, 56, 87, 16, L"置換後の文字"},
-    {kEdit2, kPanel1, L"Edit", 24, 72, 281, 21, L""},
-    {kCheckBox1, kPanel1, L"Button", 8, 104, 145, 17, L"文字の一部が合致"},
-    {kCheckBox2, kPanel1, L"Button", 8, 128, 201, 17, L"大文字・小文字を区別しない"},
-    {kLabelM, kPanel1, L"Static", 1, 149, 309, 16, L"LabelM"},
-    {kPanel2, 0, L"q418Panel", 0, 166, 311, 41, L""},
-    {kButton1, kPanel2, L"Button", 4, 4, 85, 35, L"ＯＫ (&Y)"},
-    {kButton2, kPanel2, L"Button", 100, 4, 130, 35, L"キャンセル (&N)"},
-};
+const wchar_t* Wide(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
 
 TEST_F(DialogTest, FormIsAFixedWindowWithTheTitleAndClientSize) {
   RECT client{};
   GetClientRect(Form(), &client);
-  EXPECT_EQ(client.right, 311);
-  EXPECT_EQ(client.bottom, 207);
-  EXPECT_EQ(TextOf(Form()), L"q418 - 文字置換");
+  EXPECT_EQ(client.right, layout::kClientWidth);
+  EXPECT_EQ(client.bottom, layout::kClientHeight);
+  EXPECT_EQ(TextOf(Form()), Wide(layout::kTitle));
   const LONG style = GetWindowLongW(Form(), GWL_STYLE);
   EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
   EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
@@ -104,12 +101,13 @@ TEST_F(DialogTest, FormIsAFixedWindowWithTheTitleAndClientSize) {
 }
 
 TEST_F(DialogTest, EveryControlSitsWhereTheLayoutPutsIt) {
-  for (const Expected& e : kLayout) {
-    SCOPED_TRACE(Narrow(e.caption) + " id " + std::to_string(e.id));
-    HWND control = Item(e.id);
+  for (const layout::Control& e : layout::kControls) {
+    SCOPED_TRACE(e.objectName);
+    HWND control = Item(e.name);
     ASSERT_NE(control, nullptr);
-    HWND parent = e.parent == 0 ? Form() : Item(e.parent);
+    HWND parent = Item(e.parent);
     EXPECT_EQ(GetParent(control), parent);
+    EXPECT_EQ(GetDlgCtrlID(control), IdOf(e.name));
     RECT r{};
     GetWindowRect(control, &r);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
@@ -117,64 +115,70 @@ TEST_F(DialogTest, EveryControlSitsWhereTheLayoutPutsIt) {
     EXPECT_EQ(r.top, e.top);
     EXPECT_EQ(r.right - r.left, e.width);
     EXPECT_EQ(r.bottom - r.top, e.height);
-    EXPECT_EQ(_wcsicmp(ClassOf(control).c_str(), e.className), 0) << Narrow(ClassOf(control));
-    EXPECT_EQ(TextOf(control), e.caption);
+    EXPECT_EQ(_wcsicmp(ClassOf(control).c_str(), ClassOfKind(e.kind)), 0) << Narrow(ClassOf(control));
+    EXPECT_EQ(TextOf(control), Wide(e.caption));
   }
 }
 
-TEST_F(DialogTest, EveryControlUsesTahomaThirteenPixelsHigh) {
-  for (const Expected& e : kLayout) {
-    if (e.parent == 0) continue;  // panels draw no text
-    SCOPED_TRACE(e.id);
-    auto font = reinterpret_cast<HFONT>(SendMessageW(Item(e.id), WM_GETFONT, 0, 0));
+TEST_F(DialogTest, EveryControlUsesTheLayoutsFont) {
+  for (const layout::Control& e : layout::kControls) {
+    if (e.kind == layout::Kind::Panel) continue;  // panels draw no text
+    SCOPED_TRACE(e.objectName);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(Item(e.name), WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
     LOGFONTW lf{};
     ASSERT_EQ(GetObjectW(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
-    EXPECT_EQ(lf.lfHeight, -13);
+    EXPECT_EQ(lf.lfHeight, -layout::kFontPixels);
     EXPECT_EQ(lf.lfWeight, FW_NORMAL);
     EXPECT_FALSE(lf.lfItalic);
-    EXPECT_EQ(std::wstring(lf.lfFaceName), L"Tahoma");
+    EXPECT_EQ(std::wstring(lf.lfFaceName), Wide(layout::kFontFamily));
   }
 }
 
 TEST_F(DialogTest, KindsOfButtonsAndLabels) {
-  auto buttonType = [this](int id) { return GetWindowLongW(Item(id), GWL_STYLE) & BS_TYPEMASK; };
-  EXPECT_EQ(buttonType(kButton1), BS_DEFPUSHBUTTON);
-  EXPECT_EQ(buttonType(kButton2), BS_PUSHBUTTON);
-  EXPECT_EQ(buttonType(kCheckBox1), BS_AUTOCHECKBOX);
-  EXPECT_EQ(buttonType(kCheckBox2), BS_AUTOCHECKBOX);
-  Focus(kButton2);  // a focused button is the default while it has the focus
-  EXPECT_EQ(buttonType(kButton1), BS_PUSHBUTTON);
-  EXPECT_EQ(buttonType(kButton2), BS_DEFPUSHBUTTON);
-  Focus(kEdit2);
-  EXPECT_EQ(buttonType(kButton1), BS_DEFPUSHBUTTON);
-  EXPECT_EQ(buttonType(kButton2), BS_PUSHBUTTON);
-  EXPECT_EQ(GetWindowLongW(Item(kLabelM), GWL_STYLE) & SS_TYPEMASK, SS_CENTER);
+  auto buttonType = [this](layout::ControlName name) { return GetWindowLongW(Item(name), GWL_STYLE) & BS_TYPEMASK; };
+  EXPECT_EQ(buttonType(Button1), BS_DEFPUSHBUTTON);
+  EXPECT_EQ(buttonType(Button2), BS_PUSHBUTTON);
+  EXPECT_EQ(buttonType(CheckBox1), BS_AUTOCHECKBOX);
+  EXPECT_EQ(buttonType(CheckBox2), BS_AUTOCHECKBOX);
+  Focus(Button2);  // a focused button is the default while it has the focus
+  EXPECT_EQ(buttonType(Button1), BS_PUSHBUTTON);
+  EXPECT_EQ(buttonType(Button2), BS_DEFPUSHBUTTON);
+  Focus(Edit2);
+  EXPECT_EQ(buttonType(Button1), BS_DEFPUSHBUTTON);
+  EXPECT_EQ(buttonType(Button2), BS_PUSHBUTTON);
+  EXPECT_EQ(GetWindowLongW(Item(LabelM), GWL_STYLE) & SS_TYPEMASK, SS_CENTER);
   EXPECT_EQ(LOWORD(SendMessageW(Form(), DM_GETDEFID, 0, 0)), IDOK);
-  EXPECT_EQ(GetWindowLongW(Item(kEdit1), GWL_STYLE) & ES_MULTILINE, 0);
+  EXPECT_EQ(GetDlgCtrlID(Item(Button1)), IDOK);
+  EXPECT_EQ(GetDlgCtrlID(Item(Button2)), IDCANCEL);
+  EXPECT_EQ(GetWindowLongW(Item(Edit1), GWL_STYLE) & ES_MULTILINE, 0);
 }
 
 TEST_F(DialogTest, PanelsAndTheirTextsAreMoneyGreen) {
-  for (int id : {kLabel1, kLabel2, kLabelM, kCheckBox1, kCheckBox2}) {
-    HWND control = Item(id);
+  const COLORREF colour = RGB(layout::kColour.red, layout::kColour.green, layout::kColour.blue);
+  for (layout::ControlName name : {Label1, Label2, LabelM, CheckBox1, CheckBox2}) {
+    const char* id = layout::ControlOf(name).objectName;
+    HWND control = Item(name);
     HDC dc = GetDC(control);
-    const UINT msg = id == kCheckBox1 || id == kCheckBox2 ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
+    const UINT msg = name == CheckBox1 || name == CheckBox2 ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
     auto brush = reinterpret_cast<HBRUSH>(
         SendMessageW(GetParent(control), msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
     const COLORREF background = GetBkColor(dc);
     ReleaseDC(control, dc);
     LOGBRUSH lb{};
     ASSERT_EQ(GetObjectW(brush, sizeof lb, &lb), static_cast<int>(sizeof lb)) << id;
-    EXPECT_EQ(lb.lbColor, RGB(192, 220, 192)) << id;
-    EXPECT_EQ(background, RGB(192, 220, 192)) << id;
+    EXPECT_EQ(lb.lbColor, colour) << id;
+    EXPECT_EQ(background, colour) << id;
   }
 }
 
 TEST_F(DialogTest, TabOrderRunsThroughBothPanels) {
-  const int order[] = {kEdit1, kEdit2, kCheckBox1, kCheckBox2, kButton1, kButton2, kEdit1};
+  const layout::ControlName order[] = {Edit1, Edit2, CheckBox1, CheckBox2, Button1, Button2, Edit1};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-    EXPECT_EQ(GetNextDlgTabItem(Form(), Item(order[i]), FALSE), Item(order[i + 1])) << "after " << order[i];
-    EXPECT_EQ(GetNextDlgTabItem(Form(), Item(order[i + 1]), TRUE), Item(order[i])) << "before " << order[i + 1];
+    EXPECT_EQ(GetNextDlgTabItem(Form(), Item(order[i]), FALSE), Item(order[i + 1]))
+        << "after " << layout::ControlOf(order[i]).objectName;
+    EXPECT_EQ(GetNextDlgTabItem(Form(), Item(order[i + 1]), TRUE), Item(order[i]))
+        << "before " << layout::ControlOf(order[i + 1]).objectName;
   }
 }
 
@@ -184,7 +188,7 @@ TEST_F(DialogTest, ShowRaisesShowThenFocusesEdit1) {
   PumpMessages(Form());
   EXPECT_EQ(recorder_.events, std::vector<std::string>{"show"});
   EXPECT_TRUE(IsWindowVisible(Form()));
-  EXPECT_EQ(GetFocus(), Item(kEdit1));
+  EXPECT_EQ(GetFocus(), Item(Edit1));
 }
 
 TEST_F(DialogTest, ViewReadsBackWhatItSets) {
@@ -198,23 +202,37 @@ TEST_F(DialogTest, ViewReadsBackWhatItSets) {
   EXPECT_TRUE(window_.CheckBox1Checked());
   EXPECT_FALSE(window_.CheckBox2Checked());
   window_.SetLabelMCaption(u"");
-  EXPECT_EQ(TextOf(Item(kLabelM)), L"");
+  EXPECT_EQ(TextOf(Item(LabelM)), L"");
   const std::u16string exe = window_.ExecutablePath();
   EXPECT_NE(exe.find(u"test_win_dialog.exe"), std::u16string::npos);
 }
 
+TEST_F(DialogTest, BusyShowsTheWaitCursorUntilItEnds) {
+  const HCURSOR wait = LoadCursorW(nullptr, MAKEINTRESOURCEW(32514));  // IDC_WAIT
+  const HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  SetCursor(arrow);
+  window_.SetBusy(true);
+  EXPECT_EQ(GetCursor(), wait);
+  // Moving the mouse over a control asks the form, which keeps the wait cursor.
+  SendMessageW(Item(Edit1), WM_SETCURSOR, reinterpret_cast<WPARAM>(Item(Edit1)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), wait);
+  window_.SetBusy(true);  // still one level: one SetBusy(false) ends it
+  window_.SetBusy(false);
+  EXPECT_EQ(GetCursor(), arrow);
+}
+
 // EM_LIMITTEXT limits typing and pasting; a text set by the program is kept whole.
 TEST_F(DialogTest, EditBoxesTakeAtMost255FromTheUserButShowLongerSettings) {
-  for (int id : {kEdit1, kEdit2}) {
-    EXPECT_EQ(SendMessageW(Item(id), EM_GETLIMITTEXT, 0, 0), 255);
+  for (layout::ControlName edit : {Edit1, Edit2}) {
+    EXPECT_EQ(SendMessageW(Item(edit), EM_GETLIMITTEXT, 0, 0), layout::kEditLimit);
   }
   const std::u16string long300(300, u'x');
   window_.SetEdit1Text(long300);
   EXPECT_EQ(window_.Edit1Text(), long300);
 
   window_.SetEdit2Text(u"");
-  SetFocus(Item(kEdit2));
-  for (int i = 0; i < 300; ++i) SendMessageW(Item(kEdit2), WM_CHAR, L'a', 0);
+  SetFocus(Item(Edit2));
+  for (int i = 0; i < 300; ++i) SendMessageW(Item(Edit2), WM_CHAR, L'a', 0);
   EXPECT_EQ(window_.Edit2Text().size(), 255u);
 }
 
@@ -246,18 +264,18 @@ TEST_F(DialogTest, PastingKeepsOneLineAndTheLimit) {
        std::wstring(254, L'z') + L"\r\n" + L"qr", std::wstring(254, L'z') + L"q"},
   };
   for (const Case& c : cases) {
-    SetWindowTextW(Item(kEdit1), c.before.c_str());
-    SendMessageW(Item(kEdit1), EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
+    SetWindowTextW(Item(Edit1), c.before.c_str());
+    SendMessageW(Item(Edit1), EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
     ASSERT_TRUE(PutOnClipboard(Form(), c.clipboard)) << c.what;
-    SendMessageW(Item(kEdit1), WM_PASTE, 0, 0);
-    EXPECT_EQ(TextOf(Item(kEdit1)), c.after) << c.what;
+    SendMessageW(Item(Edit1), WM_PASTE, 0, 0);
+    EXPECT_EQ(TextOf(Item(Edit1)), c.after) << c.what;
   }
   // Ctrl+Enter's line feed is not a character of the box either.
-  SetWindowTextW(Item(kEdit2), L"ab");
-  SendMessageW(Item(kEdit2), EM_SETSEL, 2, 2);
-  SendMessageW(Item(kEdit2), WM_CHAR, L'\n', 0);
-  SendMessageW(Item(kEdit2), WM_CHAR, L'\r', 0);
-  EXPECT_EQ(TextOf(Item(kEdit2)), L"ab");
+  SetWindowTextW(Item(Edit2), L"ab");
+  SendMessageW(Item(Edit2), EM_SETSEL, 2, 2);
+  SendMessageW(Item(Edit2), WM_CHAR, L'\n', 0);
+  SendMessageW(Item(Edit2), WM_CHAR, L'\r', 0);
+  EXPECT_EQ(TextOf(Item(Edit2)), L"ab");
 }
 
 // The box's limit counts UTF-16 code units; a character of two (a surrogate
@@ -287,7 +305,7 @@ TEST_F(DialogTest, TheLimitNeverSplitsASurrogatePair) {
       {"other way with room for one", x254, 254, 254, How::OtherWay, pair, x254},
       {"other way, cut inside the text", x253, 253, 253, How::OtherWay, L"a" + pair + L"b", x253 + L"a"},
   };
-  HWND edit = Item(kEdit1);
+  HWND edit = Item(Edit1);
   for (const Case& c : cases) {
     SetWindowTextW(edit, c.before.c_str());
     SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
@@ -335,23 +353,23 @@ TEST(WithoutLineBreaks, RemovesOnlyBreaks) {
 TEST_F(DialogTest, KeysReachTheirButtons) {
   struct Case {
     const char* what;
-    int focus;
+    layout::ControlName focus;
     UINT message;
     WPARAM key;
     const char* event;  // nullptr: none
   };
   constexpr LPARAM kAltDown = 1 << 29;
   const Case cases[] = {
-      {"Enter in Edit1", kEdit1, WM_KEYDOWN, VK_RETURN, "ok"},
-      {"Enter in Edit2", kEdit2, WM_KEYDOWN, VK_RETURN, "ok"},
-      {"Enter on a check box", kCheckBox2, WM_KEYDOWN, VK_RETURN, "ok"},
-      {"Enter on Cancel clicks Cancel", kButton2, WM_KEYDOWN, VK_RETURN, "cancel"},
-      {"Escape in Edit1", kEdit1, WM_KEYDOWN, VK_ESCAPE, "cancel"},
-      {"Escape in Edit2", kEdit2, WM_KEYDOWN, VK_ESCAPE, "cancel"},
-      {"Escape on OK", kButton1, WM_KEYDOWN, VK_ESCAPE, "cancel"},
-      {"Alt+Y", kEdit2, WM_SYSCHAR, L'y', "ok"},
-      {"Alt+N", kEdit1, WM_SYSCHAR, L'n', "cancel"},
-      {"Alt+Y upper case", kCheckBox1, WM_SYSCHAR, L'Y', "ok"},
+      {"Enter in Edit1", Edit1, WM_KEYDOWN, VK_RETURN, "ok"},
+      {"Enter in Edit2", Edit2, WM_KEYDOWN, VK_RETURN, "ok"},
+      {"Enter on a check box", CheckBox2, WM_KEYDOWN, VK_RETURN, "ok"},
+      {"Enter on Cancel clicks Cancel", Button2, WM_KEYDOWN, VK_RETURN, "cancel"},
+      {"Escape in Edit1", Edit1, WM_KEYDOWN, VK_ESCAPE, "cancel"},
+      {"Escape in Edit2", Edit2, WM_KEYDOWN, VK_ESCAPE, "cancel"},
+      {"Escape on OK", Button1, WM_KEYDOWN, VK_ESCAPE, "cancel"},
+      {"Alt+Y", Edit2, WM_SYSCHAR, L'y', "ok"},
+      {"Alt+N", Edit1, WM_SYSCHAR, L'n', "cancel"},
+      {"Alt+Y upper case", CheckBox1, WM_SYSCHAR, L'Y', "ok"},
   };
   window_.Show(SW_SHOWNORMAL);
   PumpMessages(Form());
@@ -370,8 +388,8 @@ TEST_F(DialogTest, KeysReachTheirButtons) {
 }
 
 TEST_F(DialogTest, ButtonClicksPassThroughTheirPanel) {
-  SendMessageW(Item(kButton1), BM_CLICK, 0, 0);
-  SendMessageW(Item(kButton2), BM_CLICK, 0, 0);
+  SendMessageW(Item(Button1), BM_CLICK, 0, 0);
+  SendMessageW(Item(Button2), BM_CLICK, 0, 0);
   EXPECT_EQ(recorder_.events, (std::vector<std::string>{"ok", "cancel"}));
 }
 
@@ -382,7 +400,7 @@ TEST_F(DialogTest, CloseFormClosesOnceAfterTheHandlerReturns) {
   window_.CloseForm();
   EXPECT_TRUE(recorder_.events.empty());  // not yet: the caller's handler is still running
   window_.CloseForm();
-  SendMessageW(Item(kButton1), BM_CLICK, 0, 0);  // ignored once closing
+  SendMessageW(Item(Button1), BM_CLICK, 0, 0);  // ignored once closing
   PumpMessages(Form());
   EXPECT_EQ(recorder_.events, std::vector<std::string>{"close"});
   EXPECT_FALSE(window_.Created());

@@ -1,15 +1,18 @@
-// Where the dialog opens: at the saved position whenever any part of its
-// title bar would be visible on some screen, otherwise moved onto the work
-// area of the nearest screen (after a change of monitors the saved position
-// may lie where nobody can see the window). A saved position may be any
-// int, so the window's edges are computed in 64 bits.
+// Where the dialog opens, for both front ends: at the saved position
+// whenever any part of its title bar would be visible on some screen (a
+// window the user parked half off the screen comes back where it was),
+// otherwise moved onto the work area of the nearest screen (after a change
+// of monitors the saved position may lie where nobody can see the window).
+// A saved position may be any int, so the window's edges and its distances
+// to the screens are computed in 64 bits.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-namespace q418::win {
+namespace q418 {
 
+// Right and bottom exclusive.
 struct PixelRect {
   std::int64_t left = 0;
   std::int64_t top = 0;
@@ -27,7 +30,8 @@ struct PixelPoint {
   bool operator==(const PixelPoint&) const = default;
 };
 
-// One monitor: its whole rectangle and the part that windows may use.
+// One monitor: its whole rectangle and the part that windows may use
+// (without taskbars, panels and docks).
 struct Screen {
   PixelRect monitor;
   PixelRect work;
@@ -44,7 +48,4 @@ PixelPoint MoveIntoWorkArea(const PixelRect& window, const PixelRect& workArea);
 PixelPoint PlaceOnScreens(PixelPoint saved, int width, int height, int titleBarHeight,
                           std::span<const Screen> screens);
 
-// PlaceOnScreens on the screens the system has now.
-PixelPoint VisiblePosition(PixelPoint saved, int width, int height, int titleBarHeight);
-
-}  // namespace q418::win
+}  // namespace q418

@@ -1,11 +1,8 @@
 #include "Placement.h"
 
-#include <windows.h>
-
 #include <algorithm>
-#include <vector>
 
-namespace q418::win {
+namespace q418 {
 
 namespace {
 
@@ -38,17 +35,6 @@ double Distance2(const PixelRect& a, const PixelRect& b) {
   return dx * dx + dy * dy;
 }
 
-PixelRect FromRect(const RECT& r) { return PixelRect{r.left, r.top, r.right, r.bottom}; }
-
-BOOL CALLBACK AddScreen(HMONITOR monitor, HDC, LPRECT, LPARAM screens) {
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  if (GetMonitorInfoW(monitor, &info)) {
-    reinterpret_cast<std::vector<Screen>*>(screens)->push_back({FromRect(info.rcMonitor), FromRect(info.rcWork)});
-  }
-  return TRUE;
-}
-
 }  // namespace
 
 PixelPoint MoveIntoWorkArea(const PixelRect& window, const PixelRect& workArea) {
@@ -69,10 +55,4 @@ PixelPoint PlaceOnScreens(PixelPoint saved, int width, int height, int titleBarH
   return MoveIntoWorkArea(window, nearest->work);
 }
 
-PixelPoint VisiblePosition(PixelPoint saved, int width, int height, int titleBarHeight) {
-  std::vector<Screen> screens;
-  EnumDisplayMonitors(nullptr, nullptr, AddScreen, reinterpret_cast<LPARAM>(&screens));
-  return PlaceOnScreens(saved, width, height, titleBarHeight, screens);
-}
-
-}  // namespace q418::win
+}  // namespace q418

@@ -1,0 +1,102 @@
+// The dialog as designed, in one place for both front ends: its title, size,
+// colour and font, the edit boxes' limit, and every control with its parent,
+// kind, place and caption. Pixels at 96 DPI; a control's place is relative
+// to its parent's client area. A front end maps each kind onto its toolkit
+// and takes everything else from here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+namespace q418::layout {
+
+// The form and its controls, by the names of the design.
+enum class ControlName : std::uint8_t {
+  Form1,
+  Panel1,
+  Label1,
+  Edit1,
+  Label2,
+  Edit2,
+  CheckBox1,
+  CheckBox2,
+  LabelM,
+  Panel2,
+  Button1,
+  Button2,
+};
+
+enum class Kind : std::uint8_t {
+  Panel,          // a raised panel in the form's colour that holds controls
+  Label,          // text, left-aligned
+  CentredLabel,   // text, centred
+  Edit,           // one line of text, at most kEditLimit code units typed or pasted
+  CheckBox,
+  DefaultButton,  // the button that Enter presses
+  Button,
+};
+
+struct Control {
+  ControlName name;
+  const char* objectName;  // the name as text, for the toolkits and for tests
+  ControlName parent;      // Form1 or a panel
+  Kind kind;
+  int left, top, width, height;
+  const char16_t* caption;  // "&" marks the access key
+};
+
+inline constexpr char16_t kTitle[] = u"q418 - 文字置換";
+inline constexpr char kFormObjectName[] = "Form1";
+inline constexpr int kClientWidth = 311;
+inline constexpr int kClientHeight = 207;
+
+struct Rgb {
+  std::uint8_t red, green, blue;
+};
+// Money green: the form, the panels and the texts on them.
+inline constexpr Rgb kColour{192, 220, 192};
+
+inline constexpr char16_t kFontFamily[] = u"Tahoma";
+inline constexpr int kFontPixels = 13;  // the characters' height, without internal leading
+
+// Code units the user may type or paste into an edit box. A longer text that
+// the program sets (from the settings file) is kept whole.
+inline constexpr int kEditLimit = 255;
+
+using enum ControlName;
+using enum Kind;
+
+// In creation order, which is also the tab order of the controls that take
+// the focus (edits, check boxes, buttons); in the order of ControlName.
+inline constexpr Control kControls[] = {
+    {Panel1, "Panel1", Form1, Panel, 0, 0, 311, 166, u""},
+    {Label1, "Label1", Panel1, Label, 8, 8, 87, 16, u"置換前の文字"},
+    {Edit1, "Edit1", Panel1, Edit, 24, 24, 281, 21, u""},
+    {Label2, "Label2", Panel1, Label, 8, 56, 87, 16, u"置換後の文字"},
+    {Edit2, "Edit2", Panel1, Edit, 24, 72, 281, 21, u""},
+    {CheckBox1, "CheckBox1", Panel1, CheckBox, 8, 104, 145, 17, u"文字の一部が合致"},
+    {CheckBox2, "CheckBox2", Panel1, CheckBox, 8, 128, 201, 17, u"大文字・小文字を区別しない"},
+    {LabelM, "LabelM", Panel1, CentredLabel, 1, 149, 309, 16, u"LabelM"},
+    {Panel2, "Panel2", Form1, Panel, 0, 166, 311, 41, u""},
+    {Button1, "Button1", Panel2, DefaultButton, 4, 4, 85, 35, u"ＯＫ (&Y)"},
+    {Button2, "Button2", Panel2, Button, 100, 4, 130, 35, u"キャンセル (&N)"},
+};
+
+inline constexpr std::size_t kControlCount = std::size(kControls);
+
+// Where a control stands in kControls.
+constexpr std::size_t IndexOf(ControlName name) { return static_cast<std::size_t>(name) - 1; }
+
+constexpr const Control& ControlOf(ControlName name) { return kControls[IndexOf(name)]; }
+
+constexpr bool TakesFocus(Kind kind) { return kind != Panel && kind != Label && kind != CentredLabel; }
+
+constexpr bool InNameOrder() {
+  for (std::size_t i = 0; i < kControlCount; ++i)
+    if (IndexOf(kControls[i].name) != i) return false;
+  return true;
+}
+static_assert(InNameOrder(), "kControls lists the controls in the order of ControlName");
+
+}  // namespace q418::layout
