@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "DazGaibu.h"
 #include "Platform.h"
+#include "ScratchDir.h"
 #include "TJGdataAccess.h"
 
 using namespace q418;
@@ -527,27 +526,24 @@ TEST(ReadRecords, LinesNoRuleTakesChangeNothing) {
 // Reading whole files.
 class ReadFile : public ::testing::Test {
  protected:
+  // The file to read, holding the bytes; each call replaces it.
   std::u16string Write(std::string_view bytes) {
-    path_ = ::testing::TempDir() + "q418_read_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
-    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return platform::FromUtf8(path_);
+    const auto path = dir.Path("DAZ_TEMP.TXT");
+    test::WriteBytes(path, bytes);
+    return test::PathText(path);
   }
-  void TearDown() override {
-    if (!path_.empty()) std::remove(path_.c_str());
-  }
-  std::string path_;
+  test::ScratchDir dir;
 };
 
 TEST_F(ReadFile, MissingFileLeavesTheDocumentAlone) {
   TJGdata d;
   d.MojiCode = true;
   std::string error;
-  EXPECT_FALSE(d.OpenTempFile(platform::FromUtf8(::testing::TempDir() + "q418_no_such_file.txt"), &error));
+  EXPECT_FALSE(d.OpenTempFile(test::PathText(dir.Path("none.txt")), &error));
   EXPECT_FALSE(d.MojiCode);
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(d.EntN, 0);
-  EXPECT_FALSE(d.OpenTempFile(platform::FromUtf8(::testing::TempDir())));  // a folder
+  EXPECT_FALSE(d.OpenTempFile(test::PathText(dir.path())));  // a folder
 }
 
 static std::string Utf16(std::u16string_view text, bool big_endian) {
