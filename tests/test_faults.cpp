@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "CliRun.h"
 #include "DazGaibu.h"
 #include "FakeView.h"
 #include "Platform.h"
@@ -56,21 +57,6 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     files[fs::relative(e.path(), folder).generic_string()] =
         e.is_regular_file() ? ReadBytes(e.path()) : std::string("<folder>");
   return files;
-}
-
-struct CliRun {
-  int status;
-  std::string err;
-};
-
-CliRun Cli(const std::vector<std::u16string>& args) {
-  std::u16string out, err;
-  const int status = RunCli(args, out, err);
-  return {status, platform::ToUtf8(err)};
-}
-
-bool Contains(const std::string& s, const std::string& part) {
-  return s.find(part) != std::string::npos;
 }
 
 struct FormRun {
@@ -166,7 +152,7 @@ TEST_F(FaultTest, PartialWrite) {
   {
     FileSizeLimit limit(16 * 1024);
     for (const std::u16string& target : {file16, out.u16string()}) {
-      const CliRun run = Cli({u"--find", u"abc", u"--output", target, file16});
+      const CliRun run = RunArgs({u"--find", u"abc", u"--output", target, file16});
       EXPECT_EQ(run.status, kCliFileError);
       EXPECT_TRUE(Contains(run.err, "cannot write " + platform::ToUtf8(target))) << run.err;
       EXPECT_TRUE(Contains(run.err, "File too large")) << run.err;
@@ -207,7 +193,7 @@ TEST_F(FaultTest, InputThatCannotBeOpened) {
   const auto before = Snapshot(dir.Path(""));
   {
     NoFreeDescriptors exhausted;
-    const CliRun run = Cli({u"--find", u"abc", file16});
+    const CliRun run = RunArgs({u"--find", u"abc", file16});
     EXPECT_EQ(run.status, kCliFileError);
     EXPECT_TRUE(Contains(run.err, "cannot read " + file.string())) << run.err;
     EXPECT_TRUE(Contains(run.err, "Too many open files")) << run.err;
@@ -225,7 +211,7 @@ TEST_F(FaultTest, InputThatCannotBeOpened) {
   HANDLE lock = CreateFileW(reinterpret_cast<const wchar_t*>(file16.c_str()), GENERIC_READ, 0,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-  const CliRun run = Cli({u"--find", u"abc", file16});
+  const CliRun run = RunArgs({u"--find", u"abc", file16});
   const FormRun form = RunFormOk(dir.Name16("q418.exe"));
   CloseHandle(lock);
   ExpectToldOnce(form, file, u"読み込めませんでした");
@@ -239,7 +225,7 @@ TEST_F(FaultTest, TargetFolderThatCannotExist) {
   // A folder below a regular file can never be created.
   const fs::path below = dir.Path("DAZ_TEMP.TXT") / "sub";
   const auto before = Snapshot(dir.Path(""));
-  const CliRun run = Cli({u"--find", u"abc", u"--output", (below / "out.txt").u16string(), file16});
+  const CliRun run = RunArgs({u"--find", u"abc", u"--output", (below / "out.txt").u16string(), file16});
   EXPECT_EQ(run.status, kCliFileError);
   EXPECT_TRUE(Contains(run.err, "cannot write " + (below / "out.txt").string())) << run.err;
 
@@ -253,7 +239,7 @@ TEST_F(FaultTest, TargetFolderThatCannotExist) {
 TEST_F(FaultTest, InputThatIsAFolder) {
   fs::remove(file);
   fs::create_directory(file);
-  const CliRun run = Cli({u"--find", u"abc", file16});
+  const CliRun run = RunArgs({u"--find", u"abc", file16});
   EXPECT_EQ(run.status, kCliFileError);
   EXPECT_TRUE(Contains(run.err, "cannot read " + file.string())) << run.err;
 
@@ -286,7 +272,7 @@ TEST_F(FaultTest, NulThatCutsTheTextShort) {
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     WriteBytes(file, bytes);
-    const CliRun cli = Cli({u"--find", u"abc", file16});
+    const CliRun cli = RunArgs({u"--find", u"abc", file16});
     EXPECT_EQ(cli.status, kCliFileError);
     EXPECT_TRUE(Contains(cli.err, "cannot read " + file.string() + ": " + platform::kNulInText)) << cli.err;
     const FormRun form = RunFormOk(dir.Name16("q418.exe"));
@@ -305,7 +291,7 @@ TEST_F(FaultTest, NulsThatOnlyPadTheEndStillRead) {
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     WriteBytes(file, bytes);
-    const CliRun cli = Cli({u"--find", u"abc", u"--replace", u"xyz", u"--output",
+    const CliRun cli = RunArgs({u"--find", u"abc", u"--replace", u"xyz", u"--output",
                             dir.Path("out.txt").u16string(), file16});
     EXPECT_EQ(cli.status, kCliOk) << cli.err;
     const FormRun form = RunFormOk(dir.Name16("q418.exe"));
@@ -322,7 +308,7 @@ TEST_F(FaultTest, InputOf200MB) {
   const int blocks = 3'600'000;
   WriteBytes(file, HostFile(blocks));
   ASSERT_GT(fs::file_size(file), 200'000'000u);
-  const CliRun run = Cli({u"--find", u"abc", u"--replace", u"xyz", file16});
+  const CliRun run = RunArgs({u"--find", u"abc", u"--replace", u"xyz", file16});
   ASSERT_EQ(run.status, kCliOk) << run.err;
   EXPECT_TRUE(Contains(run.err, std::to_string(blocks) + " of " + std::to_string(2 * blocks)))
       << run.err;
