@@ -7,6 +7,7 @@
 
 #include "DazGaibu.h"
 #include "Platform.h"
+#include "PrintAttr.h"
 #include "ScratchDir.h"
 #include "TJGdataAccess.h"
 
@@ -19,20 +20,6 @@ std::unique_ptr<TJGdata> Read(std::initializer_list<std::u16string_view> lines) 
   auto d = std::make_unique<TJGdata>();
   for (std::u16string_view line : lines) A::ParseTempLine(*d, line);
   return d;
-}
-
-struct Attr {
-  int IPNo, LGrp, Lay, Col, Ltp, Wid, Attr;
-};
-
-void ExpectAttr(const TDazEntAttr& a, Attr e) {
-  EXPECT_EQ(a.IPNo, e.IPNo);
-  EXPECT_EQ(a.LGrp, e.LGrp);
-  EXPECT_EQ(a.Lay, e.Lay);
-  EXPECT_EQ(a.Col, e.Col);
-  EXPECT_EQ(a.Ltp, e.Ltp);
-  EXPECT_EQ(a.Wid, e.Wid);
-  EXPECT_EQ(a.Attr, e.Attr);
 }
 
 std::vector<std::pair<int, int>> Order(const TJGdata& d) {
@@ -248,8 +235,8 @@ TEST(ReadRecords, PolylineAndDimensionModes) {
          ASSERT_EQ(d.EntDimN, 1);
          EXPECT_EQ(Order(d), (Kinds{{7, 0}}));
          const TDazEntDim& m = d.EntDim[0];
-         ExpectAttr(m.att, {0, 0, 0, 6, 1, 0, 0});
-         ExpectAttr(m.lin.att, {0, 0, 0, 4, 1, 0, 0});  // in force at the line record
+         EXPECT_EQ(m.att, (TDazEntAttr{0, 0, 0, 6, 1, 0, 0}));
+         EXPECT_EQ(m.lin.att, (TDazEntAttr{0, 0, 0, 4, 1, 0, 0}));  // in force at the line record
          EXPECT_EQ(m.lin.CrvNo, 0);
          EXPECT_EQ(m.lin.x2, 10.0);
          EXPECT_EQ(m.txt.no, 2);
@@ -277,7 +264,7 @@ TEST(ReadRecords, PolylineAndDimensionModes) {
       {"no line after msg: the initial dimension line", {u"msg", u"cs 1 2 3 4 \"b"},
        [](TJGdata& d) {
          ASSERT_EQ(d.EntDimN, 1);
-         ExpectAttr(d.EntDim[0].lin.att, {0, 0, 0, 1, 1, 0, 0});
+         EXPECT_EQ(d.EntDim[0].lin.att, (TDazEntAttr{0, 0, 0, 1, 1, 0, 0}));
          EXPECT_EQ(d.EntDim[0].lin.x2, 1.0);
        }},
       {"pl and # end dimension mode", {u"msg", u"pl", u"0 0 1 1", u"msg", u"#", u"1 1 2 2"},
@@ -385,8 +372,8 @@ TEST(ReadRecords, Entities) {
       {"attributes in force, cleared per entity",
        {u"lgA", u"ly3", u"lc5", u"lt2", u"lw4", u"z2", u"hhp9", u"pt 1 1", u"0 0 1 1"},
        [](TJGdata& d) {
-         ExpectAttr(d.EntPnt[0].att, {9, 10, 3, 1, 2, 4, 2});  // colour: the point colour
-         ExpectAttr(d.EntLine[0].att, {0, 10, 3, 5, 2, 4, 0});
+         EXPECT_EQ(d.EntPnt[0].att, (TDazEntAttr{9, 10, 3, 1, 2, 4, 2}));  // colour: the point colour
+         EXPECT_EQ(d.EntLine[0].att, (TDazEntAttr{0, 10, 3, 5, 2, 4, 0}));
        }},
   });
 }
