@@ -13,6 +13,7 @@
 #include "DazGaibu.h"
 #include "FakeView.h"
 #include "Platform.h"
+#include "ResourceLimit.h"
 #include "ScratchDir.h"
 
 #ifdef _WIN32
@@ -84,55 +85,6 @@ void ExpectToldOnce(const FormRun& run, const fs::path& file, const std::u16stri
   EXPECT_NE(run.errors[0].find(file.u16string()), std::u16string::npos);
   EXPECT_NE(run.errors[0].find(u"図形は変更されていません"), std::u16string::npos);
 }
-
-#ifndef _WIN32
-// Lowers a resource limit for the duration of a scope. A real partial write
-// (RLIMIT_FSIZE, with SIGXFSZ ignored so that write fails with EFBIG) and a
-// real failure to open (RLIMIT_NOFILE) work even for root.
-class ResourceLimit {
- public:
-  ResourceLimit(int resource, rlim_t soft) : resource_(resource) {
-    getrlimit(resource_, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = soft;
-    EXPECT_EQ(setrlimit(resource_, &lowered), 0);
-  }
-  ~ResourceLimit() { setrlimit(resource_, &saved_); }
-  ResourceLimit(const ResourceLimit&) = delete;
-  ResourceLimit& operator=(const ResourceLimit&) = delete;
-
- private:
-  int resource_;
-  rlimit saved_{};
-};
-
-// No further file can be opened while it lives.
-class NoFreeDescriptors {
- public:
-  NoFreeDescriptors() : limit_(RLIMIT_NOFILE, LowestFreeDescriptor()) {}
-
- private:
-  static rlim_t LowestFreeDescriptor() {
-    const int fd = open("/dev/null", O_RDONLY);
-    close(fd);
-    return static_cast<rlim_t>(fd);
-  }
-  ResourceLimit limit_;
-};
-
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes)
-      : previous_(signal(SIGXFSZ, SIG_IGN)), limit_(RLIMIT_FSIZE, bytes) {}
-  ~FileSizeLimit() { signal(SIGXFSZ, previous_); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  void (*previous_)(int);
-  ResourceLimit limit_;
-};
-#endif
 
 class FaultTest : public ::testing::Test {
  protected:

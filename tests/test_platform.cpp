@@ -11,6 +11,7 @@
 #include "MyFunc.h"
 #include "Platform.h"
 #include "PlatformDetail.h"
+#include "ResourceLimit.h"
 #include "ScratchDir.h"
 
 #ifdef _WIN32
@@ -571,18 +572,12 @@ TEST_F(TempFolder, WriteFileAtomicFailsCleanly) {
 TEST_F(TempFolder, WriteFileAtomicPartialWrite) {
   const fs::path p = dir.Path(u"big.txt");
   WriteBytes(p, "old content");
-  struct sigaction ignore {}, old {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string error;
-  const bool ok = WriteFileAtomic(PathText(p), std::string(100000, 'x'), &error);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &old, nullptr);
+  bool ok = true;
+  {
+    FileSizeLimit limit(4096);
+    ok = WriteFileAtomic(PathText(p), std::string(100000, 'x'), &error);
+  }
   EXPECT_FALSE(ok);
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(ReadBytes(p), "old content");

@@ -6,13 +6,9 @@
 
 #include "DazGaibu.h"
 #include "Platform.h"
+#include "ResourceLimit.h"
 #include "TJGdataAccess.h"
 #include "WriteTestUtil.h"
-
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
-#endif
 
 using namespace q418;
 using namespace q418::test;
@@ -233,29 +229,6 @@ TEST(SaveTempFile, FolderThatCannotExistCreatesNothing) {
 }
 
 #ifndef _WIN32
-// Lets a test write at most `bytes` bytes per file; the write that crosses
-// the limit then fails with EFBIG instead of killing the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*oldHandler_)(int) = SIG_DFL;
-};
-
 void QueueManyLines(TJGdata& d) {
   for (int i = 0; i < 2000; ++i) d.SendMem(u"0 0 1234.5678 8765.4321");
 }
