@@ -25,6 +25,8 @@ struct TDazEntAttr {
   int Ltp = 0;
   int Wid = 0;
   int Attr = 0;
+
+  bool operator==(const TDazEntAttr&) const = default;
 };
 
 struct TDazEntLine {

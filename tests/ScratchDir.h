@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #include <process.h>
@@ -21,15 +22,25 @@ namespace q418::test {
 
 namespace fs = std::filesystem;
 
+// A fresh empty folder below the system's temporary folder, removed again
+// with the object. Its name is "q418-LABEL-PID-N", unique among the test
+// processes that run at the same time; a test passes a non-ASCII label to
+// have every file call also prove that it handles such paths.
 class ScratchDir {
  public:
-  ScratchDir() {
+  explicit ScratchDir(std::u16string_view label = u"test") {
     static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            ("q418-test-" + std::to_string(Q418_GETPID()) + "-" + std::to_string(counter++));
+    fs::path name(u"q418-");
+    name += label;
+    name += "-";
+    name += std::to_string(Q418_GETPID());
+    name += "-";
+    name += std::to_string(counter++);
+    path_ = fs::temp_directory_path() / name;
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
+  // Gives the owner its rights back first, for the tests that take them away.
   ~ScratchDir() {
     std::error_code ec;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
@@ -38,13 +49,18 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
+  const fs::path& path() const { return path_; }
   fs::path Path(const std::string& name) const { return path_ / name; }
+  fs::path Path(std::u16string_view name) const { return path_ / fs::path(name); }
   std::u16string Name16(const std::string& name) const { return Path(name).u16string(); }
 
-  // Names of the entries in the folder.
+  // Names of the entries in the folder, in UTF-8.
   std::set<std::string> Entries() const {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(path_)) names.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(path_)) {
+      const std::u8string name = e.path().filename().u8string();
+      names.emplace(name.begin(), name.end());
+    }
     return names;
   }
 
@@ -52,7 +68,10 @@ class ScratchDir {
   fs::path path_;
 };
 
-inline void WriteBytes(const fs::path& p, const std::string& bytes) {
+// A path as the platform layer takes it.
+inline std::u16string PathText(const fs::path& p) { return p.u16string(); }
+
+inline void WriteBytes(const fs::path& p, std::string_view bytes) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

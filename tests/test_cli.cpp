@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "CliRun.h"
 #include "Platform.h"
 #include "ScratchDir.h"
 
@@ -22,21 +23,6 @@ namespace {
 
 constexpr char kHostFile[] =
     "lg1\r\nly2\r\nch 0 0 10 0 \"abc\r\nch 0 5 10 5 \"xabcx\r\n1 2 3 4\r\n";
-
-struct CliRun {
-  int status;
-  std::string out, err;
-};
-
-CliRun RunArgs(const std::vector<std::u16string>& args) {
-  std::u16string out, err;
-  const int status = RunCli(args, out, err);
-  return {status, platform::ToUtf8(out), platform::ToUtf8(err)};
-}
-
-bool Contains(const std::string& s, const std::string& part) {
-  return s.find(part) != std::string::npos;
-}
 
 class CliTest : public ::testing::Test {
  protected:

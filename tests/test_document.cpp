@@ -3,17 +3,13 @@
 #include <string>
 
 #include "DazGaibu.h"
+#include "PrintAttr.h"
 #include "TJGdataAccess.h"
 
 using namespace q418;
 using A = TJGdataAccess;
 
 namespace {
-
-bool SameAttr(const TDazEntAttr& a, const TDazEntAttr& b) {
-  return a.IPNo == b.IPNo && a.LGrp == b.LGrp && a.Lay == b.Lay && a.Col == b.Col &&
-         a.Ltp == b.Ltp && a.Wid == b.Wid && a.Attr == b.Attr;
-}
 
 // Every table that DataInit empties, by name and current length.
 std::vector<std::pair<const char*, std::size_t>> TableLengths(const TJGdata& d) {
@@ -99,7 +95,7 @@ void ExpectInitialState(TJGdata& d) {
   EXPECT_EQ(A::w_PtCol(d), 1);
   EXPECT_EQ(A::w_SlCol(d), 0);
 
-  EXPECT_TRUE(SameAttr(d.EntSunLine.att, TDazEntAttr{0, 0, 0, 1, 1, 0, 0}));
+  EXPECT_EQ(d.EntSunLine.att, (TDazEntAttr{0, 0, 0, 1, 1, 0, 0}));
   EXPECT_EQ(d.EntSunLine.CrvNo, 0);
   EXPECT_EQ(d.EntSunLine.x1, 0.0);
   EXPECT_EQ(d.EntSunLine.y1, 0.0);
@@ -242,7 +238,7 @@ TEST(Document, DataFreeReleasesArraysAndKeepsCounts) {
 
 TEST(Document, AttributeRecords) {
   TJGdata d;
-  EXPECT_TRUE(SameAttr(A::GetCurAttr(d), TDazEntAttr{0, 0, 0, 1, 1, 0, 0}));
+  EXPECT_EQ(A::GetCurAttr(d), (TDazEntAttr{0, 0, 0, 1, 1, 0, 0}));
 
   A::w_IPNo(d) = 7;
   A::w_LGrp(d) = 15;
@@ -251,10 +247,10 @@ TEST(Document, AttributeRecords) {
   A::w_Ltp(d) = 4;
   A::w_Wid(d) = 2;
   A::w_Attr(d) = 31;
-  EXPECT_TRUE(SameAttr(A::GetCurAttr(d), TDazEntAttr{7, 15, 3, 10, 4, 2, 31}));
+  EXPECT_EQ(A::GetCurAttr(d), (TDazEntAttr{7, 15, 3, 10, 4, 2, 31}));
 
   TDazEntAttr a1{};
   const TDazEntAttr a2{1, 2, 3, 4, 5, 6, 7};
   TJGdata::CopyEntAttr(a1, a2);
-  EXPECT_TRUE(SameAttr(a1, a2));
+  EXPECT_EQ(a1, a2);
 }

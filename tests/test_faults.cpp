@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "Cli.h"
+#include "CliRun.h"
 #include "DazGaibu.h"
 #include "FakeView.h"
 #include "Platform.h"
+#include "ResourceLimit.h"
 #include "ScratchDir.h"
 
 #ifdef _WIN32
@@ -58,21 +60,6 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
   return files;
 }
 
-struct CliRun {
-  int status;
-  std::string err;
-};
-
-CliRun Cli(const std::vector<std::u16string>& args) {
-  std::u16string out, err;
-  const int status = RunCli(args, out, err);
-  return {status, platform::ToUtf8(err)};
-}
-
-bool Contains(const std::string& s, const std::string& part) {
-  return s.find(part) != std::string::npos;
-}
-
 struct FormRun {
   std::vector<std::u16string> errors;  // messages the dialog showed
   int exitCode;
@@ -99,55 +86,6 @@ void ExpectToldOnce(const FormRun& run, const fs::path& file, const std::u16stri
   EXPECT_NE(run.errors[0].find(u"図形は変更されていません"), std::u16string::npos);
 }
 
-#ifndef _WIN32
-// Lowers a resource limit for the duration of a scope. A real partial write
-// (RLIMIT_FSIZE, with SIGXFSZ ignored so that write fails with EFBIG) and a
-// real failure to open (RLIMIT_NOFILE) work even for root.
-class ResourceLimit {
- public:
-  ResourceLimit(int resource, rlim_t soft) : resource_(resource) {
-    getrlimit(resource_, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = soft;
-    EXPECT_EQ(setrlimit(resource_, &lowered), 0);
-  }
-  ~ResourceLimit() { setrlimit(resource_, &saved_); }
-  ResourceLimit(const ResourceLimit&) = delete;
-  ResourceLimit& operator=(const ResourceLimit&) = delete;
-
- private:
-  int resource_;
-  rlimit saved_{};
-};
-
-// No further file can be opened while it lives.
-class NoFreeDescriptors {
- public:
-  NoFreeDescriptors() : limit_(RLIMIT_NOFILE, LowestFreeDescriptor()) {}
-
- private:
-  static rlim_t LowestFreeDescriptor() {
-    const int fd = open("/dev/null", O_RDONLY);
-    close(fd);
-    return static_cast<rlim_t>(fd);
-  }
-  ResourceLimit limit_;
-};
-
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes)
-      : previous_(signal(SIGXFSZ, SIG_IGN)), limit_(RLIMIT_FSIZE, bytes) {}
-  ~FileSizeLimit() { signal(SIGXFSZ, previous_); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  void (*previous_)(int);
-  ResourceLimit limit_;
-};
-#endif
-
 class FaultTest : public ::testing::Test {
  protected:
   ScratchDir dir;
@@ -166,7 +104,7 @@ TEST_F(FaultTest, PartialWrite) {
   {
     FileSizeLimit limit(16 * 1024);
     for (const std::u16string& target : {file16, out.u16string()}) {
-      const CliRun run = Cli({u"--find", u"abc", u"--output", target, file16});
+      const CliRun run = RunArgs({u"--find", u"abc", u"--output", target, file16});
       EXPECT_EQ(run.status, kCliFileError);
       EXPECT_TRUE(Contains(run.err, "cannot write " + platform::ToUtf8(target))) << run.err;
       EXPECT_TRUE(Contains(run.err, "File too large")) << run.err;
@@ -207,7 +145,7 @@ TEST_F(FaultTest, InputThatCannotBeOpened) {
   const auto before = Snapshot(dir.Path(""));
   {
     NoFreeDescriptors exhausted;
-    const CliRun run = Cli({u"--find", u"abc", file16});
+    const CliRun run = RunArgs({u"--find", u"abc", file16});
     EXPECT_EQ(run.status, kCliFileError);
     EXPECT_TRUE(Contains(run.err, "cannot read " + file.string())) << run.err;
     EXPECT_TRUE(Contains(run.err, "Too many open files")) << run.err;
@@ -225,7 +163,7 @@ TEST_F(FaultTest, InputThatCannotBeOpened) {
   HANDLE lock = CreateFileW(reinterpret_cast<const wchar_t*>(file16.c_str()), GENERIC_READ, 0,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-  const CliRun run = Cli({u"--find", u"abc", file16});
+  const CliRun run = RunArgs({u"--find", u"abc", file16});
   const FormRun form = RunFormOk(dir.Name16("q418.exe"));
   CloseHandle(lock);
   ExpectToldOnce(form, file, u"読み込めませんでした");
@@ -239,7 +177,7 @@ TEST_F(FaultTest, TargetFolderThatCannotExist) {
   // A folder below a regular file can never be created.
   const fs::path below = dir.Path("DAZ_TEMP.TXT") / "sub";
   const auto before = Snapshot(dir.Path(""));
-  const CliRun run = Cli({u"--find", u"abc", u"--output", (below / "out.txt").u16string(), file16});
+  const CliRun run = RunArgs({u"--find", u"abc", u"--output", (below / "out.txt").u16string(), file16});
   EXPECT_EQ(run.status, kCliFileError);
   EXPECT_TRUE(Contains(run.err, "cannot write " + (below / "out.txt").string())) << run.err;
 
@@ -253,7 +191,7 @@ TEST_F(FaultTest, TargetFolderThatCannotExist) {
 TEST_F(FaultTest, InputThatIsAFolder) {
   fs::remove(file);
   fs::create_directory(file);
-  const CliRun run = Cli({u"--find", u"abc", file16});
+  const CliRun run = RunArgs({u"--find", u"abc", file16});
   EXPECT_EQ(run.status, kCliFileError);
   EXPECT_TRUE(Contains(run.err, "cannot read " + file.string())) << run.err;
 
@@ -286,7 +224,7 @@ TEST_F(FaultTest, NulThatCutsTheTextShort) {
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     WriteBytes(file, bytes);
-    const CliRun cli = Cli({u"--find", u"abc", file16});
+    const CliRun cli = RunArgs({u"--find", u"abc", file16});
     EXPECT_EQ(cli.status, kCliFileError);
     EXPECT_TRUE(Contains(cli.err, "cannot read " + file.string() + ": " + platform::kNulInText)) << cli.err;
     const FormRun form = RunFormOk(dir.Name16("q418.exe"));
@@ -305,7 +243,7 @@ TEST_F(FaultTest, NulsThatOnlyPadTheEndStillRead) {
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     WriteBytes(file, bytes);
-    const CliRun cli = Cli({u"--find", u"abc", u"--replace", u"xyz", u"--output",
+    const CliRun cli = RunArgs({u"--find", u"abc", u"--replace", u"xyz", u"--output",
                             dir.Path("out.txt").u16string(), file16});
     EXPECT_EQ(cli.status, kCliOk) << cli.err;
     const FormRun form = RunFormOk(dir.Name16("q418.exe"));
@@ -322,7 +260,7 @@ TEST_F(FaultTest, InputOf200MB) {
   const int blocks = 3'600'000;
   WriteBytes(file, HostFile(blocks));
   ASSERT_GT(fs::file_size(file), 200'000'000u);
-  const CliRun run = Cli({u"--find", u"abc", u"--replace", u"xyz", file16});
+  const CliRun run = RunArgs({u"--find", u"abc", u"--replace", u"xyz", file16});
   ASSERT_EQ(run.status, kCliOk) << run.err;
   EXPECT_TRUE(Contains(run.err, std::to_string(blocks) + " of " + std::to_string(2 * blocks)))
       << run.err;

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +11,8 @@
 #include "MyFunc.h"
 #include "Platform.h"
 #include "PlatformDetail.h"
+#include "ResourceLimit.h"
+#include "ScratchDir.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -27,6 +28,7 @@
 
 using namespace q418;
 using namespace q418::platform;
+using namespace q418::test;
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,38 +36,11 @@ namespace {
 const std::u16string kLone(1, char16_t(0xD800));
 const std::u16string kFffd(1, char16_t(0xFFFD));
 
-std::u16string PathText(const fs::path& p) { return p.u16string(); }
-
-// A fresh folder for one test, removed afterwards. Its name holds Japanese
-// characters so every file call also proves it handles non-ASCII paths.
+// A fresh folder for one test. Its name holds Japanese characters so every
+// file call also proves it handles non-ASCII paths.
 class TempFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / fs::path(u"q418-\u30C6\u30B9\u30C8-" + FromUtf8(info->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::all, ec);
-    fs::remove_all(dir_, ec);
-  }
-  fs::path File(std::u16string_view name) const { return dir_ / fs::path(std::u16string(name)); }
-  void Write(const fs::path& p, std::string_view bytes) const {
-    std::ofstream out(p, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(ToUtf8(e.path().filename().u16string()));
-    return names;
-  }
-  fs::path dir_;
+  ScratchDir dir{u"\u30C6\u30B9\u30C8"};
 };
 
 }  // namespace
@@ -213,10 +188,10 @@ TEST_F(TempFolder, LoadDecodesAndSplits) {
       {"utf16 cr lf split", std::string("\xFF\xFEx\0\r\0\n\0\n\0y\0", 12), TextEncoding::Utf16LE,
        {u"x", u"", u"y"}},
   };
-  const fs::path p = File(u"in.txt");
+  const fs::path p = dir.Path(u"in.txt");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Write(p, c.bytes);
+    WriteBytes(p, c.bytes);
     const LoadedText loaded = LoadTextFile(PathText(p));
     ASSERT_EQ(loaded.status, LoadStatus::Ok);
     EXPECT_EQ(loaded.encoding, c.encoding);
@@ -261,17 +236,17 @@ TEST_F(TempFolder, LoadUtf8TextFile) {
        std::u16string(u"a\t\0", 3), npos},
       {"utf16be", std::string("\xFE\xFF\x65\xE5\0\n", 6), TextEncoding::Utf16BE, u"\u65E5\n", npos},
   };
-  const fs::path p = File(u"pairs.txt");
+  const fs::path p = dir.Path(u"pairs.txt");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Write(p, c.bytes);
+    WriteBytes(p, c.bytes);
     const LoadedText loaded = LoadUtf8TextFile(PathText(p));
     ASSERT_EQ(loaded.status, LoadStatus::Ok);
     EXPECT_EQ(loaded.encoding, c.encoding);
     EXPECT_EQ(loaded.text, c.text);
     EXPECT_EQ(loaded.badUtf8At, c.badUtf8At);
   }
-  EXPECT_EQ(LoadUtf8TextFile(PathText(File(u"none.txt"))).status, LoadStatus::Missing);
+  EXPECT_EQ(LoadUtf8TextFile(PathText(dir.Path(u"none.txt"))).status, LoadStatus::Missing);
 }
 
 // True when the first NUL of the text (a zero byte, or a zero UTF-16 unit)
@@ -300,7 +275,7 @@ TEST_F(TempFolder, LineReaderPiecesGiveTheWholeTextsLines) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) % n;
   };
-  const fs::path p = File(u"pieces.txt");
+  const fs::path p = dir.Path(u"pieces.txt");
   for (int round = 0; round < 400; ++round) {
     std::string bytes = marks[round % 4];
     const std::uint32_t count = next(40);
@@ -310,7 +285,7 @@ TEST_F(TempFolder, LineReaderPiecesGiveTheWholeTextsLines) {
       bytes += piece;
     }
     if (next(3) == 0) bytes += "z";  // odd lengths for UTF-16
-    Write(p, bytes);
+    WriteBytes(p, bytes);
     std::vector<std::u16string> whole;
     const LoadedText loaded = LoadTextFile(PathText(p));
     for (auto line : SplitLines(loaded.text)) whole.emplace_back(line);
@@ -338,13 +313,13 @@ TEST_F(TempFolder, LineReaderPiecesGiveTheWholeTextsLines) {
 }
 
 TEST_F(TempFolder, LoadStatus) {
-  EXPECT_EQ(LoadTextFile(PathText(File(u"none.txt"))).status, LoadStatus::Missing);
-  EXPECT_EQ(LoadTextFile(PathText(File(u"none") / "deeper.txt")).status, LoadStatus::Missing);
-  EXPECT_EQ(LoadTextFile(PathText(dir_)).status, LoadStatus::Missing);  // a folder
+  EXPECT_EQ(LoadTextFile(PathText(dir.Path(u"none.txt"))).status, LoadStatus::Missing);
+  EXPECT_EQ(LoadTextFile(PathText(dir.Path(u"none") / "deeper.txt")).status, LoadStatus::Missing);
+  EXPECT_EQ(LoadTextFile(PathText(dir.path())).status, LoadStatus::Missing);  // a folder
   EXPECT_EQ(LoadTextFile(u"").status, LoadStatus::Missing);
   TextLineReader reader;
   std::u16string line;
-  EXPECT_EQ(reader.Open(PathText(File(u"none.txt"))), LoadStatus::Missing);
+  EXPECT_EQ(reader.Open(PathText(dir.Path(u"none.txt"))), LoadStatus::Missing);
   EXPECT_FALSE(reader.NextLine(line));
 }
 
@@ -382,10 +357,10 @@ TEST_F(TempFolder, FilesHeldByAnotherAreWaitedFor) {
       {"replace, released soon", Op::Replace, FILE_SHARE_READ, 300, true},
       {"replace, held throughout", Op::Replace, FILE_SHARE_READ, -1, false},
   };
-  const fs::path p = File(u"held.txt");
+  const fs::path p = dir.Path(u"held.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Write(p, "old");
+    WriteBytes(p, "old");
     HANDLE h = CreateFileW(p.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     std::thread release;
@@ -419,11 +394,11 @@ TEST_F(TempFolder, FilesHeldByAnotherAreWaitedFor) {
       EXPECT_FALSE(error.empty());
       EXPECT_GE(elapsed, 1500u) << "gave up without waiting";
     }
-    EXPECT_EQ(Read(p), ok && c.op == Op::Replace ? "new" : "old");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"held.txt"});
+    EXPECT_EQ(ReadBytes(p), ok && c.op == Op::Replace ? "new" : "old");
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"held.txt"});
   }
   const ULONGLONG start = GetTickCount64();
-  EXPECT_FALSE(WriteFileAtomic(PathText(File(u"no folder") / "x.txt"), "x"));
+  EXPECT_FALSE(WriteFileAtomic(PathText(dir.Path(u"no folder") / "x.txt"), "x"));
   EXPECT_LT(GetTickCount64() - start, 1000u) << "waited for a file nobody holds";
 }
 
@@ -500,7 +475,7 @@ class FolderChain {
 // A file deep in a folder tree, past MAX_PATH, spelt with "/", "." and "..":
 // written beside its temporary file, read both ways, queried, removed.
 TEST_F(TempFolder, FileDeepInAFolderTree) {
-  std::u16string base = PathText(dir_);
+  std::u16string base = PathText(dir.path());
   if (base.back() == u'\\') base.pop_back();
   FolderChain chain(base);
   std::u16string spelt = base;
@@ -532,19 +507,19 @@ TEST_F(TempFolder, FileDeepInAFolderTree) {
 }
 #else
 TEST_F(TempFolder, UnopenableFileIsUnreadable) {
-  const fs::path loop = File(u"loop.txt");
+  const fs::path loop = dir.Path(u"loop.txt");
   fs::create_symlink(loop, loop);  // exists as a name, cannot be opened
   LoadedText loaded = LoadTextFile(PathText(loop));
   EXPECT_EQ(loaded.status, LoadStatus::Unreadable);
   EXPECT_FALSE(loaded.error.empty());
-  const fs::path fifo = File(u"fifo");
+  const fs::path fifo = dir.Path(u"fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // no writer: opening must not wait for one
   loaded = LoadTextFile(PathText(fifo));
   EXPECT_EQ(loaded.status, LoadStatus::Unreadable);
   EXPECT_FALSE(FileThere(PathText(fifo)));
   if (geteuid() != 0) {  // permissions do not stop root
-    const fs::path p = File(u"closed.txt");
-    Write(p, "x");
+    const fs::path p = dir.Path(u"closed.txt");
+    WriteBytes(p, "x");
     fs::permissions(p, fs::perms::none);
     loaded = LoadTextFile(PathText(p));
     EXPECT_EQ(loaded.status, LoadStatus::Unreadable);
@@ -554,70 +529,64 @@ TEST_F(TempFolder, UnopenableFileIsUnreadable) {
 #endif
 
 TEST_F(TempFolder, SaveTextLines) {
-  const fs::path p = File(u"out.txt");
+  const fs::path p = dir.Path(u"out.txt");
   ASSERT_TRUE(SaveTextLines(PathText(p), {u"hd", u"\u65E5\u672C", u""}, true));
-  EXPECT_EQ(Read(p), "\xEF\xBB\xBFhd\r\n\xE6\x97\xA5\xE6\x9C\xAC\r\n\r\n");
+  EXPECT_EQ(ReadBytes(p), "\xEF\xBB\xBFhd\r\n\xE6\x97\xA5\xE6\x9C\xAC\r\n\r\n");
   ASSERT_TRUE(SaveTextLines(PathText(p), {u"a b", u"c"}, false));
-  EXPECT_EQ(Read(p), "a b\r\nc\r\n");
+  EXPECT_EQ(ReadBytes(p), "a b\r\nc\r\n");
   ASSERT_TRUE(SaveTextLines(PathText(p), {}, true));
-  EXPECT_EQ(Read(p), "\xEF\xBB\xBF");
-  EXPECT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(ReadBytes(p), "\xEF\xBB\xBF");
+  EXPECT_EQ(dir.Entries().size(), 1u);
 }
 
 TEST_F(TempFolder, WriteFileAtomicReplaces) {
-  const fs::path p = File(u"\u8A2D\u5B9A.dat");
+  const fs::path p = dir.Path(u"\u8A2D\u5B9A.dat");
   std::string error;
   ASSERT_TRUE(WriteFileAtomic(PathText(p), "first", &error)) << error;
-  EXPECT_EQ(Read(p), "first");
+  EXPECT_EQ(ReadBytes(p), "first");
   ASSERT_TRUE(WriteFileAtomic(PathText(p), "second, longer", &error)) << error;
-  EXPECT_EQ(Read(p), "second, longer");
+  EXPECT_EQ(ReadBytes(p), "second, longer");
   ASSERT_TRUE(WriteFileAtomic(PathText(p), "", &error)) << error;
-  EXPECT_EQ(Read(p), "");
-  EXPECT_EQ(Entries(), std::vector<std::string>{"\xE8\xA8\xAD\xE5\xAE\x9A.dat"});
+  EXPECT_EQ(ReadBytes(p), "");
+  EXPECT_EQ(dir.Entries(), std::set<std::string>{"\xE8\xA8\xAD\xE5\xAE\x9A.dat"});
 }
 
 TEST_F(TempFolder, WriteFileAtomicFailsCleanly) {
-  const fs::path plain = File(u"plain.txt");
-  Write(plain, "keep");
+  const fs::path plain = dir.Path(u"plain.txt");
+  WriteBytes(plain, "keep");
   std::string error;
   EXPECT_FALSE(WriteFileAtomic(PathText(plain / "below.txt"), "x", &error));  // under a regular file
   EXPECT_FALSE(error.empty());
   error.clear();
-  EXPECT_FALSE(WriteFileAtomic(PathText(File(u"no folder") / "x.txt"), "x", &error));
+  EXPECT_FALSE(WriteFileAtomic(PathText(dir.Path(u"no folder") / "x.txt"), "x", &error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(WriteFileAtomic(u"", "x", nullptr));
   EXPECT_FALSE(WriteFileAtomic(PathText(plain) + std::u16string(1, u'\0') + u"x", "x", nullptr));
-  EXPECT_EQ(Read(plain), "keep");
-  EXPECT_EQ(Entries(), std::vector<std::string>{"plain.txt"});
+  EXPECT_EQ(ReadBytes(plain), "keep");
+  EXPECT_EQ(dir.Entries(), std::set<std::string>{"plain.txt"});
 }
 
 #ifndef _WIN32
 // A write that stops half way (the file-size limit) leaves the old file and
 // no temporary file.
 TEST_F(TempFolder, WriteFileAtomicPartialWrite) {
-  const fs::path p = File(u"big.txt");
-  Write(p, "old content");
-  struct sigaction ignore {}, old {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const fs::path p = dir.Path(u"big.txt");
+  WriteBytes(p, "old content");
   std::string error;
-  const bool ok = WriteFileAtomic(PathText(p), std::string(100000, 'x'), &error);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &old, nullptr);
+  bool ok = true;
+  {
+    FileSizeLimit limit(4096);
+    ok = WriteFileAtomic(PathText(p), std::string(100000, 'x'), &error);
+  }
   EXPECT_FALSE(ok);
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(Read(p), "old content");
-  EXPECT_EQ(Entries(), std::vector<std::string>{"big.txt"});
+  EXPECT_EQ(ReadBytes(p), "old content");
+  EXPECT_EQ(dir.Entries(), std::set<std::string>{"big.txt"});
 }
 
 TEST_F(TempFolder, WriteFileAtomicKeepsPermissions) {
-  const fs::path p = File(u"mode.txt");
-  Write(p, "x");
+  const fs::path p = dir.Path(u"mode.txt");
+  WriteBytes(p, "x");
   fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_TRUE(WriteFileAtomic(PathText(p), "y"));
   EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
@@ -628,13 +597,13 @@ TEST_F(TempFolder, WriteFileAtomicKeepsPermissions) {
 #ifndef _WIN32
 // A folder whose name is not valid UTF-8 works through every file call.
 TEST_F(TempFolder, FolderNameNotUtf8) {
-  const std::string folder = dir_.string() + "/\xFF\x80-\xE6\x97\xA5\xE6\x9C";
+  const std::string folder = dir.path().string() + "/\xFF\x80-\xE6\x97\xA5\xE6\x9C";
   ASSERT_TRUE(fs::create_directory(fs::path(folder)));
   const std::string file = folder + "/DAZ_TEMP.TXT";
   const std::u16string path = PathFromBytes(file);
   std::string error;
   ASSERT_TRUE(WriteFileAtomic(path, "hd\r\nx\r\n", &error)) << error;
-  EXPECT_EQ(Read(fs::path(file)), "hd\r\nx\r\n");
+  EXPECT_EQ(ReadBytes(fs::path(file)), "hd\r\nx\r\n");
   ASSERT_TRUE(SaveTextLines(path, {u"hd", u"\u65E5"}, true, &error)) << error;
   EXPECT_TRUE(FileExists(path));
   const LoadedText loaded = LoadTextFile(path);
@@ -684,11 +653,11 @@ std::u16string TempName(std::u16string_view target, std::uint32_t pid, unsigned 
 // target, and nothing else.
 TEST_F(TempFolder, WriteRemovesStaleTempFiles) {
   const std::u16string target = u"DAZ_TEMP.TXT";
-  Write(File(target), "old");
+  WriteBytes(dir.Path(target), "old");
   const std::vector<std::uint32_t> ended = EndedPids();
   for (std::uint32_t pid : ended) {
-    Write(File(TempName(target, pid)), "stale");
-    Write(File(TempName(target, pid, 7)), "stale");
+    WriteBytes(dir.Path(TempName(target, pid)), "stale");
+    WriteBytes(dir.Path(TempName(target, pid, 7)), "stale");
   }
   const std::u16string kept[] = {
       TempName(target, OwnPid()),  // a running process's (ours; the write takes the next name)
@@ -697,28 +666,27 @@ TEST_F(TempFolder, WriteRemovesStaleTempFiles) {
       target + u".5.tmp",
       TempName(target, ended[0]) + u".bak",
   };
-  for (const auto& name : kept) Write(File(name), "keep");
+  for (const auto& name : kept) WriteBytes(dir.Path(name), "keep");
   const std::u16string folder = TempName(target, ended[0], 3);
-  fs::create_directory(File(folder));
+  fs::create_directory(dir.Path(folder));
   std::vector<std::string> expected = {ToUtf8(target), ToUtf8(folder)};
   for (const auto& name : kept) expected.push_back(ToUtf8(name));
 #ifndef _WIN32
   // A link of that name is neither removed nor followed.
-  Write(File(u"victim.txt"), "victim");
-  fs::create_symlink(File(u"victim.txt"), File(TempName(target, ended[0], 5)));
+  WriteBytes(dir.Path(u"victim.txt"), "victim");
+  fs::create_symlink(dir.Path(u"victim.txt"), dir.Path(TempName(target, ended[0], 5)));
   expected.push_back("victim.txt");
   expected.push_back(ToUtf8(TempName(target, ended[0], 5)));
 #endif
   std::string error;
-  ASSERT_TRUE(WriteFileAtomic(PathText(File(target)), "new", &error)) << error;
-  EXPECT_EQ(Read(File(target)), "new");
-  std::vector<std::string> entries = Entries();
-  std::sort(entries.begin(), entries.end());
+  ASSERT_TRUE(WriteFileAtomic(PathText(dir.Path(target)), "new", &error)) << error;
+  EXPECT_EQ(ReadBytes(dir.Path(target)), "new");
+  const std::set<std::string> entries = dir.Entries();
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(entries, expected);
-  for (const auto& name : kept) EXPECT_EQ(Read(File(name)), "keep");
+  EXPECT_EQ(std::vector<std::string>(entries.begin(), entries.end()), expected);
+  for (const auto& name : kept) EXPECT_EQ(ReadBytes(dir.Path(name)), "keep");
 #ifndef _WIN32
-  EXPECT_EQ(Read(File(u"victim.txt")), "victim");
+  EXPECT_EQ(ReadBytes(dir.Path(u"victim.txt")), "victim");
 #endif
 }
 
@@ -726,39 +694,39 @@ TEST_F(TempFolder, WriteRemovesStaleTempFiles) {
 // rather than trying for ever, and leaves everything as it was.
 TEST_F(TempFolder, WriteGivesUpWhenEveryTempNameIsTaken) {
   const std::u16string target = u"set.dat";
-  Write(File(target), "old");
+  WriteBytes(dir.Path(target), "old");
   for (unsigned attempt = 0; attempt < detail::kTempNameAttempts; ++attempt) {
-    Write(File(TempName(target, OwnPid(), attempt)), "");
+    WriteBytes(dir.Path(TempName(target, OwnPid(), attempt)), "");
   }
   std::string error;
-  EXPECT_FALSE(WriteFileAtomic(PathText(File(target)), "new", &error));
+  EXPECT_FALSE(WriteFileAtomic(PathText(dir.Path(target)), "new", &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(Read(File(target)), "old");
-  EXPECT_EQ(Entries().size(), detail::kTempNameAttempts + 1);
+  EXPECT_EQ(ReadBytes(dir.Path(target)), "old");
+  EXPECT_EQ(dir.Entries().size(), detail::kTempNameAttempts + 1);
 }
 
 TEST_F(TempFolder, FileQueries) {
-  const fs::path file = File(u"\u65E5\u672C.txt");
-  Write(file, "x");
-  const fs::path folder = File(u"\u30D5\u30A9\u30EB\u30C0");
+  const fs::path file = dir.Path(u"\u65E5\u672C.txt");
+  WriteBytes(file, "x");
+  const fs::path folder = dir.Path(u"\u30D5\u30A9\u30EB\u30C0");
   fs::create_directory(folder);
   EXPECT_TRUE(FileThere(PathText(file)));
   EXPECT_FALSE(FileThere(PathText(folder)));
-  EXPECT_FALSE(FileThere(PathText(File(u"none"))));
+  EXPECT_FALSE(FileThere(PathText(dir.Path(u"none"))));
   EXPECT_FALSE(FileThere(u""));
   EXPECT_FALSE(FileThere(PathText(file) + std::u16string(1, u'\0')));
 #ifndef _WIN32
-  fs::create_symlink(file, File(u"link"));
-  fs::create_symlink(File(u"none"), File(u"dangling"));
-  fs::create_symlink(folder, File(u"folder link"));
-  EXPECT_TRUE(FileThere(PathText(File(u"link"))));
-  EXPECT_FALSE(FileThere(PathText(File(u"dangling"))));
-  EXPECT_FALSE(FileThere(PathText(File(u"folder link"))));
+  fs::create_symlink(file, dir.Path(u"link"));
+  fs::create_symlink(dir.Path(u"none"), dir.Path(u"dangling"));
+  fs::create_symlink(folder, dir.Path(u"folder link"));
+  EXPECT_TRUE(FileThere(PathText(dir.Path(u"link"))));
+  EXPECT_FALSE(FileThere(PathText(dir.Path(u"dangling"))));
+  EXPECT_FALSE(FileThere(PathText(dir.Path(u"folder link"))));
 #endif
   EXPECT_FALSE(FileRemove(u""));
   EXPECT_FALSE(FileRemove(PathText(folder)));
   EXPECT_TRUE(fs::exists(folder));
-  EXPECT_FALSE(FileRemove(PathText(File(u"none"))));
+  EXPECT_FALSE(FileRemove(PathText(dir.Path(u"none"))));
   EXPECT_FALSE(FileRemove(PathText(file) + std::u16string(1, u'\0') + u"x"));
   EXPECT_TRUE(FileRemove(PathText(file)));
   EXPECT_FALSE(fs::exists(file));

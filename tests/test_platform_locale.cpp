@@ -6,16 +6,16 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "MyFunc.h"
 #include "Platform.h"
+#include "ScratchDir.h"
 
 using namespace q418;
 using namespace q418::platform;
+using namespace q418::test;
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,8 +27,6 @@ std::string ProcessFormat(double x) {
   std::snprintf(buf, sizeof buf, "%.2f", x);
   return buf;
 }
-
-fs::path TempFile(const char* name) { return fs::temp_directory_path() / fs::path(std::string("q418-locale-") + name); }
 
 // Bytes 0x01 to 0xFF: a file in any single-byte code page.
 std::string EveryByte() {
@@ -145,15 +143,12 @@ TEST(LocaleJa, UndecodableBytes) {
 }
 
 TEST(LocaleJa, FileRoundTrip) {
-  const fs::path p = TempFile("ja.txt");
+  const ScratchDir dir;
+  const fs::path p = dir.Path("ja.txt");
   const std::vector<std::u16string> lines = {u"hd", u"ch 0 0 1 0 \"\u6587\u5B57\u7F6E\u63DB", u"\uFF8C\uFF9F"};
   ASSERT_TRUE(SaveTextLines(p.u16string(), lines, false));
-  std::ifstream in(p, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  in.close();
-  EXPECT_EQ(bytes, "hd\r\nch 0 0 1 0 \"\x95\xB6\x8E\x9A\x92\x75\x8A\xB7\r\n\xCC\xDF\r\n");
+  EXPECT_EQ(ReadBytes(p), "hd\r\nch 0 0 1 0 \"\x95\xB6\x8E\x9A\x92\x75\x8A\xB7\r\n\xCC\xDF\r\n");
   const LoadedText loaded = LoadTextFile(p.u16string());
-  fs::remove(p);
   ASSERT_EQ(loaded.status, LoadStatus::Ok);
   EXPECT_EQ(loaded.encoding, TextEncoding::Ansi);
   std::vector<std::u16string> back;

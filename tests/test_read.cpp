@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +7,8 @@
 
 #include "DazGaibu.h"
 #include "Platform.h"
+#include "PrintAttr.h"
+#include "ScratchDir.h"
 #include "TJGdataAccess.h"
 
 using namespace q418;
@@ -20,20 +20,6 @@ std::unique_ptr<TJGdata> Read(std::initializer_list<std::u16string_view> lines) 
   auto d = std::make_unique<TJGdata>();
   for (std::u16string_view line : lines) A::ParseTempLine(*d, line);
   return d;
-}
-
-struct Attr {
-  int IPNo, LGrp, Lay, Col, Ltp, Wid, Attr;
-};
-
-void ExpectAttr(const TDazEntAttr& a, Attr e) {
-  EXPECT_EQ(a.IPNo, e.IPNo);
-  EXPECT_EQ(a.LGrp, e.LGrp);
-  EXPECT_EQ(a.Lay, e.Lay);
-  EXPECT_EQ(a.Col, e.Col);
-  EXPECT_EQ(a.Ltp, e.Ltp);
-  EXPECT_EQ(a.Wid, e.Wid);
-  EXPECT_EQ(a.Attr, e.Attr);
 }
 
 std::vector<std::pair<int, int>> Order(const TJGdata& d) {
@@ -249,8 +235,8 @@ TEST(ReadRecords, PolylineAndDimensionModes) {
          ASSERT_EQ(d.EntDimN, 1);
          EXPECT_EQ(Order(d), (Kinds{{7, 0}}));
          const TDazEntDim& m = d.EntDim[0];
-         ExpectAttr(m.att, {0, 0, 0, 6, 1, 0, 0});
-         ExpectAttr(m.lin.att, {0, 0, 0, 4, 1, 0, 0});  // in force at the line record
+         EXPECT_EQ(m.att, (TDazEntAttr{0, 0, 0, 6, 1, 0, 0}));
+         EXPECT_EQ(m.lin.att, (TDazEntAttr{0, 0, 0, 4, 1, 0, 0}));  // in force at the line record
          EXPECT_EQ(m.lin.CrvNo, 0);
          EXPECT_EQ(m.lin.x2, 10.0);
          EXPECT_EQ(m.txt.no, 2);
@@ -278,7 +264,7 @@ TEST(ReadRecords, PolylineAndDimensionModes) {
       {"no line after msg: the initial dimension line", {u"msg", u"cs 1 2 3 4 \"b"},
        [](TJGdata& d) {
          ASSERT_EQ(d.EntDimN, 1);
-         ExpectAttr(d.EntDim[0].lin.att, {0, 0, 0, 1, 1, 0, 0});
+         EXPECT_EQ(d.EntDim[0].lin.att, (TDazEntAttr{0, 0, 0, 1, 1, 0, 0}));
          EXPECT_EQ(d.EntDim[0].lin.x2, 1.0);
        }},
       {"pl and # end dimension mode", {u"msg", u"pl", u"0 0 1 1", u"msg", u"#", u"1 1 2 2"},
@@ -386,8 +372,8 @@ TEST(ReadRecords, Entities) {
       {"attributes in force, cleared per entity",
        {u"lgA", u"ly3", u"lc5", u"lt2", u"lw4", u"z2", u"hhp9", u"pt 1 1", u"0 0 1 1"},
        [](TJGdata& d) {
-         ExpectAttr(d.EntPnt[0].att, {9, 10, 3, 1, 2, 4, 2});  // colour: the point colour
-         ExpectAttr(d.EntLine[0].att, {0, 10, 3, 5, 2, 4, 0});
+         EXPECT_EQ(d.EntPnt[0].att, (TDazEntAttr{9, 10, 3, 1, 2, 4, 2}));  // colour: the point colour
+         EXPECT_EQ(d.EntLine[0].att, (TDazEntAttr{0, 10, 3, 5, 2, 4, 0}));
        }},
   });
 }
@@ -527,27 +513,24 @@ TEST(ReadRecords, LinesNoRuleTakesChangeNothing) {
 // Reading whole files.
 class ReadFile : public ::testing::Test {
  protected:
+  // The file to read, holding the bytes; each call replaces it.
   std::u16string Write(std::string_view bytes) {
-    path_ = ::testing::TempDir() + "q418_read_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
-    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return platform::FromUtf8(path_);
+    const auto path = dir.Path("DAZ_TEMP.TXT");
+    test::WriteBytes(path, bytes);
+    return test::PathText(path);
   }
-  void TearDown() override {
-    if (!path_.empty()) std::remove(path_.c_str());
-  }
-  std::string path_;
+  test::ScratchDir dir;
 };
 
 TEST_F(ReadFile, MissingFileLeavesTheDocumentAlone) {
   TJGdata d;
   d.MojiCode = true;
   std::string error;
-  EXPECT_FALSE(d.OpenTempFile(platform::FromUtf8(::testing::TempDir() + "q418_no_such_file.txt"), &error));
+  EXPECT_FALSE(d.OpenTempFile(test::PathText(dir.Path("none.txt")), &error));
   EXPECT_FALSE(d.MojiCode);
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(d.EntN, 0);
-  EXPECT_FALSE(d.OpenTempFile(platform::FromUtf8(::testing::TempDir())));  // a folder
+  EXPECT_FALSE(d.OpenTempFile(test::PathText(dir.path())));  // a folder
 }
 
 static std::string Utf16(std::u16string_view text, bool big_endian) {

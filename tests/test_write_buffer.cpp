@@ -6,13 +6,9 @@
 
 #include "DazGaibu.h"
 #include "Platform.h"
+#include "ResourceLimit.h"
 #include "TJGdataAccess.h"
 #include "WriteTestUtil.h"
-
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
-#endif
 
 using namespace q418;
 using namespace q418::test;
@@ -124,7 +120,7 @@ TEST(SaveTempFile, WritesTheQueuedLinesWithCrLfInTheFileEncoding) {
       // An unpaired surrogate has no UTF-8 form: the replacement character.
       {true, {std::u16string(u"a\xD800") + u"b"}, kMark + "a\xEF\xBF\xBD" "b\r\n"},
   };
-  ScratchDir dir("save");
+  ScratchDir dir;
   const fs::path file = dir.path() / "DAZ_TEMP.TXT";
   for (const SaveCase& c : cases) {
     TJGdata d;
@@ -137,7 +133,7 @@ TEST(SaveTempFile, WritesTheQueuedLinesWithCrLfInTheFileEncoding) {
     EXPECT_TRUE(d.SaveTempFile(PathText(file)));
     EXPECT_EQ(ReadBytes(file), c.bytes);
   }
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"DAZ_TEMP.TXT"}));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT"}));
 }
 
 TEST(SaveTempFile, AnsiTextIsTheCodePageConversionOfTheWholeText) {
@@ -148,7 +144,7 @@ TEST(SaveTempFile, AnsiTextIsTheCodePageConversionOfTheWholeText) {
     d.SendMem(s);
     joined += s + u"\r\n";
   }
-  ScratchDir dir("ansi");
+  ScratchDir dir;
   const fs::path file = dir.path() / "out.txt";
   d.SaveTempFile(PathText(file));
   EXPECT_EQ(ReadBytes(file), platform::EncodeAnsi(joined));
@@ -163,7 +159,7 @@ TEST(SaveTempFile, ManyLinesSurviveTheChunkedConversion) {
     d.SendMem(s);
     joined += s + u"\r\n";
   }
-  ScratchDir dir("chunks");
+  ScratchDir dir;
   const fs::path file = dir.path() / "out.txt";
   d.SaveTempFile(PathText(file));
   EXPECT_EQ(ReadBytes(file), platform::EncodeAnsi(joined));
@@ -183,7 +179,7 @@ TEST(SaveTempFile, CountPastTheStoredLinesWritesEmptyLinesInBothEncodings) {
   d.t_MemN += 70000;  // more empty lines than one piece holds
   d.t_Mem.resize(131000);
   for (int i = 0; i < 70000; ++i) joined += u"\r\n";
-  ScratchDir dir("count");
+  ScratchDir dir;
   const fs::path file = dir.path() / "out.txt";
   ASSERT_TRUE(d.SaveTempFile(PathText(file)));
   EXPECT_EQ(ReadBytes(file), platform::EncodeAnsi(joined));
@@ -197,71 +193,48 @@ TEST(SaveTempFile, AfterStopDazGaibuWritesHq) {
   d.SendMem(u"hd");
   d.SendMem(u"0 0 1 1");
   d.StopDazGaibu();
-  ScratchDir dir("stop");
+  ScratchDir dir;
   const fs::path file = dir.path() / "DAZ_TEMP.TXT";
   d.SaveTempFile(PathText(file));
   EXPECT_EQ(ReadBytes(file), "hq\r\n");
 }
 
 TEST(SaveTempFile, ReplacesAnExistingFile) {
-  ScratchDir dir("replace");
+  ScratchDir dir;
   const fs::path file = dir.path() / "DAZ_TEMP.TXT";
   WriteBytes(file, std::string(5000, 'o'));
   TJGdata d;
   d.SendMem(u"hd");
   EXPECT_TRUE(d.SaveTempFile(PathText(file)));
   EXPECT_EQ(ReadBytes(file), "hd\r\n");
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"DAZ_TEMP.TXT"}));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT"}));
 }
 
 TEST(SaveTempFile, FolderThatCannotExistCreatesNothing) {
-  ScratchDir dir("nofolder");
+  ScratchDir dir;
   const fs::path plain = dir.path() / "plain";
   WriteBytes(plain, "a file, not a folder");
   TJGdata d;
   d.SendMem(u"hd");
   const fs::path under = plain / "DAZ_TEMP.TXT";
   EXPECT_FALSE(d.SaveTempFile(PathText(under)));
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"plain"}));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"plain"}));
   EXPECT_EQ(ReadBytes(plain), "a file, not a folder");
   EXPECT_EQ(Queued(d), (std::vector<std::string>{"hd"}));
 
   std::string error;
   EXPECT_FALSE(d.WriteTempFile(PathText(dir.path() / "missing" / "DAZ_TEMP.TXT"), &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"plain"}));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"plain"}));
 }
 
 #ifndef _WIN32
-// Lets a test write at most `bytes` bytes per file; the write that crosses
-// the limit then fails with EFBIG instead of killing the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*oldHandler_)(int) = SIG_DFL;
-};
-
 void QueueManyLines(TJGdata& d) {
   for (int i = 0; i < 2000; ++i) d.SendMem(u"0 0 1234.5678 8765.4321");
 }
 
 TEST(SaveTempFile, PartialWriteLeavesTheHostsFileWhole) {
-  ScratchDir dir("partial");
+  ScratchDir dir;
   const fs::path file = dir.path() / "DAZ_TEMP.TXT";
   WriteBytes(file, "the host's original");
   TJGdata d;
@@ -276,13 +249,13 @@ TEST(SaveTempFile, PartialWriteLeavesTheHostsFileWhole) {
   EXPECT_FALSE(error.empty());
   // No half-written temporary file, and the host reads back its own
   // request as after Cancel.
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"DAZ_TEMP.TXT"}));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT"}));
   EXPECT_EQ(ReadBytes(file), "the host's original");
   EXPECT_EQ(d.t_MemN, 2000);
 }
 
 TEST(WriteTempFile, PartialWriteLeavesTheTargetAlone) {
-  ScratchDir dir("partial-cli");
+  ScratchDir dir;
   const fs::path file = dir.path() / "DAZ_TEMP.TXT";
   WriteBytes(file, "the host's original");
   TJGdata d;
@@ -295,7 +268,7 @@ TEST(WriteTempFile, PartialWriteLeavesTheTargetAlone) {
   }
   EXPECT_FALSE(ok);
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"DAZ_TEMP.TXT"}));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT"}));
   EXPECT_EQ(ReadBytes(file), "the host's original");
 }
 #endif

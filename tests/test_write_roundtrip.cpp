@@ -81,7 +81,7 @@ std::vector<Entity> Entities(const TJGdata& d) {
 }
 
 TEST(RoundTrip, ReadWriteReadKeepsTheEntities) {
-  ScratchDir dir("roundtrip");
+  ScratchDir dir;
   const auto first = dir.path() / "first.txt";
   const auto second = dir.path() / "second.txt";
   WriteBytes(first, kFile);

@@ -6,17 +6,13 @@
 
 #include "DazGaibu.h"
 #include "MyFunc.h"
+#include "PrintAttr.h"
 #include "TJGdataAccess.h"
 
 using namespace q418;
 using A = TJGdataAccess;
 
 namespace {
-
-bool Same(const TDazEntAttr& a, const TDazEntAttr& b) {
-  return a.IPNo == b.IPNo && a.LGrp == b.LGrp && a.Lay == b.Lay && a.Col == b.Col &&
-         a.Ltp == b.Ltp && a.Wid == b.Wid && a.Attr == b.Attr;
-}
 
 TEST(Setters, NormaliseAndRememberTheRgbValue) {
   TJGdata d;
@@ -133,12 +129,12 @@ TEST(Adders, ExplicitAttributes) {
   d.A_Ten(at, 1, 1);
   d.A_Solid4(at, 0, 0, 1, 0, 1, 1, 1, 1);  // falls back to three points
   d.A_Line(at, 0, 0, 0, 0);                // refused: nothing to change
-  EXPECT_TRUE(Same(d.EntText[0].att, at));  // keeps at.Col whatever its type
-  EXPECT_TRUE(Same(d.EntDim[0].att, at));
-  EXPECT_TRUE(Same(d.EntDim[0].lin.att, at));
+  EXPECT_EQ(d.EntText[0].att, at);  // keeps at.Col whatever its type
+  EXPECT_EQ(d.EntDim[0].att, at);
+  EXPECT_EQ(d.EntDim[0].lin.att, at);
   EXPECT_EQ(d.EntDim[0].txt.att.Col, 8);  // the text type's colour
   EXPECT_EQ(d.EntPnt[0].att.Col, 5);
-  EXPECT_TRUE(Same(d.EntSld3[0].att, A::GetCurAttr(d)));
+  EXPECT_EQ(d.EntSld3[0].att, A::GetCurAttr(d));
   EXPECT_EQ(d.EntLineN, 0);
 }
 
