@@ -13,7 +13,7 @@
 #include "DazGaibu.h"
 #include "InterchangeGen.h"
 #include "Platform.h"
-#include "TJGdataAccess.h"
+#include "DocumentAccess.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ void BM_ParseLines(benchmark::State& state) {
   const std::vector<std::u16string_view> lines = q418::platform::SplitLines(text.text);
   for (auto _ : state) {
     q418::TJGdata d;
-    for (std::u16string_view line : lines) q418::TJGdataAccess::ParseTempLine(d, line);
+    for (std::u16string_view line : lines) q418::DocumentAccess::ParseTempLine(d, line);
     benchmark::DoNotOptimize(d.EntN);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * f.stats.bytes);

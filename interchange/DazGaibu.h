@@ -288,7 +288,7 @@ class TJGdata {
 
  private:
   // Tests reach the working state through this friend.
-  friend struct TJGdataAccess;
+  friend struct DocumentAccess;
   // The record rules of the reader (DazRead.cpp).
   friend struct RecordReader;
 

@@ -7,10 +7,10 @@
 #include "DazGaibu.h"
 #include "MyFunc.h"
 #include "PrintAttr.h"
-#include "TJGdataAccess.h"
+#include "DocumentAccess.h"
 
 using namespace q418;
-using A = TJGdataAccess;
+using A = DocumentAccess;
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "Platform.h"
 #include "PrintAttr.h"
 #include "ScratchDir.h"
-#include "TJGdataAccess.h"
+#include "DocumentAccess.h"
 
 using namespace q418;
-using A = TJGdataAccess;
+using A = DocumentAccess;
 
 namespace {
 

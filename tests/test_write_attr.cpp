@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "DazGaibu.h"
-#include "TJGdataAccess.h"
+#include "DocumentAccess.h"
 #include "WriteTestUtil.h"
 
 using namespace q418;
 using namespace q418::test;
-using A = TJGdataAccess;
+using A = DocumentAccess;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "DazGaibu.h"
 #include "Platform.h"
 #include "ResourceLimit.h"
-#include "TJGdataAccess.h"
+#include "DocumentAccess.h"
 #include "WriteTestUtil.h"
 
 using namespace q418;
@@ -81,7 +81,7 @@ TEST(HeaderCommands, CommentAndArea) {
 }
 
 TEST(HeaderCommands, InitResetsTheWorkingAttributesOnly) {
-  using A = TJGdataAccess;
+  using A = DocumentAccess;
   TJGdata d;
   d.SendMem(u"kept");
   A::w_Col(d) = 7;

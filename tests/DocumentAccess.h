@@ -12,7 +12,7 @@ namespace q418 {
 #define Q418_ACCESS(field) \
   static auto& field(TJGdata& d) { return d.field; }
 
-struct TJGdataAccess {
+struct DocumentAccess {
   Q418_ACCESS(w_FlgLGrp)
   Q418_ACCESS(w_FlgLay)
   Q418_ACCESS(w_FlgCol)
