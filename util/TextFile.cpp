@@ -1,6 +1,7 @@
 // Text files: loading whole or line by line, splitting into lines, saving
-// lines, and the one-piece form of the atomic write. The decoding is the
-// codecs' (TextCodec.h); the file calls are the platform's (PlatformDetail.h).
+// lines, and the atomic write of bytes, whole or in pieces, through
+// AtomicFileWriter. The decoding is the codecs' (TextCodec.h); the file
+// calls are the platform's (PlatformDetail.h).
 #include <cstdint>
 #include <cstring>
 
@@ -267,6 +268,27 @@ bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::st
         return true;
       },
       error);
+}
+
+bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
+  AtomicFileWriter file;
+  const auto failed = [&](const std::string& reason) {
+    file.Abort();
+    if (error != nullptr) *error = reason;
+    return false;
+  };
+  if (!file.Open(path)) return failed(file.Error());
+  for (;;) {
+    std::string_view piece;
+    try {
+      if (!next(piece)) break;
+    } catch (...) {
+      return failed(detail::OutOfMemoryMessage());
+    }
+    if (!file.Write(piece)) return failed(file.Error());
+  }
+  if (!file.Commit()) return failed(file.Error());
+  return true;
 }
 
 }  // namespace q418::platform
