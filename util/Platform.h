@@ -187,6 +187,12 @@ class AtomicFileWriter {
 bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
                    bool utf8, std::string* error = nullptr);
 
+// Tells the system that [p, p + n) is one large buffer filled front to back:
+// on Linux it may back it with huge pages, one page fault per 2 MiB instead
+// of one per 4 KiB; elsewhere, and for buffers too small to hold a whole
+// huge page, nothing. Only a hint: the memory behaves as before.
+void AdviseLargeBuffer(void* p, std::size_t n) noexcept;
+
 // True for a character that separates a path's folders and file name:
 // '/' on POSIX; '\\', '/' and ':' (as in "C:name") on Windows.
 bool IsPathDelimiter(char16_t c) noexcept;

@@ -406,6 +406,10 @@ bool AtomicFileWriter::Fail(std::string reason) {
   return false;
 }
 
+// Large pages on Windows need a privilege and memory of their own; ordinary
+// buffers get nothing.
+void AdviseLargeBuffer(void*, std::size_t) noexcept {}
+
 bool FileExists(const std::u16string& path) {
   if (detail::IsUnusablePath(path)) return false;
   const DWORD attributes = AttributesOf(path);
