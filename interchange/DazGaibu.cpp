@@ -63,6 +63,7 @@ void TJGdata::DataInit() {
   EntSunLine = TDazEntLine{TDazEntAttr{0, 0, 0, 1, 1, 0, 0}, 0, 0.0, 0.0, 1.0, 0.0};
 
   EntN = 0;
+  r_ReadBytes = 0;
   Release(EntNo);
   EntLineN = EntCircN = EntArcN = EntTextN = EntPntN = EntMarkN = EntDimN = EntBlkN = 0;
   EntSld2N = EntSld3N = EntSld4N = EntSldCN = EntSldEN = EntSldON = EntSldGN = 0;
@@ -137,6 +138,7 @@ void TJGdata::StopDazGaibu() {
 void TJGdata::CopyEntAttr(TDazEntAttr& a1, const TDazEntAttr& a2) { a1 = a2; }
 
 void TJGdata::AddEntNo(int yn, int no) {
+  if (r_Total != 0) r_ReadBytes = r_Total;
   TDazEntNo& e = AppendCounted(EntNo, EntN, r_Done, r_Total);
   e.yn = yn;
   e.no = no;

@@ -314,6 +314,11 @@ class TJGdata {
   // Reading progress in bytes while OpenTempFile runs (0 otherwise), from
   // which the tables are sized.
   std::size_t r_Done = 0, r_Total = 0;
+  // The size of the file the entities were read from (0 for none), which
+  // the output of their re-emission about matches: the output buffer takes
+  // that much room at its first line instead of growing to it.
+  std::size_t r_ReadBytes = 0;
+  void ReserveOutput();
 
   void ResetWorkingAttributes();
   void AddEntNo(int yn, int no);

@@ -8,7 +8,14 @@
 
 namespace q418 {
 
+void TJGdata::ReserveOutput() {
+  // Output lines are some 30 bytes long; the offsets reserved for lines of
+  // 16 are rarely outgrown and cost nothing where they stay unused.
+  if (r_ReadBytes > 0) t_Mem.Reserve(r_ReadBytes + r_ReadBytes / 16, r_ReadBytes / 16);
+}
+
 void TJGdata::SendMem(const std::u16string& s) {
+  if (t_Mem.Lines() == 0) ReserveOutput();
   if (t_MemN < 0) t_MemN = 0;
   ++t_MemN;
   const auto n = static_cast<std::size_t>(t_MemN);

@@ -81,7 +81,7 @@ LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(used_, other.used_);
     std::swap(capacity_, other.capacity_);
-    starts_.swap(other.starts_);
+    std::swap(starts_, other.starts_);
     std::swap(length_, other.length_);
     std::swap(ascii_, other.ascii_);
     std::swap(loneSurrogate_, other.loneSurrogate_);
@@ -93,7 +93,7 @@ void LineBuffer::clear() noexcept {
   std::free(data_);
   data_ = nullptr;
   used_ = capacity_ = length_ = 0;
-  std::vector<std::size_t>().swap(starts_);
+  starts_.clear();
   ascii_ = true;
   loneSurrogate_ = false;
 }
@@ -110,7 +110,7 @@ std::size_t LineBuffer::EndOf(std::size_t line) const noexcept {
 void LineBuffer::Truncate(std::size_t lines) noexcept {
   if (lines >= starts_.size()) return;
   used_ = starts_[lines];
-  starts_.resize(lines);
+  starts_.Truncate(lines);
 }
 
 std::u16string LineBuffer::operator[](std::size_t i) const {
@@ -123,14 +123,32 @@ std::u16string LineBuffer::operator[](std::size_t i) const {
   return line;
 }
 
-void LineBuffer::Reserve(std::size_t extra) {
+bool LineBuffer::Reallocate(std::size_t capacity) noexcept {
+  void* p = std::realloc(data_, capacity);
+  if (p == nullptr) return false;
+  data_ = static_cast<char*>(p);
+  capacity_ = capacity;
+  return true;
+}
+
+void LineBuffer::Grow(std::size_t extra) {
   if (capacity_ - used_ >= extra) return;
   std::size_t want = capacity_ < 4096 ? 4096 : capacity_ * 2;
   if (want - used_ < extra) want = used_ + extra;
-  void* p = std::realloc(data_, want);
-  if (p == nullptr) throw std::bad_alloc();
-  data_ = static_cast<char*>(p);
-  capacity_ = want;
+  if (!Reallocate(want)) throw std::bad_alloc();
+  platform::AdviseLargeBuffer(data_, capacity_);
+}
+
+void LineBuffer::Reserve(std::size_t bytes, std::size_t lines) noexcept {
+  if (bytes > capacity_ && Reallocate(bytes)) platform::AdviseLargeBuffer(data_, capacity_);
+  if (lines > starts_.size()) {
+    try {
+      starts_.Reserve(lines);
+      platform::AdviseLargeBuffer(starts_.Data(), starts_.CapacityBytes());
+    } catch (...) {
+      // Too much for this machine: the offsets grow step by step instead.
+    }
+  }
 }
 
 void LineBuffer::Store(std::size_t i, std::u16string_view line) {
@@ -143,7 +161,7 @@ void LineBuffer::Store(std::size_t i, std::u16string_view line) {
 void LineBuffer::AppendLine(std::u16string_view line) {
   // At most three bytes per code unit (a pair gives four for two), the
   // mark before the first line and CR LF after every line.
-  Reserve(line.size() * 3 + kMarkSize + 2);
+  Grow(line.size() * 3 + kMarkSize + 2);
   if (used_ == 0) {
     std::memcpy(data_, kMark, kMarkSize);
     used_ = kMarkSize;

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,67 @@
 #include "Platform.h"
 
 namespace q418 {
+
+namespace detail {
+
+// The start offsets of the lines, in units of Narrow while every offset
+// fits (4 bytes a line with 32 bits instead of 8: half the memory and half
+// the page faults), in std::size_t from the first offset that does not fit:
+// then every offset is widened once and stays wide until clear(). So a
+// buffer past 4 GiB still works; it costs a copy of the offsets once.
+template <class Narrow>
+class LineStarts {
+ public:
+  std::size_t size() const noexcept { return wide_ ? wideStarts_.size() : narrow_.size(); }
+  bool Wide() const noexcept { return wide_; }
+  std::size_t operator[](std::size_t i) const noexcept { return wide_ ? wideStarts_[i] : narrow_[i]; }
+  void push_back(std::size_t offset) {
+    if (!wide_ && offset > std::numeric_limits<Narrow>::max()) Widen();
+    if (wide_)
+      wideStarts_.push_back(offset);
+    else
+      narrow_.push_back(static_cast<Narrow>(offset));
+  }
+  // Drops the offsets from n on.
+  void Truncate(std::size_t n) noexcept {
+    if (n >= size()) return;
+    if (wide_)
+      wideStarts_.resize(n);
+    else
+      narrow_.resize(n);
+  }
+  // Room for n offsets in all (those that fit Narrow); the memory it
+  // takes, for AdviseLargeBuffer.
+  void Reserve(std::size_t n) {
+    if (wide_)
+      wideStarts_.reserve(n);
+    else
+      narrow_.reserve(n);
+  }
+  void* Data() noexcept { return wide_ ? static_cast<void*>(wideStarts_.data()) : narrow_.data(); }
+  std::size_t CapacityBytes() const noexcept {
+    return wide_ ? wideStarts_.capacity() * sizeof(std::size_t) : narrow_.capacity() * sizeof(Narrow);
+  }
+  void clear() noexcept {
+    std::vector<Narrow>().swap(narrow_);
+    std::vector<std::size_t>().swap(wideStarts_);
+    wide_ = false;
+  }
+
+ private:
+  void Widen() {
+    wideStarts_.reserve(narrow_.capacity() > narrow_.size() ? narrow_.capacity() : narrow_.size() * 2);
+    wideStarts_.assign(narrow_.begin(), narrow_.end());
+    std::vector<Narrow>().swap(narrow_);
+    wide_ = true;
+  }
+
+  std::vector<Narrow> narrow_;
+  std::vector<std::size_t> wideStarts_;
+  bool wide_ = false;
+};
+
+}  // namespace detail
 
 class LineBuffer {
  public:
@@ -49,6 +112,13 @@ class LineBuffer {
   // Number of lines stored (entries 0 to Lines() - 1 may be non-empty).
   std::size_t Lines() const noexcept { return starts_.size(); }
 
+  // Room for about bytes of text in about lines lines, taken once before
+  // the lines are stored, so that the buffer does not grow step by step
+  // (each step of the offsets copies them and holds them twice for a
+  // moment). Pages reserved but never filled cost no memory. Only ever
+  // grows the room; a request the system refuses is ignored.
+  void Reserve(std::size_t bytes, std::size_t lines) noexcept;
+
   // The bytes of the file holding lines 0 to n - 1, each followed by CR LF:
   // UTF-8 after its byte-order mark when utf8, else the ANSI code page.
   // Lines past the stored ones are written empty.
@@ -61,7 +131,8 @@ class LineBuffer {
  private:
   bool DirectBytes(std::size_t n, bool utf8, std::string_view& bytes) const;
   std::size_t EndOf(std::size_t line) const noexcept;  // after its CR LF
-  void Reserve(std::size_t extra);
+  void Grow(std::size_t extra);
+  bool Reallocate(std::size_t capacity) noexcept;
   void Truncate(std::size_t lines) noexcept;
   void AppendLine(std::u16string_view line);
   std::string AnsiBytes(std::size_t n) const;
@@ -74,7 +145,7 @@ class LineBuffer {
   char* data_ = nullptr;
   std::size_t used_ = 0;
   std::size_t capacity_ = 0;
-  std::vector<std::size_t> starts_;
+  detail::LineStarts<std::uint32_t> starts_;
   std::size_t length_ = 0;
   bool ascii_ = true;          // no byte above 0x7F after the mark
   bool loneSurrogate_ = false;  // some line holds an unpaired surrogate

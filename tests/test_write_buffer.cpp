@@ -70,6 +70,34 @@ TEST(LineBuffer, FollowsACountSetFromOutside) {
   EXPECT_EQ(d.t_Mem[2], u"");
 }
 
+// The offsets of the line buffer are 32 bits wide until one does not fit;
+// the same logic on 8 bits shows the boundary without a 4 GiB buffer.
+TEST(LineStarts, WidenAtTheFirstOffsetPastTheNarrowType) {
+  detail::LineStarts<std::uint8_t> starts;
+  const std::size_t narrow[] = {0, 3, 200, 255};
+  for (std::size_t v : narrow) starts.push_back(v);
+  EXPECT_FALSE(starts.Wide());
+  starts.push_back(256);
+  ASSERT_TRUE(starts.Wide());
+  starts.push_back(std::size_t{1} << 40);
+  const std::vector<std::size_t> all = {0, 3, 200, 255, 256, std::size_t{1} << 40};
+  ASSERT_EQ(starts.size(), all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(starts[i], all[i]) << i;
+
+  // Truncating keeps the wide form; clearing returns to the narrow one.
+  starts.Truncate(2);
+  EXPECT_TRUE(starts.Wide());
+  EXPECT_EQ(starts.size(), 2u);
+  starts.push_back(7);
+  EXPECT_EQ(starts[2], 7u);
+  starts.clear();
+  EXPECT_EQ(starts.size(), 0u);
+  EXPECT_FALSE(starts.Wide());
+  starts.push_back(255);
+  EXPECT_FALSE(starts.Wide());
+  EXPECT_EQ(starts[0], 255u);
+}
+
 TEST(HeaderCommands, CommentAndArea) {
   TJGdata d;
   d.S_Comment(u"");
