@@ -68,8 +68,7 @@ void TJGdata::DataInit() {
   EntLineN = EntCircN = EntArcN = EntTextN = EntPntN = EntMarkN = EntDimN = EntBlkN = 0;
   EntSld2N = EntSld3N = EntSld4N = EntSldCN = EntSldEN = EntSldON = EntSldGN = 0;
   ReleaseEntityTables();
-  t_MemN = 0;
-  Release(t_Mem);
+  DropQueuedLines();
   t_PLineN = 0;
   Release(t_PLine);
 
@@ -125,14 +124,14 @@ void TJGdata::DataFree() {
   Release(EntNo);
   ReleaseEntityTables();
   Release(t_Mem);
+  t_Stream.reset();
   Release(t_PLine);
 }
 
 void TJGdata::StopDazGaibu() {
   // Only the queued lines go: the working attributes keep the values of the
   // discarded lines and the polyline segments stay.
-  t_MemN = 0;
-  Release(t_Mem);
+  DropQueuedLines();
 }
 
 void TJGdata::CopyEntAttr(TDazEntAttr& a1, const TDazEntAttr& a2) { a1 = a2; }

@@ -27,6 +27,8 @@ unsigned AnsiCodePage();
 std::u16string DecodeAnsi(std::string_view bytes);
 // Encodes in the ANSI code page; unrepresentable characters become "?".
 std::string EncodeAnsi(std::u16string_view text);
+// The same, appended to out: a text converted piece by piece reuses the room.
+void AppendAnsi(std::string& out, std::u16string_view text);
 
 // Conversions used at the edges (arguments, paths, messages).
 std::u16string FromUtf8(std::string_view bytes);   // invalid input -> U+FFFD
@@ -162,6 +164,9 @@ class AtomicFileWriter {
   // Starts a write of path; a write still open is aborted first.
   bool Open(const std::u16string& path);
   bool Write(std::string_view bytes);
+  // Writes every piece next hands out; a piece that cannot be made (out of
+  // memory) fails the write as a failed write call does.
+  bool WritePieces(const BytePieces& next);
   bool Commit();
   void Abort() noexcept;
   // From a successful Open until Commit, Abort or a failure.

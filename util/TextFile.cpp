@@ -272,23 +272,22 @@ bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::st
 
 bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
   AtomicFileWriter file;
-  const auto failed = [&](const std::string& reason) {
-    file.Abort();
-    if (error != nullptr) *error = reason;
-    return false;
-  };
-  if (!file.Open(path)) return failed(file.Error());
-  for (;;) {
+  if (file.Open(path) && file.WritePieces(next) && file.Commit()) return true;
+  if (error != nullptr) *error = file.Error();
+  return false;
+}
+
+bool AtomicFileWriter::WritePieces(const BytePieces& next) {
+  while (IsOpen()) {
     std::string_view piece;
     try {
-      if (!next(piece)) break;
+      if (!next(piece)) return true;
     } catch (...) {
-      return failed(detail::OutOfMemoryMessage());
+      return Fail(detail::OutOfMemoryMessage());
     }
-    if (!file.Write(piece)) return failed(file.Error());
+    if (!Write(piece)) return false;
   }
-  if (!file.Commit()) return failed(file.Error());
-  return true;
+  return false;
 }
 
 }  // namespace q418::platform
