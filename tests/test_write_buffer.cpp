@@ -7,6 +7,7 @@
 
 #include "DazGaibu.h"
 #include "Platform.h"
+#include "SameBytes.h"
 #include "TJGdataAccess.h"
 #include "WriteTestUtil.h"
 
