@@ -1,9 +1,6 @@
 // Helpers for the tests of the writing side: the queued lines as UTF-8 (so
-// expectations read as plain literals), files' bytes compared and a scratch
-// folder.
+// expectations read as plain literals) and a scratch folder.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,18 +28,6 @@ inline std::vector<std::string> QueuedFrom(const TJGdata& d, int from) {
 }
 
 inline std::u16string U16(const std::string& utf8) { return platform::FromUtf8(utf8); }
-
-// Whether two files' bytes are the same; if not, where they first differ
-// and a little of each from there, instead of both files whole.
-inline ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return ::testing::AssertionSuccess();
-  std::size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
-                                       << ", first difference at byte " << at << ": "
-                                       << ::testing::PrintToString(actual.substr(at, 40)) << " instead of "
-                                       << ::testing::PrintToString(expected.substr(at, 40));
-}
 
 inline std::u16string PathText(const std::filesystem::path& p) { return p.u16string(); }
 
