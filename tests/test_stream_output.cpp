@@ -94,7 +94,7 @@ TEST(StreamedOutput, FuzzSeeds) {
   for (const fs::path& seed : SeedFiles("read")) cases.push_back({seed, {{{u"a", u"\u00E9\u6F22"}}, {true, true}}});
   for (const auto& [file, job] : cases) {
     SCOPED_TRACE(file.filename().string());
-    fs::copy_file(file, in, fs::copy_options::overwrite_existing);
+    WriteBytes(in, ReadBytes(file));
     const std::string held = OkOutput(in, job, dir.Path("held.txt"));
     ASSERT_EQ(held.rfind("<not", 0), std::string::npos) << held;
     for (std::size_t piece : {std::size_t{1}, std::size_t{64}, LineBuffer::kPieceBytes})
