@@ -342,6 +342,12 @@ TEST(StreamTempFile, WritesWhatTheHeldSaveWrites) {
       ASSERT_TRUE(d.SaveTempFile(PathText(file), &error)) << error;
       EXPECT_TRUE(SameBytes(ReadBytes(file), expected));
       EXPECT_EQ(dir.Names().size(), 2u);  // held.txt and DAZ_TEMP.TXT, no temporary file
+      // Lines written out are gone: a second save cannot write them again.
+      if (d.t_Mem.LinesHandedOn() > 0) {
+        EXPECT_FALSE(d.SaveTempFile(PathText(file), &error));
+        EXPECT_EQ(error, "the output was written already and is no longer held");
+        EXPECT_TRUE(SameBytes(ReadBytes(file), expected));
+      }
     }
   }
 }
