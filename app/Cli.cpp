@@ -270,7 +270,9 @@ int Run(const CliOptions& o, std::u16string& out, std::u16string& err) {
     return FileError(err, u"cannot read", file, Reason(error, u"read failed"));
   doc.S_Init();
   if (o.dryRun) return DryRun(o, doc, pairs, target, out, err);
-  const OkResult ok = RunOk(doc, pairs, o.replaceOptions, target);
+  // Streamed: the output goes to disk while it is made, never held whole
+  // beside the document.
+  const OkResult ok = RunOk(doc, pairs, o.replaceOptions, target, OkOutput::Streamed);
   if (!ok.written) return FileError(err, u"cannot write", target, Reason(ok.error, u"write failed"));
   if (!o.quiet)
     err += std::u16string(kProgram) + u": " + IntToText(ok.changed) + u" of " +

@@ -29,8 +29,9 @@ int ReplaceAndQueue(TJGdata& doc, const std::vector<ReplacePair>& pairs, Replace
 }
 
 OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
-               const std::u16string& target) {
+               const std::u16string& target, OkOutput output) {
   OkResult result;
+  if (output == OkOutput::Streamed && !doc.StreamTempFile(target, &result.error)) return result;
   result.changed = ReplaceAndQueue(doc, pairs, options);
   result.written = doc.SaveTempFile(target, &result.error);
   return result;

@@ -36,10 +36,16 @@ int ReplacePairs(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOpt
 // with its attributes. Returns the texts changed.
 int ReplaceAndQueue(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options);
 
+// How RunOk writes the same bytes: Held keeps every queued line until the
+// save (the dialog); Streamed writes the output into the temporary file
+// while it is queued, so that it is never held whole beside the document
+// (q418-cli).
+enum class OkOutput { Held, Streamed };
+
 // ReplaceAndQueue, then writes the queued lines to target atomically: on
 // failure target stays byte for byte as it was and no temporary file stays.
 OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
-               const std::u16string& target);
+               const std::u16string& target, OkOutput output = OkOutput::Held);
 // The dialog's OK: one search text and its replacement.
 OkResult RunOk(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
                ReplaceOptions options, const std::u16string& target);

@@ -2,7 +2,8 @@
 // two arbitrary pairs of search and replacement texts and options, through
 // reading, the replacements, the re-emission and the atomic save.
 //
-// Besides not crashing, the tool's output must settle: running the tool on
+// Besides not crashing, streaming the output must write the same bytes as
+// holding it, and the tool's output must settle: running the tool on
 // its own output again and again with a search text that matches nothing
 // reaches a fixed point by the fourth run (the second run can drop an entity
 // whose points coincide only after rounding to 15 digits, and that entity's
@@ -19,6 +20,7 @@
 
 #include "DazGaibu.h"
 #include "OkPath.h"
+#include "ToolInput.h"
 
 namespace {
 
@@ -34,9 +36,9 @@ std::string ScratchFolder() {
 
 std::u16string ToU16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-void WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
+void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string ReadBytes(const std::string& path) {
@@ -44,29 +46,16 @@ std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Takes a text of up to 255 UTF-16 units from the front of the input: a
-// length byte, then two bytes per unit.
-std::u16string TakeText(const std::uint8_t*& data, std::size_t& size) {
-  std::u16string text;
-  if (size == 0) return text;
-  std::size_t n = data[0] % 8;  // short texts match more often
-  ++data;
-  --size;
-  while (n-- > 0 && size >= 2) {
-    text.push_back(static_cast<char16_t>(data[0] | (data[1] << 8)));
-    data += 2;
-    size -= 2;
-  }
-  return text;
-}
-
-// The OK path of the tool on one file, rewriting it in place.
+// The OK path of the tool on one file, rewriting it in place; with
+// pieceBytes, streamed into the file in pieces of that size.
 void RunTool(const std::u16string& file, const std::vector<q418::ReplacePair>& pairs,
-             q418::ReplaceOptions options) {
+             q418::ReplaceOptions options, std::size_t pieceBytes = 0) {
   q418::TJGdata doc;
   // A file the dialog could not read is left as it is.
   if (!doc.OpenTempFile(file)) return;
   doc.S_Init();
+  // A stream opened on the document takes the save of RunOk.
+  if (pieceBytes != 0 && !doc.StreamTempFile(file, nullptr, pieceBytes)) std::abort();
   q418::RunOk(doc, pairs, options, file);
 }
 
@@ -74,23 +63,23 @@ void RunTool(const std::u16string& file, const std::vector<q418::ReplacePair>& p
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  q418::ReplaceOptions options;
-  options.partial = (data[0] & 1) != 0;
-  options.ignoreCase = (data[0] & 2) != 0;
-  const bool twoPairs = (data[0] & 4) != 0;  // as q418-cli's pairs file gives them
-  ++data;
-  --size;
-  std::vector<q418::ReplacePair> pairs;
-  for (int k = twoPairs ? 2 : 1; k > 0; --k) {
-    std::u16string find = TakeText(data, size);
-    std::u16string replace = TakeText(data, size);
-    pairs.push_back({std::move(find), std::move(replace)});
-  }
+  // The bits above the options pick the size of the streamed pieces.
+  const std::size_t pieceBytes = 1 + (data[0] >> 3);
+  const q418::fuzz::ToolInput in = q418::fuzz::DecodeToolInput(data, size);
 
   const std::string path = ScratchFolder() + "/DAZ_TEMP.TXT";
-  WriteBytes(path, data, size);
+  const std::string streamedPath = ScratchFolder() + "/streamed.txt";
+  WriteBytes(path, in.file);
+  WriteBytes(streamedPath, in.file);
   const std::u16string file = ToU16(path);
-  RunTool(file, pairs, options);
+  RunTool(file, in.pairs, in.options);
+
+  // Streaming the output writes the very same bytes.
+  RunTool(ToU16(streamedPath), in.pairs, in.options, pieceBytes);
+  if (ReadBytes(streamedPath) != ReadBytes(path)) {
+    std::fprintf(stderr, "the streamed output differs from the held one\n");
+    std::abort();
+  }
 
   // A line break never occurs inside a stored text, so this search text
   // matches nothing.

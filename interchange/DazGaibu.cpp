@@ -63,12 +63,12 @@ void TJGdata::DataInit() {
   EntSunLine = TDazEntLine{TDazEntAttr{0, 0, 0, 1, 1, 0, 0}, 0, 0.0, 0.0, 1.0, 0.0};
 
   EntN = 0;
+  r_ReadBytes = 0;
   Release(EntNo);
   EntLineN = EntCircN = EntArcN = EntTextN = EntPntN = EntMarkN = EntDimN = EntBlkN = 0;
   EntSld2N = EntSld3N = EntSld4N = EntSldCN = EntSldEN = EntSldON = EntSldGN = 0;
   ReleaseEntityTables();
-  t_MemN = 0;
-  Release(t_Mem);
+  DropQueuedLines();
   t_PLineN = 0;
   Release(t_PLine);
 
@@ -124,19 +124,20 @@ void TJGdata::DataFree() {
   Release(EntNo);
   ReleaseEntityTables();
   Release(t_Mem);
+  t_Stream.reset();
   Release(t_PLine);
 }
 
 void TJGdata::StopDazGaibu() {
   // Only the queued lines go: the working attributes keep the values of the
   // discarded lines and the polyline segments stay.
-  t_MemN = 0;
-  Release(t_Mem);
+  DropQueuedLines();
 }
 
 void TJGdata::CopyEntAttr(TDazEntAttr& a1, const TDazEntAttr& a2) { a1 = a2; }
 
 void TJGdata::AddEntNo(int yn, int no) {
+  if (r_Total != 0) r_ReadBytes = r_Total;
   TDazEntNo& e = AppendCounted(EntNo, EntN, r_Done, r_Total);
   e.yn = yn;
   e.no = no;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -183,6 +184,23 @@ class TJGdata {
   bool SaveTempFile(const std::u16string& fn, std::string* error = nullptr);
   // The same write, under the name the command-line companion uses.
   bool WriteTempFile(const std::u16string& fn, std::string* error);
+  // Streams the output into fn while it is queued, for a caller that saves
+  // once and reads no queued line back (q418-cli): creates the temporary
+  // file of the atomic write of fn now, and from then on t_Mem hands it the
+  // completed lines about a megabyte at a time and forgets them, so the
+  // output is never held whole. SaveTempFile(fn) then writes the rest and
+  // renames the file over fn: the same bytes, and the same rules on
+  // failure, as without streaming. Lines already written read as empty
+  // from t_Mem. When StopDazGaibu throws away lines already written, their
+  // temporary file goes at once and what is queued after is saved as
+  // without streaming; a save that cannot give the bytes the queued lines
+  // describe (a line already written changed, another target) fails and
+  // writes nothing. False, with error saying why, when the temporary file
+  // cannot be created: the document then keeps its lines as usual.
+  // pieceBytes: how much text is held before it is written (tests use tiny
+  // pieces).
+  bool StreamTempFile(const std::u16string& fn, std::string* error = nullptr,
+                      std::size_t pieceBytes = LineBuffer::kPieceBytes);
 
   // Attribute commands.
   void S_LGrp(int lgrp);
@@ -316,6 +334,11 @@ class TJGdata {
   // Reading progress in bytes while OpenTempFile runs (0 otherwise), from
   // which the tables are sized.
   std::size_t r_Done = 0, r_Total = 0;
+  // The size of the file the entities were read from (0 for none), which
+  // the output of their re-emission about matches: the output buffer takes
+  // that much room at its first line instead of growing to it.
+  std::size_t r_ReadBytes = 0;
+  void ReserveOutput();
 
   void ResetWorkingAttributes();
   void AddEntNo(int yn, int no);
@@ -386,6 +409,18 @@ class TJGdata {
   static int SolidColourValue(int col);
   static int SolidColourValue(int r, int g, int b);
   int ColRGB(int code) const;
+
+  // Streaming the output (StreamTempFile): the temporary file the lines go
+  // to, and the encoding they are written in.
+  struct OutputStream {
+    platform::AtomicFileWriter file;
+    bool utf8 = false;
+    std::size_t pieceBytes = LineBuffer::kPieceBytes;
+  };
+  std::unique_ptr<OutputStream> t_Stream;
+  void StreamQueuedLines();
+  void DropQueuedLines();
+  bool SaveStreamed(const std::u16string& fn, std::string* error);
 
   // Writing: the line being built (reused, so a line costs no allocation),
   // and the emitters of the re-emission, one per entity kind.

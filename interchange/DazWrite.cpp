@@ -1,14 +1,23 @@
 // Output line buffer and writing the interchange file.
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "CountedTable.h"
 #include "DazGaibu.h"
 #include "MyFunc.h"
 #include "Platform.h"
 
 namespace q418 {
 
+void TJGdata::ReserveOutput() {
+  // Output lines are some 30 bytes long; the offsets reserved for lines of
+  // 16 are rarely outgrown and cost nothing where they stay unused.
+  if (r_ReadBytes > 0) t_Mem.Reserve(r_ReadBytes + r_ReadBytes / 16, r_ReadBytes / 16);
+}
+
 void TJGdata::SendMem(const std::u16string& s) {
+  if (t_Mem.Lines() == 0 && !t_Mem.Streaming()) ReserveOutput();
   if (t_MemN < 0) t_MemN = 0;
   ++t_MemN;
   const auto n = static_cast<std::size_t>(t_MemN);
@@ -46,19 +55,95 @@ void TJGdata::S_Area() {
   SendLine();
 }
 
+namespace {
+
+// What the host gets when nothing is queued: there is nothing to do.
+std::string_view NothingToDo(bool utf8) {
+  return utf8 ? std::string_view("\xEF\xBB\xBFhq\r\n") : std::string_view("hq\r\n");
+}
+
+bool Refuse(std::string* error, const std::string& reason) {
+  if (error != nullptr) *error = reason;
+  return false;
+}
+
+}  // namespace
+
 bool TJGdata::WriteTempFile(const std::u16string& fn, std::string* error) {
-  if (t_MemN <= 0) {
-    // Nothing queued: the host is told that there is nothing to do.
-    return platform::WriteFileAtomic(
-        fn, MojiCode ? std::string_view("\xEF\xBB\xBFhq\r\n") : std::string_view("hq\r\n"), error);
-  }
-  return t_Mem.WriteFile(static_cast<std::size_t>(t_MemN), MojiCode, [&](const platform::BytePieces& pieces) {
-    return platform::WriteFileAtomicPieces(fn, pieces, error);
-  });
+  if (t_Stream) return SaveStreamed(fn, error);
+  // A streamed save wrote the first lines out and forgot them.
+  if (t_Mem.LinesHandedOn() > 0) return Refuse(error, "the output was written already and is no longer held");
+  if (t_MemN <= 0) return platform::WriteFileAtomic(fn, NothingToDo(MojiCode), error);
+  return platform::WriteFileAtomicPieces(fn, t_Mem.Pieces(static_cast<std::size_t>(t_MemN), MojiCode), error);
 }
 
 // The atomic write already leaves the old file whole when it fails; deleting
 // it would lose the host's data.
 bool TJGdata::SaveTempFile(const std::u16string& fn, std::string* error) { return WriteTempFile(fn, error); }
+
+bool TJGdata::StreamTempFile(const std::u16string& fn, std::string* error, std::size_t pieceBytes) {
+  auto stream = std::make_unique<OutputStream>();
+  if (!stream->file.Open(fn)) {
+    if (error != nullptr) *error = stream->file.Error();
+    return false;
+  }
+  stream->utf8 = MojiCode;
+  stream->pieceBytes = pieceBytes;
+  t_Stream = std::move(stream);
+  StreamQueuedLines();
+  return true;
+}
+
+void TJGdata::StreamQueuedLines() {
+  // A write that failed part way has removed its file and ignores the rest;
+  // the lines still go, so that memory stays as small as it would have.
+  t_Mem.StreamTo([this](const platform::BytePieces& pieces) { t_Stream->file.WritePieces(pieces); }, t_Stream->utf8,
+                 t_Stream->pieceBytes);
+}
+
+void TJGdata::DropQueuedLines() {
+  const bool written = t_Mem.LinesHandedOn() > 0;
+  t_MemN = 0;
+  detail::Release(t_Mem);
+  if (!t_Stream) return;
+  // Lines in the temporary file are thrown away with it; what is queued from
+  // now on is saved as without streaming. Before any line went there, the
+  // stream just goes on.
+  if (written)
+    t_Stream.reset();
+  else
+    StreamQueuedLines();
+}
+
+bool TJGdata::SaveStreamed(const std::u16string& fn, std::string* error) {
+  // The stream ends with this save, whatever comes of it.
+  const std::unique_ptr<OutputStream> stream = std::move(t_Stream);
+  t_Mem.StreamTo(nullptr, false);
+  platform::AtomicFileWriter& file = stream->file;
+  const std::size_t written = t_Mem.LinesHandedOn();
+  if (written == 0 && (fn != file.Target() || stream->utf8 != MojiCode || !file.IsOpen())) {
+    // Nothing went to that file: an ordinary save does.
+    file.Abort();
+    return WriteTempFile(fn, error);
+  }
+  // A write that failed part way has its reason; the others write nothing.
+  if (!file.IsOpen()) return Refuse(error, file.Error());
+  const char* refused = nullptr;
+  if (fn != file.Target())
+    refused = "the output was being written to another file";
+  else if (stream->utf8 != MojiCode)
+    refused = "the encoding changed after part of the file was written";
+  else if (t_Mem.LostHandedOnLines() || t_MemN < 0 || static_cast<std::size_t>(t_MemN) < written)
+    refused = "lines already written to the file were changed";
+  if (refused != nullptr) {
+    file.Abort();
+    return Refuse(error, refused);
+  }
+  const bool ok = t_MemN <= 0 ? file.Write(NothingToDo(MojiCode))
+                              : file.WritePieces(t_Mem.Pieces(static_cast<std::size_t>(t_MemN), MojiCode));
+  if (ok && file.Commit()) return true;
+  if (error != nullptr) *error = file.Error();
+  return false;
+}
 
 }  // namespace q418

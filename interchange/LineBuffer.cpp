@@ -13,9 +13,10 @@ namespace {
 
 constexpr char kMark[] = "\xEF\xBB\xBF";
 constexpr std::size_t kMarkSize = 3;
-// Lines handed to the code-page conversion at once: large enough that the
-// calls cost nothing, small enough that the UTF-16 copy stays small.
-constexpr std::size_t kAnsiChunkBytes = 1u << 20;
+// Lines converted at once, to the code page or (with an unpaired surrogate)
+// to proper UTF-8: large enough that the calls cost nothing, small enough
+// that the copy stays small.
+constexpr std::size_t kChunkBytes = 1u << 20;
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -71,7 +72,12 @@ LineBuffer::LineBuffer(LineBuffer&& other) noexcept
       starts_(std::move(other.starts_)),
       length_(std::exchange(other.length_, 0)),
       ascii_(std::exchange(other.ascii_, true)),
-      loneSurrogate_(std::exchange(other.loneSurrogate_, false)) {
+      loneSurrogate_(std::exchange(other.loneSurrogate_, false)),
+      sink_(std::exchange(other.sink_, nullptr)),
+      sinkUtf8_(std::exchange(other.sinkUtf8_, false)),
+      pieceBytes_(std::exchange(other.pieceBytes_, kPieceBytes)),
+      handedOn_(std::exchange(other.handedOn_, 0)),
+      lost_(std::exchange(other.lost_, false)) {
   other.starts_ = {};
 }
 
@@ -81,10 +87,15 @@ LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(used_, other.used_);
     std::swap(capacity_, other.capacity_);
-    starts_.swap(other.starts_);
+    std::swap(starts_, other.starts_);
     std::swap(length_, other.length_);
     std::swap(ascii_, other.ascii_);
     std::swap(loneSurrogate_, other.loneSurrogate_);
+    std::swap(sink_, other.sink_);
+    std::swap(sinkUtf8_, other.sinkUtf8_);
+    std::swap(pieceBytes_, other.pieceBytes_);
+    std::swap(handedOn_, other.handedOn_);
+    std::swap(lost_, other.lost_);
   }
   return *this;
 }
@@ -93,57 +104,92 @@ void LineBuffer::clear() noexcept {
   std::free(data_);
   data_ = nullptr;
   used_ = capacity_ = length_ = 0;
-  std::vector<std::size_t>().swap(starts_);
+  starts_.clear();
   ascii_ = true;
   loneSurrogate_ = false;
+  sink_ = nullptr;
+  sinkUtf8_ = false;
+  pieceBytes_ = kPieceBytes;
+  handedOn_ = 0;
+  lost_ = false;
+  std::u16string().swap(scratchUnits_);
+  std::string().swap(scratchBytes_);
 }
 
 void LineBuffer::resize(std::size_t n) {
-  if (n < starts_.size()) Truncate(n);
+  if (n < handedOn_) lost_ = true;
+  if (n < Lines()) Truncate(n);
   length_ = n;
 }
 
-std::size_t LineBuffer::EndOf(std::size_t line) const noexcept {
-  return line + 1 < starts_.size() ? starts_[line + 1] : used_;
+std::size_t LineBuffer::EndOf(std::size_t held) const noexcept {
+  return held + 1 < starts_.size() ? starts_[held + 1] : used_;
 }
 
 void LineBuffer::Truncate(std::size_t lines) noexcept {
-  if (lines >= starts_.size()) return;
-  used_ = starts_[lines];
-  starts_.resize(lines);
+  const std::size_t held = lines > handedOn_ ? lines - handedOn_ : 0;
+  if (held >= starts_.size()) return;
+  used_ = starts_[held];
+  starts_.Truncate(held);
 }
 
 std::u16string LineBuffer::operator[](std::size_t i) const {
   std::u16string line;
-  if (i < starts_.size()) {
+  if (i >= handedOn_ && i - handedOn_ < starts_.size()) {
+    const std::size_t k = i - handedOn_;
     const auto* p = reinterpret_cast<const unsigned char*>(data_);
-    line.resize(EndOf(i) - 2 - starts_[i]);  // never more units than bytes
-    line.resize(static_cast<std::size_t>(DecodeTo(line.data(), p + starts_[i], p + EndOf(i) - 2) - line.data()));
+    line.resize(EndOf(k) - 2 - starts_[k]);  // never more units than bytes
+    line.resize(static_cast<std::size_t>(DecodeTo(line.data(), p + starts_[k], p + EndOf(k) - 2) - line.data()));
   }
   return line;
 }
 
-void LineBuffer::Reserve(std::size_t extra) {
+bool LineBuffer::Reallocate(std::size_t capacity) noexcept {
+  void* p = std::realloc(data_, capacity);
+  if (p == nullptr) return false;
+  data_ = static_cast<char*>(p);
+  capacity_ = capacity;
+  return true;
+}
+
+void LineBuffer::Grow(std::size_t extra) {
   if (capacity_ - used_ >= extra) return;
   std::size_t want = capacity_ < 4096 ? 4096 : capacity_ * 2;
   if (want - used_ < extra) want = used_ + extra;
-  void* p = std::realloc(data_, want);
-  if (p == nullptr) throw std::bad_alloc();
-  data_ = static_cast<char*>(p);
-  capacity_ = want;
+  if (!Reallocate(want)) throw std::bad_alloc();
+  platform::AdviseLargeBuffer(data_, capacity_);
+}
+
+void LineBuffer::Reserve(std::size_t bytes, std::size_t lines) noexcept {
+  if (bytes > capacity_ && Reallocate(bytes)) platform::AdviseLargeBuffer(data_, capacity_);
+  if (lines > starts_.size()) {
+    try {
+      starts_.Reserve(lines);
+      platform::AdviseLargeBuffer(starts_.Data(), starts_.CapacityBytes());
+    } catch (...) {
+      // Too much for this machine: the offsets grow step by step instead.
+    }
+  }
 }
 
 void LineBuffer::Store(std::size_t i, std::u16string_view line) {
-  if (i < starts_.size()) Truncate(i);
-  while (starts_.size() < i) AppendLine({});
+  if (i < handedOn_) {
+    // That line is in the file already: what the buffer holds can no
+    // longer become the file the lines describe.
+    lost_ = true;
+    Truncate(handedOn_);
+    return;
+  }
+  if (i < Lines()) Truncate(i);
+  while (Lines() < i) AppendLine({});
   AppendLine(line);
-  if (length_ < starts_.size()) length_ = starts_.size();
+  if (length_ < Lines()) length_ = Lines();
 }
 
 void LineBuffer::AppendLine(std::u16string_view line) {
   // At most three bytes per code unit (a pair gives four for two), the
   // mark before the first line and CR LF after every line.
-  Reserve(line.size() * 3 + kMarkSize + 2);
+  Grow(line.size() * 3 + kMarkSize + 2);
   if (used_ == 0) {
     std::memcpy(data_, kMark, kMarkSize);
     used_ = kMarkSize;
@@ -189,105 +235,114 @@ void LineBuffer::AppendLine(std::u16string_view line) {
   *out++ = '\r';
   *out++ = '\n';
   used_ = static_cast<std::size_t>(out - data_);
+  if (sink_ && used_ - kMarkSize >= pieceBytes_) HandOn();
 }
 
-bool LineBuffer::DirectBytes(std::size_t n, bool utf8, std::string_view& bytes) const {
-  if (n == 0 || n > starts_.size()) return false;
-  const std::size_t end = n < starts_.size() ? starts_[n] : used_;
-  if (utf8 && !loneSurrogate_) {
-    bytes = std::string_view(data_, end);
-    return true;
-  }
-  // Every ANSI code page keeps ASCII as it is.
-  if (!utf8 && ascii_) {
-    bytes = std::string_view(data_ + kMarkSize, end - kMarkSize);
-    return true;
-  }
-  return false;
+void LineBuffer::StreamTo(PieceSink sink, bool utf8, std::size_t pieceBytes) {
+  sink_ = std::move(sink);
+  sinkUtf8_ = utf8;
+  pieceBytes_ = pieceBytes == 0 ? 1 : pieceBytes;
+  if (sink_ && used_ > kMarkSize && used_ - kMarkSize >= pieceBytes_) HandOn();
 }
 
-std::string LineBuffer::FileBytes(std::size_t n, bool utf8) const {
-  const std::size_t stored = n < starts_.size() ? n : starts_.size();
-  const std::size_t end = stored < starts_.size() ? starts_[stored] : used_;
-  std::string bytes;
-  if (utf8) {
-    bytes.reserve((stored ? end : kMarkSize) + 2 * (n - stored));
-    if (stored == 0) {
-      bytes.assign(kMark, kMarkSize);
-    } else {
-      bytes.assign(data_, end);
-      if (loneSurrogate_) ReplaceLoneSurrogates(bytes);
-    }
-  } else {
-    bytes = AnsiBytes(stored);
-  }
-  for (std::size_t k = stored; k < n; ++k) bytes += "\r\n";
-  return bytes;
+void LineBuffer::HandOn() {
+  sink_(Pieces(Lines(), sinkUtf8_));
+  // The mark stays at the front of the text, where the next line follows it.
+  handedOn_ += starts_.size();
+  starts_.Truncate(0);
+  used_ = kMarkSize;
+  ascii_ = true;
+  loneSurrogate_ = false;
 }
 
-std::size_t LineBuffer::AppendAnsiChunk(std::size_t line, std::size_t n, std::u16string& chunk,
-                                         std::string& out) const {
+std::size_t LineBuffer::ChunkEnd(std::size_t held, std::size_t end) const noexcept {
   // Whole lines only: no character is split between two conversions.
-  std::size_t last = line + 1;
-  while (last < n && starts_[last] - starts_[line] < kAnsiChunkBytes) ++last;
-  const std::size_t to = last < starts_.size() ? starts_[last] : used_;
-  // The chunk's buffer only grows, so it is cleared once, not per chunk.
-  if (chunk.size() < to - starts_[line]) chunk.resize(to - starts_[line]);
-  const auto* p = reinterpret_cast<const unsigned char*>(data_);
-  const char16_t* const decodedEnd = DecodeTo(chunk.data(), p + starts_[line], p + to);
-  out += platform::EncodeAnsi(std::u16string_view(chunk.data(), static_cast<std::size_t>(decodedEnd - chunk.data())));
+  std::size_t last = held + 1;
+  while (last < end && starts_[last] - starts_[held] < kChunkBytes) ++last;
   return last;
 }
 
-std::string LineBuffer::AnsiBytes(std::size_t n) const {
-  std::string bytes;
-  if (n == 0) return bytes;
-  const std::size_t end = n < starts_.size() ? starts_[n] : used_;
-  if (ascii_) return std::string(data_ + kMarkSize, end - kMarkSize);
-  // An ANSI character never takes more bytes than its UTF-8 form.
-  bytes.reserve(end - kMarkSize);
-  std::u16string chunk;
-  for (std::size_t line = 0; line < n;) line = AppendAnsiChunk(line, n, chunk, bytes);
-  return bytes;
-}
+// The state of one Pieces call: the mark, then the lines held (the text
+// itself, or converted a chunk at a time), then the empty lines past them.
+class LineBuffer::PieceMaker {
+ public:
+  PieceMaker(const LineBuffer& buffer, std::size_t n, bool utf8)
+      : b_(&buffer),
+        utf8_(utf8),
+        mark_(utf8 && buffer.handedOn_ == 0),
+        direct_(utf8 ? !buffer.loneSurrogate_ : buffer.ascii_) {
+    const std::size_t wanted = n > buffer.handedOn_ ? n - buffer.handedOn_ : 0;
+    end_ = wanted < buffer.starts_.size() ? wanted : buffer.starts_.size();
+    empties_ = wanted - end_;
+  }
 
-bool LineBuffer::WriteFile(std::size_t n, bool utf8, const std::function<bool(const platform::BytePieces&)>& write) const {
-  std::string_view direct;
-  std::string whole;
-  if (!DirectBytes(n, utf8, direct) && utf8) {
-    whole = FileBytes(n, utf8);
-    direct = whole;
+  bool Next(std::string_view& piece) {
+    const bool more = Make(piece);
+    // Streaming keeps the room for the next piece; a whole save is done.
+    if (!more && !b_->sink_) {
+      std::u16string().swap(b_->scratchUnits_);
+      std::string().swap(b_->scratchBytes_);
+    }
+    return more;
   }
-  if (utf8 || !direct.empty() || n == 0) {
-    bool given = false;
-    return write([&](std::string_view& piece) {
-      if (given) return false;
-      piece = direct;
-      given = true;
+
+ private:
+  bool Make(std::string_view& piece) {
+    if (line_ < end_ && direct_) {
+      // The mark sits right before the first line.
+      const std::size_t begin = mark_ ? 0 : b_->starts_[line_];
+      piece = std::string_view(b_->data_ + begin, To(end_) - begin);
+      mark_ = false;
+      line_ = end_;
       return true;
-    });
-  }
-  // Converted to the code page a chunk of lines at a time, so the converted
-  // text is never held whole beside the stored one; then the empty lines
-  // past the stored ones.
-  const std::size_t stored = n < starts_.size() ? n : starts_.size();
-  std::size_t line = 0, empties = n - stored;
-  std::u16string chunk;
-  std::string bytes;
-  return write([&](std::string_view& piece) {
+    }
+    if (mark_) {
+      piece = std::string_view(kMark, kMarkSize);
+      mark_ = false;
+      return true;
+    }
+    std::string& bytes = b_->scratchBytes_;
     bytes.clear();
-    if (line < stored) {
-      line = AppendAnsiChunk(line, stored, chunk, bytes);
-    } else if (empties > 0) {
-      const std::size_t k = empties < 65536 ? empties : 65536;
+    if (line_ < end_) {
+      const std::size_t last = b_->ChunkEnd(line_, end_);
+      const std::size_t from = b_->starts_[line_], to = To(last);
+      if (utf8_) {
+        bytes.assign(b_->data_ + from, to - from);
+        ReplaceLoneSurrogates(bytes);
+      } else {
+        // The UTF-16 room only grows, so it is cleared once, not per chunk.
+        std::u16string& units = b_->scratchUnits_;
+        if (units.size() < to - from) units.resize(to - from);
+        const auto* p = reinterpret_cast<const unsigned char*>(b_->data_);
+        const char16_t* const decodedEnd = DecodeTo(units.data(), p + from, p + to);
+        platform::AppendAnsi(bytes, std::u16string_view(units.data(), static_cast<std::size_t>(decodedEnd - units.data())));
+      }
+      line_ = last;
+    } else if (empties_ > 0) {
+      const std::size_t k = empties_ < 65536 ? empties_ : 65536;
       for (std::size_t i = 0; i < k; ++i) bytes += "\r\n";
-      empties -= k;
+      empties_ -= k;
     } else {
       return false;
     }
     piece = bytes;
     return true;
-  });
+  }
+
+  // Where held line `held` starts, or the end of the text past the last.
+  std::size_t To(std::size_t held) const { return held < b_->starts_.size() ? b_->starts_[held] : b_->used_; }
+
+  const LineBuffer* b_;
+  bool utf8_;
+  bool mark_;
+  bool direct_;
+  std::size_t line_ = 0;  // the next held line
+  std::size_t end_ = 0;   // held lines to write
+  std::size_t empties_ = 0;
+};
+
+platform::BytePieces LineBuffer::Pieces(std::size_t n, bool utf8) const {
+  return [maker = PieceMaker(*this, n, utf8)](std::string_view& piece) mutable { return maker.Next(piece); };
 }
 
 }  // namespace q418

@@ -126,6 +126,29 @@ TEST_F(FaultTest, PartialWrite) {
   EXPECT_EQ(ReadBytes(dir.Path("q418.dat")).rfind(kBom, 0), 0u);
 }
 
+// q418-cli writes its output while it makes it: a write that fails after
+// the first megabyte went out, while the rest is still being made, leaves
+// every file as it was.
+TEST_F(FaultTest, PartialWriteWhileStreaming) {
+  WriteBytes(file, HostFile(80000));
+  const fs::path out = dir.Path("out.txt");
+  const CliRun whole = RunArgs({u"--find", u"abc", u"--output", out.u16string(), file16});
+  ASSERT_EQ(whole.status, kCliOk) << whole.err;
+  const rlim_t limit = 1536 * 1024;  // past the first piece, short of the whole
+  ASSERT_GT(fs::file_size(out), limit);
+  WriteBytes(out, "the previous result\r\n");
+  const auto before = Snapshot(dir.Path(""));
+  {
+    FileSizeLimit lowered(limit);
+    for (const std::u16string& target : {file16, out.u16string()}) {
+      const CliRun run = RunArgs({u"--find", u"abc", u"--output", target, file16});
+      EXPECT_EQ(run.status, kCliFileError);
+      EXPECT_TRUE(Contains(run.err, "cannot write " + platform::ToUtf8(target) + ": File too large")) << run.err;
+    }
+  }
+  EXPECT_EQ(Snapshot(dir.Path("")), before);
+}
+
 TEST_F(FaultTest, WritesThatFailLeaveBothFilesAsTheyWere) {
   // Below the size of either file: both writes fail part way.
   WriteBytes(dir.Path("q418.dat"), "\xEF\xBB\xBF" "10\r\n20\r\nold\r\nnew\r\nTrue\r\nFalse\r\n");

@@ -566,7 +566,99 @@ TEST_F(TempFolder, WriteFileAtomicFailsCleanly) {
   EXPECT_EQ(dir.Entries(), std::set<std::string>{"plain.txt"});
 }
 
+// The steps of the writer: the target stays as it was until Commit, which
+// leaves exactly the bytes written and no temporary file.
+TEST_F(TempFolder, AtomicFileWriterInSteps) {
+  const fs::path p = dir.Path(u"DAZ_TEMP.TXT");
+  WriteBytes(p, "old");
+  AtomicFileWriter file;
+  ASSERT_TRUE(file.Open(PathText(p))) << file.Error();
+  EXPECT_TRUE(file.IsOpen());
+  std::string all;
+  for (const std::string& piece : {std::string("hd\r\n"), std::string(), std::string(300000, 'x'), std::string("\r\n")}) {
+    ASSERT_TRUE(file.Write(piece)) << file.Error();
+    all += piece;
+    EXPECT_EQ(ReadBytes(p), "old");
+  }
+  EXPECT_EQ(file.BytesWritten(), all.size());
+  EXPECT_EQ(dir.Entries().size(), 2u);  // the target and the temporary file beside it
+  ASSERT_TRUE(file.Commit()) << file.Error();
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(ReadBytes(p), all);
+  EXPECT_EQ(dir.Entries(), std::set<std::string>{"DAZ_TEMP.TXT"});
+  EXPECT_FALSE(file.Write("more"));
+  EXPECT_FALSE(file.Commit());
+  EXPECT_EQ(ReadBytes(p), all);
+}
+
+// Every way of ending a write but Commit leaves the target and no temporary file.
+TEST_F(TempFolder, AtomicFileWriterEndedWithoutCommit) {
+  const fs::path p = dir.Path(u"out.txt");
+  enum class End { Abort, Destroy, OpenAgain };
+  for (End end : {End::Abort, End::Destroy, End::OpenAgain}) {
+    WriteBytes(p, "old");
+    {
+      AtomicFileWriter file;
+      ASSERT_TRUE(file.Open(PathText(p))) << file.Error();
+      ASSERT_TRUE(file.Write("new bytes"));
+      if (end == End::Abort) {
+        file.Abort();
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_FALSE(file.Write("x"));
+        EXPECT_FALSE(file.Commit());
+      } else if (end == End::OpenAgain) {
+        ASSERT_TRUE(file.Open(PathText(dir.Path(u"other.txt"))));
+        EXPECT_EQ(dir.Entries().size(), 2u);  // out.txt and other.txt's temporary file
+      }
+    }
+    EXPECT_EQ(ReadBytes(p), "old");
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"out.txt"});
+  }
+}
+
+TEST_F(TempFolder, AtomicFileWriterThatCannotOpen) {
+  AtomicFileWriter file;
+  EXPECT_FALSE(file.Open(PathText(dir.Path(u"no folder") / "x.txt")));
+  EXPECT_FALSE(file.Error().empty());
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_FALSE(file.Write("x"));
+  EXPECT_FALSE(file.Commit());
+  EXPECT_FALSE(file.Open(u""));
+  EXPECT_EQ(file.Error(), "invalid file name");
+  EXPECT_TRUE(dir.Entries().empty());
+}
+
 #ifndef _WIN32
+// A write that fails part way (the file-size limit) ends the write there:
+// the temporary file goes at once, not only at the end, and every later
+// step fails with the same reason.
+TEST_F(TempFolder, AtomicFileWriterFailingPartWay) {
+  const fs::path p = dir.Path(u"big.txt");
+  WriteBytes(p, "old content");
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  AtomicFileWriter file;
+  const bool opened = file.Open(PathText(p));
+  const bool first = file.Write(std::string(3000, 'x'));
+  const bool second = file.Write(std::string(3000, 'y'));
+  const std::set<std::string> entries = dir.Entries();
+  const bool third = file.Write("z");
+  const bool committed = file.Commit();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_TRUE(opened && first);
+  EXPECT_FALSE(second || third || committed);
+  EXPECT_EQ(file.Error(), "File too large");
+  EXPECT_EQ(entries, std::set<std::string>{"big.txt"});
+  EXPECT_EQ(ReadBytes(p), "old content");
+}
+
 // A write that stops half way (the file-size limit) leaves the old file and
 // no temporary file.
 TEST_F(TempFolder, WriteFileAtomicPartialWrite) {

@@ -3,11 +3,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "DazGaibu.h"
 #include "Platform.h"
-#include "ResourceLimit.h"
 #include "DocumentAccess.h"
+#include "ResourceLimit.h"
+#include "SameBytes.h"
 #include "WriteTestUtil.h"
 
 using namespace q418;
@@ -64,6 +66,34 @@ TEST(LineBuffer, FollowsACountSetFromOutside) {
   d.SendMem(u"second");
   EXPECT_EQ(Queued(d), (std::vector<std::string>{"", "second"}));
   EXPECT_EQ(d.t_Mem[2], u"");
+}
+
+// The offsets of the line buffer are 32 bits wide until one does not fit;
+// the same logic on 8 bits shows the boundary without a 4 GiB buffer.
+TEST(LineStarts, WidenAtTheFirstOffsetPastTheNarrowType) {
+  detail::LineStarts<std::uint8_t> starts;
+  const std::size_t narrow[] = {0, 3, 200, 255};
+  for (std::size_t v : narrow) starts.push_back(v);
+  EXPECT_FALSE(starts.Wide());
+  starts.push_back(256);
+  ASSERT_TRUE(starts.Wide());
+  starts.push_back(std::size_t{1} << 40);
+  const std::vector<std::size_t> all = {0, 3, 200, 255, 256, std::size_t{1} << 40};
+  ASSERT_EQ(starts.size(), all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(starts[i], all[i]) << i;
+
+  // Truncating keeps the wide form; clearing returns to the narrow one.
+  starts.Truncate(2);
+  EXPECT_TRUE(starts.Wide());
+  EXPECT_EQ(starts.size(), 2u);
+  starts.push_back(7);
+  EXPECT_EQ(starts[2], 7u);
+  starts.clear();
+  EXPECT_EQ(starts.size(), 0u);
+  EXPECT_FALSE(starts.Wide());
+  starts.push_back(255);
+  EXPECT_FALSE(starts.Wide());
+  EXPECT_EQ(starts[0], 255u);
 }
 
 TEST(HeaderCommands, CommentAndArea) {
@@ -228,6 +258,202 @@ TEST(SaveTempFile, FolderThatCannotExistCreatesNothing) {
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"plain"}));
 }
 
+// Streaming: the lines of a case, queued one by one, and how far the count
+// is raised past them before the save.
+struct StreamCase {
+  const char* what;
+  bool utf8;
+  std::vector<std::u16string> lines;
+  int emptyLinesPast = 0;
+};
+
+std::vector<std::u16string> ManyLines(int n, std::u16string_view text) {
+  std::vector<std::u16string> lines;
+  for (int i = 0; i < n; ++i) lines.push_back(std::u16string(text) + std::u16string(static_cast<std::size_t>(i % 7), u'x'));
+  return lines;
+}
+
+std::vector<StreamCase> StreamCases() {
+  const std::u16string lone = std::u16string(u"ch 0 0 1 0 \"a") + char16_t(0xD800) + u"b";
+  std::vector<StreamCase> cases = {
+      {"nothing queued", true, {}},
+      {"nothing queued", false, {}},
+      {"one line", true, {u"hd"}},
+      {"ASCII", false, ManyLines(3000, u"0 0 1234.5 8765.25")},
+      {"ASCII", true, ManyLines(3000, u"0 0 1234.5 8765.25")},
+      {"non-ASCII", false, ManyLines(3000, u"ch 0 0 1 0 \"é漢字ｶ\U0001F600")},
+      {"non-ASCII", true, ManyLines(3000, u"ch 0 0 1 0 \"é漢字ｶ\U0001F600")},
+      {"empty lines past the stored ones", false, ManyLines(500, u"ch 0 0 1 0 \"平面図"), 70000},
+      {"empty lines past the stored ones", true, ManyLines(500, u"ch 0 0 1 0 \"平面図"), 70000},
+      {"count set with no line stored", true, {}, 5},
+  };
+  for (bool utf8 : {true, false}) {
+    StreamCase c{"unpaired surrogates now and then", utf8, ManyLines(3000, u"ci 5 5 3")};
+    for (std::size_t i = 0; i < c.lines.size(); i += 250) c.lines[i] = lone;
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+void QueueCase(TJGdata& d, const StreamCase& c, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to && i < c.lines.size(); ++i) d.SendMem(c.lines[i]);
+}
+
+void RaiseCount(TJGdata& d, const StreamCase& c) {
+  if (c.emptyLinesPast == 0) return;
+  d.t_MemN += c.emptyLinesPast;
+  d.t_Mem.resize(static_cast<std::size_t>(d.t_MemN));
+}
+
+// A streamed save writes exactly what the save of the held lines writes,
+// whatever the piece size, and touches the target only at the end.
+TEST(StreamTempFile, WritesWhatTheHeldSaveWrites) {
+  ScratchDir dir(u"stream");
+  const fs::path heldFile = dir.path() / "held.txt";
+  const fs::path file = dir.path() / "DAZ_TEMP.TXT";
+  for (const StreamCase& c : StreamCases()) {
+    TJGdata held;
+    held.MojiCode = c.utf8;
+    QueueCase(held, c, 0, c.lines.size());
+    RaiseCount(held, c);
+    ASSERT_TRUE(held.SaveTempFile(PathText(heldFile)));
+    const std::string expected = ReadBytes(heldFile);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{100}, std::size_t{4096}, LineBuffer::kPieceBytes}) {
+      SCOPED_TRACE(std::string(c.what) + (c.utf8 ? ", UTF-8" : ", ANSI") + ", pieces of " + std::to_string(piece));
+      WriteBytes(file, "the host's request");
+      TJGdata d;
+      d.MojiCode = c.utf8;
+      // Lines queued before the stream starts go out with the first piece.
+      QueueCase(d, c, 0, 1);
+      std::string error;
+      ASSERT_TRUE(d.StreamTempFile(PathText(file), &error, piece)) << error;
+      QueueCase(d, c, 1, c.lines.size());
+      RaiseCount(d, c);
+      if (piece <= 100 && c.lines.size() > 1) {
+        EXPECT_GT(d.t_Mem.LinesHandedOn(), 0u);
+        EXPECT_EQ(d.t_Mem[0], u"");
+      }
+      EXPECT_EQ(d.t_Mem.Lines(), held.t_Mem.Lines());
+      EXPECT_EQ(ReadBytes(file), "the host's request");
+      ASSERT_TRUE(d.SaveTempFile(PathText(file), &error)) << error;
+      EXPECT_TRUE(SameBytes(ReadBytes(file), expected));
+      EXPECT_EQ(dir.Entries().size(), 2u);  // held.txt and DAZ_TEMP.TXT, no temporary file
+      // Lines written out are gone: a second save cannot write them again.
+      if (d.t_Mem.LinesHandedOn() > 0) {
+        EXPECT_FALSE(d.SaveTempFile(PathText(file), &error));
+        EXPECT_EQ(error, "the output was written already and is no longer held");
+        EXPECT_TRUE(SameBytes(ReadBytes(file), expected));
+      }
+    }
+  }
+}
+
+// Escape throws the output away part way through the re-emission: the lines
+// already in the temporary file go with it at once, and the save writes
+// what it writes without streaming.
+TEST(StreamTempFile, OutputThrownAwayAfterPartWasWritten) {
+  static int asked;
+  const auto escapeOnTenthQuestion = [] { return ++asked >= 10; };
+  ScratchDir dir(u"stream-escape");
+  const fs::path file = dir.path() / "DAZ_TEMP.TXT";
+  std::string results[2];
+  for (bool streamed : {false, true}) {
+    WriteBytes(file, "the host's request");
+    TJGdata d;
+    for (int i = 0; i < 5000; ++i) d.A_Line(i, 0, i + 1, 1);
+    d.S_Init();
+    if (streamed) {
+      ASSERT_TRUE(d.StreamTempFile(PathText(file), nullptr, 100));
+    }
+    d.SendMem(u"hd");
+    asked = 0;
+    const auto saved = platform::SetEscapeProvider(escapeOnTenthQuestion);
+    d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    platform::SetEscapeProvider(saved);
+    EXPECT_EQ(asked, 10);
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT"}));
+    std::string error;
+    ASSERT_TRUE(d.SaveTempFile(PathText(file), &error)) << error;
+    results[streamed] = ReadBytes(file);
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT"}));
+  }
+  EXPECT_TRUE(SameBytes(results[1], results[0]));
+  EXPECT_EQ(results[0].find("hd\r\n"), std::string::npos);
+}
+
+// Saves that cannot give the bytes the queued lines describe, once lines
+// are in the temporary file, write nothing and say why; a second save
+// cannot either, the first lines being gone.
+TEST(StreamTempFile, SavesThatCannotBeTheQueuedLines) {
+  enum class Change { LineWrittenChanged, OtherTarget, EncodingChanged };
+  const struct {
+    Change change;
+    const char* reason;
+  } cases[] = {
+      {Change::LineWrittenChanged, "lines already written to the file were changed"},
+      {Change::OtherTarget, "the output was being written to another file"},
+      {Change::EncodingChanged, "the encoding changed after part of the file was written"},
+  };
+  ScratchDir dir(u"stream-refused");
+  const fs::path file = dir.path() / "DAZ_TEMP.TXT";
+  const fs::path other = dir.path() / "other.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    WriteBytes(file, "the host's request");
+    TJGdata d;
+    ASSERT_TRUE(d.StreamTempFile(PathText(file), nullptr, 10));
+    for (int i = 0; i < 100; ++i) d.SendMem(u"0 0 1 1");
+    fs::path target = file;
+    if (c.change == Change::LineWrittenChanged) {
+      d.t_MemN = 5;
+      d.SendMem(u"the sixth line again");
+    } else if (c.change == Change::OtherTarget) {
+      target = other;
+    } else {
+      d.MojiCode = !d.MojiCode;
+    }
+    std::string error;
+    EXPECT_FALSE(d.SaveTempFile(PathText(target), &error));
+    EXPECT_EQ(error, c.reason);
+    EXPECT_FALSE(d.SaveTempFile(PathText(target), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT"}));
+    EXPECT_EQ(ReadBytes(file), "the host's request");
+  }
+}
+
+TEST(StreamTempFile, BeforeAnyLineWentOutAnotherTargetIsAnOrdinarySave) {
+  ScratchDir dir(u"stream-other");
+  const fs::path file = dir.path() / "DAZ_TEMP.TXT";
+  const fs::path other = dir.path() / "other.txt";
+  TJGdata d;
+  ASSERT_TRUE(d.StreamTempFile(PathText(file)));
+  d.SendMem(u"hd");
+  d.SendMem(u"0 0 1 1");
+  ASSERT_TRUE(d.SaveTempFile(PathText(other)));
+  EXPECT_EQ(ReadBytes(other), "hd\r\n0 0 1 1\r\n");
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"other.txt"}));
+  // The lines are all still held, so a save again writes them again.
+  ASSERT_TRUE(d.SaveTempFile(PathText(file)));
+  EXPECT_EQ(ReadBytes(file), "hd\r\n0 0 1 1\r\n");
+}
+
+TEST(StreamTempFile, ThatCannotStartLeavesTheLinesHeld) {
+  ScratchDir dir(u"stream-nofolder");
+  const fs::path plain = dir.path() / "plain";
+  WriteBytes(plain, "a file, not a folder");
+  TJGdata d;
+  std::string error;
+  EXPECT_FALSE(d.StreamTempFile(PathText(plain / "DAZ_TEMP.TXT"), &error));
+  EXPECT_FALSE(error.empty());
+  for (int i = 0; i < 2000; ++i) d.SendMem(u"0 0 1 1");
+  EXPECT_EQ(d.t_Mem.LinesHandedOn(), 0u);
+  EXPECT_EQ(d.t_Mem[1999], u"0 0 1 1");
+  const fs::path file = dir.path() / "DAZ_TEMP.TXT";
+  ASSERT_TRUE(d.SaveTempFile(PathText(file)));
+  EXPECT_EQ(fs::file_size(file), 2000u * 9);
+}
+
 #ifndef _WIN32
 void QueueManyLines(TJGdata& d) {
   for (int i = 0; i < 2000; ++i) d.SendMem(u"0 0 1234.5678 8765.4321");
@@ -252,6 +478,32 @@ TEST(SaveTempFile, PartialWriteLeavesTheHostsFileWhole) {
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT"}));
   EXPECT_EQ(ReadBytes(file), "the host's original");
   EXPECT_EQ(d.t_MemN, 2000);
+}
+
+// The disk fills while the lines are being written: the temporary file goes
+// at once, the lines still queued are dropped as they come, and the save
+// fails with the system's reason.
+TEST(StreamTempFile, WriteThatFailsPartWay) {
+  ScratchDir dir(u"stream-partial");
+  const fs::path file = dir.path() / "DAZ_TEMP.TXT";
+  WriteBytes(file, "the host's original");
+  TJGdata d;
+  bool ok = true;
+  std::string error;
+  std::set<std::string> during;
+  {
+    FileSizeLimit limit(4096);
+    ASSERT_TRUE(d.StreamTempFile(PathText(file), &error, 1024));
+    QueueManyLines(d);
+    during = dir.Entries();
+    ok = d.SaveTempFile(PathText(file), &error);
+  }
+  EXPECT_EQ(during, (std::set<std::string>{"DAZ_TEMP.TXT"}));
+  EXPECT_LT(d.t_Mem.Lines() - d.t_Mem.LinesHandedOn(), 100u);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(error, "File too large");
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT"}));
+  EXPECT_EQ(ReadBytes(file), "the host's original");
 }
 
 TEST(WriteTempFile, PartialWriteLeavesTheTargetAlone) {

@@ -27,6 +27,8 @@ unsigned AnsiCodePage();
 std::u16string DecodeAnsi(std::string_view bytes);
 // Encodes in the ANSI code page; unrepresentable characters become "?".
 std::string EncodeAnsi(std::u16string_view text);
+// The same, appended to out: a text converted piece by piece reuses the room.
+void AppendAnsi(std::string& out, std::u16string_view text);
 
 // Conversions used at the edges (arguments, paths, messages).
 std::u16string FromUtf8(std::string_view bytes);   // invalid input -> U+FFFD
@@ -143,11 +145,58 @@ using BytePieces = std::function<bool(std::string_view& piece)>;
 // be made (out of memory) fails the write like a failed write call.
 bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error = nullptr);
 
+// The atomic write in steps, for output that is written while it is being
+// made, so that it is never held whole: Open creates a new temporary file
+// beside the target (after removing those that killed runs left there; the
+// target's permissions carry over), Write appends to it, Commit flushes it
+// to disk and renames it over the target. The target is touched only by a
+// Commit that succeeds. Abort, or destruction before Commit, removes the
+// temporary file. The first failure ends the write at once: the temporary
+// file is removed, every later step fails, and Error() gives the system's
+// reason. WriteFileAtomic and WriteFileAtomicPieces are this writer.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // Starts a write of path; a write still open is aborted first.
+  bool Open(const std::u16string& path);
+  bool Write(std::string_view bytes);
+  // Writes every piece next hands out; a piece that cannot be made (out of
+  // memory) fails the write as a failed write call does.
+  bool WritePieces(const BytePieces& next);
+  bool Commit();
+  void Abort() noexcept;
+  // From a successful Open until Commit, Abort or a failure.
+  bool IsOpen() const noexcept { return handle_ != -1; }
+  // The target of the last Open.
+  const std::u16string& Target() const noexcept { return target_; }
+  std::uint64_t BytesWritten() const noexcept { return written_; }
+  const std::string& Error() const noexcept { return error_; }
+
+ private:
+  // Ends the write: removes the temporary file and keeps reason.
+  bool Fail(std::string reason);
+  std::intptr_t handle_ = -1;
+  std::u16string target_;
+  std::u16string temp_;
+  std::uint64_t written_ = 0;
+  std::string error_;
+};
+
 // Joins lines, each followed by CR LF, encodes them once (UTF-8 with the
 // byte-order mark, or the ANSI code page) and writes them with
 // WriteFileAtomic.
 bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
                    bool utf8, std::string* error = nullptr);
+
+// Tells the system that [p, p + n) is one large buffer filled front to back:
+// on Linux it may back it with huge pages, one page fault per 2 MiB instead
+// of one per 4 KiB; elsewhere, and for buffers too small to hold a whole
+// huge page, nothing. Only a hint: the memory behaves as before.
+void AdviseLargeBuffer(void* p, std::size_t n) noexcept;
 
 // True for a character that separates a path's folders and file name:
 // '/' on POSIX; '\\', '/' and ':' (as in "C:name") on Windows.

@@ -35,22 +35,9 @@ void AppendDecodedAnsi(std::u16string& out, std::string_view bytes);
 // other language and for C and POSIX.
 unsigned AnsiCodePageForLocale(std::string_view localeName);
 
-// Writes every piece that next hands out with writeAll(handle, piece, err).
-// A piece that cannot be made (out of memory) sets err to outOfMemory.
-template <class Handle, class Error, class WriteAll>
-bool WritePieces(Handle handle, const BytePieces& next, Error& err, Error outOfMemory,
-                 WriteAll writeAll) {
-  for (;;) {
-    std::string_view piece;
-    try {
-      if (!next(piece)) return true;
-    } catch (...) {
-      err = outOfMemory;
-      return false;
-    }
-    if (!writeAll(handle, piece, err)) return false;
-  }
-}
+// The system's text for running out of memory, the reason a write fails
+// when a piece of its bytes cannot be made.
+std::string OutOfMemoryMessage();
 
 // Temporary files of atomic writes are named after their target and the
 // writing process: "<target>.<pid>.q418tmp", or "<target>.<pid>-<n>.q418tmp"

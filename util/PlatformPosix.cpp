@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
@@ -329,14 +330,11 @@ void SyncFolderOf(const std::string& target) {
   close(fd);
 }
 
-bool Fail(std::string* error, const std::string& message) {
-  if (error != nullptr) *error = message;
-  return false;
-}
-
 }  // namespace
 
 namespace detail {
+
+std::string OutOfMemoryMessage() { return SystemMessage(ENOMEM); }
 
 LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std::uint64_t& size,
                           std::string& error) {
@@ -563,35 +561,83 @@ unsigned AnsiCodePage() {
 
 bool IsPathDelimiter(char16_t c) noexcept { return c == u'/'; }
 
-bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
-  if (detail::IsUnusablePath(path)) return Fail(error, "invalid file name");
+AtomicFileWriter::~AtomicFileWriter() { Abort(); }
+
+bool AtomicFileWriter::Open(const std::u16string& path) {
+  Abort();
+  target_ = path;
+  written_ = 0;
+  error_.clear();
+  if (detail::IsUnusablePath(path)) return Fail("invalid file name");
   const std::string target = PathToBytes(path);
   RemoveStaleTemps(target);
   std::string temp;
   int err = 0;
   const int fd = CreateTempBeside(target, temp, err);
-  if (fd < 0) return Fail(error, SystemMessage(err));
+  if (fd < 0) return Fail(SystemMessage(err));
+  handle_ = fd;
+  temp_ = PathFromBytes(temp);
   struct stat st{};
   if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
-  bool ok = detail::WritePieces(fd, next, err, ENOMEM, WriteAll);
-  if (ok && fsync(fd) != 0) {
-    err = errno;
-    ok = false;
+  return true;
+}
+
+bool AtomicFileWriter::Write(std::string_view bytes) {
+  if (!IsOpen()) return false;
+  const int fd = static_cast<int>(handle_);
+  int err = 0;
+  if (!WriteAll(fd, bytes, err)) return Fail(SystemMessage(err));
+#ifdef __linux__
+  // Starts writing these pages to disk now, while the caller makes the next
+  // piece, so that the fsync of Commit finds little left to wait for. Only a
+  // hint: a failure to write them shows there.
+  if (!bytes.empty()) {
+    sync_file_range(fd, static_cast<off64_t>(written_), static_cast<off64_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
   }
-  if (close(fd) != 0 && ok) {
-    err = errno;
-    ok = false;
-  }
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    return Fail(error, SystemMessage(err));
-  }
+#endif
+  written_ += bytes.size();
+  return true;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (!IsOpen()) return false;
+  const int fd = static_cast<int>(handle_);
+  if (fsync(fd) != 0) return Fail(SystemMessage(errno));
+  handle_ = -1;
+  if (close(fd) != 0) return Fail(SystemMessage(errno));
+  const std::string target = PathToBytes(target_);
+  if (rename(PathToBytes(temp_).c_str(), target.c_str()) != 0) return Fail(SystemMessage(errno));
+  temp_.clear();
   SyncFolderOf(target);
   return true;
+}
+
+void AtomicFileWriter::Abort() noexcept {
+  if (handle_ != -1) close(static_cast<int>(handle_));
+  handle_ = -1;
+  if (!temp_.empty()) unlink(PathToBytes(temp_).c_str());
+  temp_.clear();
+}
+
+bool AtomicFileWriter::Fail(std::string reason) {
+  Abort();
+  error_ = std::move(reason);
+  return false;
+}
+
+void AdviseLargeBuffer(void* p, std::size_t n) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // madvise takes whole pages: the pages that lie entirely inside.
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (start + n) & ~(page - 1);
+  if (end > begin && end - begin >= kHugePage) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)n;
+#endif
 }
 
 bool FileExists(const std::u16string& path) {

@@ -90,11 +90,6 @@ std::string SystemMessage(DWORD err) {
   return ToUtf8(message);
 }
 
-bool Fail(std::string* error, const std::string& message) {
-  if (error != nullptr) *error = message;
-  return false;
-}
-
 char16_t ReadDecimalSeparator() {
   wchar_t buf[8] = {};
   if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buf, 8) <= 1) return u'.';
@@ -231,6 +226,8 @@ void RemoveStaleTemps(const std::u16string& target) {
 
 namespace detail {
 
+std::string OutOfMemoryMessage() { return SystemMessage(ERROR_NOT_ENOUGH_MEMORY); }
+
 std::u16string ExtendedLengthPath(const std::u16string& path) {
   if (path.size() < MAX_PATH || IsDevicePath(path)) return path;
   const std::u16string_view p(path);
@@ -358,29 +355,60 @@ bool IsPathDelimiter(char16_t c) noexcept { return c == u'\\' || c == u'/' || c 
 
 unsigned AnsiCodePage() { return GetACP(); }
 
-bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
-  if (detail::IsUnusablePath(path)) return Fail(error, "invalid file name");
+AtomicFileWriter::~AtomicFileWriter() { Abort(); }
+
+bool AtomicFileWriter::Open(const std::u16string& path) {
+  Abort();
+  target_ = path;
+  written_ = 0;
+  error_.clear();
+  if (detail::IsUnusablePath(path)) return Fail("invalid file name");
   RemoveStaleTemps(path);
   std::u16string temp;
   DWORD err = 0;
   HANDLE h = CreateTempBeside(path, temp, err);
-  if (h == INVALID_HANDLE_VALUE) return Fail(error, SystemMessage(err));
-  bool ok = detail::WritePieces(h, next, err, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), WriteAll);
-  if (ok && !FlushFileBuffers(h)) {
-    err = GetLastError();
-    ok = false;
-  }
-  if (!CloseHandle(h) && ok) {
-    err = GetLastError();
-    ok = false;
-  }
-  if (ok) ok = RenameOver(temp, path, err);
-  if (!ok) {
-    DeleteFileW(FileName(temp).get());
-    return Fail(error, SystemMessage(err));
-  }
+  if (h == INVALID_HANDLE_VALUE) return Fail(SystemMessage(err));
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  temp_ = std::move(temp);
   return true;
 }
+
+bool AtomicFileWriter::Write(std::string_view bytes) {
+  if (!IsOpen()) return false;
+  DWORD err = 0;
+  if (!WriteAll(reinterpret_cast<HANDLE>(handle_), bytes, err)) return Fail(SystemMessage(err));
+  written_ += bytes.size();
+  return true;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (!IsOpen()) return false;
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  if (!FlushFileBuffers(h)) return Fail(SystemMessage(GetLastError()));
+  handle_ = -1;
+  if (!CloseHandle(h)) return Fail(SystemMessage(GetLastError()));
+  DWORD err = 0;
+  if (!RenameOver(temp_, target_, err)) return Fail(SystemMessage(err));
+  temp_.clear();
+  return true;
+}
+
+void AtomicFileWriter::Abort() noexcept {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+  if (!temp_.empty()) DeleteFileW(FileName(temp_).get());
+  temp_.clear();
+}
+
+bool AtomicFileWriter::Fail(std::string reason) {
+  Abort();
+  error_ = std::move(reason);
+  return false;
+}
+
+// Large pages on Windows need a privilege and memory of their own; ordinary
+// buffers get nothing.
+void AdviseLargeBuffer(void*, std::size_t) noexcept {}
 
 bool FileExists(const std::u16string& path) {
   if (detail::IsUnusablePath(path)) return false;

@@ -333,4 +333,6 @@ std::string EncodeAnsi(std::u16string_view text) {
   return out;
 }
 
+void AppendAnsi(std::string& out, std::u16string_view text) { detail::AppendEncodedAnsi(out, text); }
+
 }  // namespace q418::platform

@@ -1,6 +1,7 @@
 // Text files: loading whole or line by line, splitting into lines, saving
-// lines, and the one-piece form of the atomic write. The decoding is the
-// codecs' (TextCodec.h); the file calls are the platform's (PlatformDetail.h).
+// lines, and the atomic write of bytes, whole or in pieces, through
+// AtomicFileWriter. The decoding is the codecs' (TextCodec.h); the file
+// calls are the platform's (PlatformDetail.h).
 #include <cstdint>
 #include <cstring>
 
@@ -267,6 +268,26 @@ bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::st
         return true;
       },
       error);
+}
+
+bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
+  AtomicFileWriter file;
+  if (file.Open(path) && file.WritePieces(next) && file.Commit()) return true;
+  if (error != nullptr) *error = file.Error();
+  return false;
+}
+
+bool AtomicFileWriter::WritePieces(const BytePieces& next) {
+  while (IsOpen()) {
+    std::string_view piece;
+    try {
+      if (!next(piece)) return true;
+    } catch (...) {
+      return Fail(detail::OutOfMemoryMessage());
+    }
+    if (!Write(piece)) return false;
+  }
+  return false;
 }
 
 }  // namespace q418::platform
