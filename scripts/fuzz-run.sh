@@ -4,12 +4,13 @@
 # failed property fails the run and keeps the input in build/fuzz/artifacts.
 # Usage: scripts/fuzz-run.sh TARGET SEED_FOLDER [SECONDS [MAX_LEN]]
 # The environment (LC_ALL, say) reaches the target unchanged; its scratch
-# files go to the run's own temporary folder.
+# files go to the run's own temporary folder, in memory on /dev/shm when
+# there is one (the atomic save flushes every file it writes).
 set -euo pipefail
 target=$1 seeds=$2 seconds=${3:-${Q418_FUZZ_SECONDS:-60}} max_len=${4:-65536}
 cmake --preset fuzz >/dev/null
 cmake --build build/fuzz --target "$target" -j"${Q418_JOBS:-$(nproc)}"
-work=$(mktemp -d)
+if [ -w /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/corpus"
 # New inputs go to the scratch corpus; the seeds stay as committed.
