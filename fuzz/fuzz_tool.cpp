@@ -24,9 +24,14 @@
 
 namespace {
 
+// The folder of the interchange file: in TMPDIR when set, so that the test
+// step's scratch folder takes it away with it (libFuzzer ends without
+// running exit handlers), else in memory on /dev/shm when there is one.
 std::string ScratchFolder() {
   static const std::string folder = [] {
+    const char* dir = std::getenv("TMPDIR");
     std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    if (dir != nullptr && *dir != '\0') base = dir;
     std::string tmpl = base + "/q418-fuzz-tool.XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr) std::abort();
     return tmpl;

@@ -312,6 +312,24 @@ TEST_F(TempFolder, LineReaderPiecesGiveTheWholeTextsLines) {
   }
 }
 
+// The size at opening only sizes the first buffer: what the file grew to
+// afterwards is read as well, a line longer than that buffer included.
+TEST_F(TempFolder, LineReaderReadsWhatTheFileGrewTo) {
+  const fs::path p = File(u"grows.txt");
+  Write(p, "a\r\n");
+  TextLineReader reader;
+  ASSERT_EQ(reader.Open(PathText(p)), LoadStatus::Ok);
+  {
+    std::ofstream out(p, std::ios::binary | std::ios::app);
+    out << std::string(100, 'x') << "\r\nb\r\n";
+  }
+  std::vector<std::u16string> byLine;
+  std::u16string line;
+  while (reader.NextLine(line)) byLine.push_back(line);
+  EXPECT_FALSE(reader.Failed());
+  EXPECT_EQ(byLine, (std::vector<std::u16string>{u"a", std::u16string(100, u'x'), u"b"}));
+}
+
 TEST_F(TempFolder, LoadStatus) {
   EXPECT_EQ(LoadTextFile(PathText(dir.Path(u"none.txt"))).status, LoadStatus::Missing);
   EXPECT_EQ(LoadTextFile(PathText(dir.Path(u"none") / "deeper.txt")).status, LoadStatus::Missing);

@@ -112,7 +112,11 @@ LoadStatus TextLineReader::Open(const std::u16string& path) {
     return status;
   }
   atEnd_ = false;
-  buf_.resize(chunk_);
+  // A file shorter than a piece gets a buffer of its size, and one byte more
+  // so that the end shows in the next read, rather than a whole piece to
+  // zero-fill. The size is only a hint: a file that grew since is read on
+  // in pieces of that size, a longer line doubles the buffer as before.
+  buf_.resize(size_ > 0 && size_ < chunk_ ? static_cast<std::size_t>(size_) + 1 : chunk_);
   // Enough bytes for the longest mark, unless the file is shorter.
   while (end_ < 3 && Fill()) {
   }

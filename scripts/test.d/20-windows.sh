@@ -4,7 +4,10 @@ cmake --preset windows >/dev/null
 cmake --build build/windows -j"$Q418_JOBS"
 source scripts/wine-prefix.sh
 trap wine_prefix_stop EXIT
-# A test that fails is run once more: under load Wine has been seen to fail a
-# pure test once and pass it on every rerun. A real fault fails both times;
-# the first failure's output stays in the log.
+# A test that fails is run once more. Wine's failed starts are avoided at
+# their cause (cmake/wine-run.sh); what is left is rarer still: the C
+# library's exit asserting in the loader ("Inconsistency detected by ld.so:
+# dl-fini.c", status 127) after the program ended, seen once in about
+# 100,000 starts of a program that does nothing. A real fault fails both
+# times; the first failure's output stays in the log.
 ctest --test-dir build/windows --output-on-failure -j"$Q418_JOBS" --repeat until-pass:2

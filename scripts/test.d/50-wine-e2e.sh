@@ -3,4 +3,8 @@
 source "$(dirname "$0")/../step-env.sh"
 cmake --preset windows >/dev/null
 cmake --build build/windows -j"$Q418_JOBS"
-timeout 600 tests/e2e/win32/e2e.sh build/windows
+# Wine starts without address randomisation, as cmake/wine-run.sh explains;
+# the setting passes on to every program the script starts.
+fixed=()
+if setarch -R true 2>/dev/null; then fixed=(setarch -R); fi
+timeout 600 "${fixed[@]}" tests/e2e/win32/e2e.sh build/windows
