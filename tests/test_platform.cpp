@@ -315,8 +315,8 @@ TEST_F(TempFolder, LineReaderPiecesGiveTheWholeTextsLines) {
 // The size at opening only sizes the first buffer: what the file grew to
 // afterwards is read as well, a line longer than that buffer included.
 TEST_F(TempFolder, LineReaderReadsWhatTheFileGrewTo) {
-  const fs::path p = File(u"grows.txt");
-  Write(p, "a\r\n");
+  const fs::path p = dir.Path(u"grows.txt");
+  WriteBytes(p, "a\r\n");
   TextLineReader reader;
   ASSERT_EQ(reader.Open(PathText(p)), LoadStatus::Ok);
   {
