@@ -225,8 +225,9 @@ TEST_F(ReadInPieces, EveryCutGivesTheSameDocument) {
 // A line of more fields than a line may have, and lines longer than a piece.
 TEST_F(ReadInPieces, LongLinesAreTheSame) {
   std::string many = "hrgb";
-  for (int k = 0; k < 500; ++k) many += " " + std::to_string(k);
-  const std::string bytes = many + "\r\nch 1 2 3 4 \"" + std::string(100000, 'x') + "\r\n" +
-                            std::string(3000, ' ') + "0 0 1 1\r\n" + many;
+  for (int k = 0; k < 500; ++k) many.append(" ").append(std::to_string(k));
+  std::string bytes = many;
+  bytes.append("\r\nch 1 2 3 4 \"").append(100000, 'x').append("\r\n");
+  bytes.append(3000, ' ').append("0 0 1 1\r\n").append(many);
   ExpectSameDocuments(Write(bytes), {{2, 1, 1}, {3, 100, 64}, {8, 4096, kMiB}}, true);
 }
