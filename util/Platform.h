@@ -181,6 +181,13 @@ using EscapeProvider = bool (*)();
 // Installs provider (nullptr: none) and returns the one it replaces.
 EscapeProvider SetEscapeProvider(EscapeProvider provider);
 
+// Asks the system to back the memory from p for bytes with large pages
+// where it can (transparent huge pages on Linux), so that first touching a
+// large table takes one fault for a large page rather than one for each
+// small page. A hint: nothing happens on other systems, for small ranges,
+// or when the system says no.
+void AdviseLargePages(void* p, std::size_t bytes) noexcept;
+
 // Full path of the running executable.
 std::u16string ExecutablePath();
 

@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
@@ -13,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -533,6 +535,22 @@ bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, s
   }
   SyncFolderOf(target);
   return true;
+}
+
+void AdviseLargePages(void* p, std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Only whole large pages can be backed so; the hint needs whole small
+  // pages. 2 MB is the large page of x86-64 and the usual one of ARM64.
+  constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20, kSmall = 4096;
+  if (bytes < kLarge) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t first = (start + kSmall - 1) & ~(kSmall - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kSmall - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
 }
 
 bool FileExists(const std::u16string& path) {

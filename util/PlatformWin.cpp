@@ -382,6 +382,9 @@ bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, s
   return true;
 }
 
+// Large pages on Windows need a privilege that users do not have.
+void AdviseLargePages(void*, std::size_t) noexcept {}
+
 bool FileExists(const std::u16string& path) {
   if (detail::IsUnusablePath(path)) return false;
   const DWORD attributes = AttributesOf(path);
