@@ -342,7 +342,7 @@ class TJGdata {
   // pieces of about r_PieceBytes, with reads of r_ChunkBytes; tests make
   // them tiny. Below the size the pieces save less than the threads cost.
   static constexpr std::size_t kPiecesFrom = std::size_t{1} << 20;
-  static constexpr std::size_t kPieceBytes = std::size_t{128} << 10;
+  static constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
   static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
   std::size_t r_PiecesFrom = kPiecesFrom, r_PieceBytes = kPieceBytes, r_ChunkBytes = kChunkBytes;
 

@@ -27,8 +27,16 @@ namespace q418 {
 
 namespace {
 
-// Workers beyond this many wait for the rules anyway.
-constexpr int kMaxWorkers = 64;
+// Workers beyond this many only wait for the rules: they run on this
+// thread and take about a third of the work.
+constexpr int kMaxWorkers = 7;
+// The bytes in flight: a sixteenth of the file, but at least this much.
+// Split, a piece takes about six times its bytes.
+constexpr std::size_t kMinInFlight = std::size_t{256} << 10;
+// Pieces are a sixty-fourth of the file, from this size up to
+// r_PieceBytes, so that a file of a few megabytes still keeps every worker
+// busy within the bytes in flight.
+constexpr std::size_t kMinPieceBytes = std::size_t{16} << 10;
 
 // One piece in flight: its bytes as read, then split by a worker.
 struct Slot {
@@ -68,9 +76,14 @@ void TJGdata::SetThreadCount(int n) { ThreadN = n < 1 ? 1 : n; }
 
 void TJGdata::ReadInPieces(platform::TextLineReader& reader) {
   const platform::TextEncoding encoding = reader.Encoding();
-  const int workers = std::min(ThreadN - 1, kMaxWorkers);
-  // Enough pieces for every worker and one more ready to apply.
-  std::vector<Slot> slots(static_cast<std::size_t>(workers) + 2);
+  // Pieces for every worker, one being applied and one more ready, as far
+  // as the memory for them allows; no more workers than such pieces.
+  const std::size_t pieceBytes = std::max<std::size_t>(std::min(r_PieceBytes, std::max(r_Total / 64, kMinPieceBytes)), 1);
+  const std::size_t budget = std::max(r_Total / 16, kMinInFlight);
+  const std::size_t most = static_cast<std::size_t>(std::min(ThreadN - 1, kMaxWorkers)) + 2;
+  const std::size_t pieces = std::clamp<std::size_t>(budget / pieceBytes, 3, most);
+  const int workers = static_cast<int>(pieces - 2);
+  std::vector<Slot> slots(pieces);
   Pipeline pipe;
   // Declared after what its jobs use, so that it is gone (its running jobs
   // finished) before they are, even when applying a piece throws.
@@ -80,7 +93,7 @@ void TJGdata::ReadInPieces(platform::TextLineReader& reader) {
   for (;;) {
     while (more && read - applied < slots.size()) {
       Slot& slot = slots[read % slots.size()];
-      if (!reader.NextPiece(slot.bytes, slot.offset, r_PieceBytes)) {
+      if (!reader.NextPiece(slot.bytes, slot.offset, pieceBytes)) {
         more = false;
         break;
       }
@@ -90,9 +103,18 @@ void TJGdata::ReadInPieces(platform::TextLineReader& reader) {
     }
     if (applied == read) break;
     Slot& slot = slots[applied % slots.size()];
-    {
+    // Rather than wait for the workers while pieces queue up for them,
+    // split the next one here: with few threads the splitting is what
+    // takes longest, with many the rules are, and the workers keep ahead
+    // of this thread with no queue.
+    for (;;) {
       std::unique_lock<std::mutex> lock(pipe.mutex);
+      if (slot.ready) break;
+      lock.unlock();
+      if (pool.RunQueued(2)) continue;
+      lock.lock();
       pipe.readied.wait(lock, [&slot] { return slot.ready; });
+      break;
     }
     ApplyPiece(slot.parsed, slot.bytes, slot.offset, encoding);
     ++applied;

@@ -35,6 +35,18 @@ void WorkerPool::Run(std::function<void()> job) {
   wake_.notify_one();
 }
 
+bool WorkerPool::RunQueued(std::size_t queued) {
+  std::function<void()> job;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (jobs_.empty() || jobs_.size() < queued) return false;
+    job = std::move(jobs_.front());
+    jobs_.pop_front();
+  }
+  job();
+  return true;
+}
+
 void WorkerPool::Work() {
   for (;;) {
     std::function<void()> job;

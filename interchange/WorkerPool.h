@@ -24,6 +24,10 @@ class WorkerPool {
   int Size() const { return static_cast<int>(threads_.size()); }
   // Queues job for the next free thread; without threads, runs it at once.
   void Run(std::function<void()> job);
+  // Runs the job queued first on the calling thread when at least queued
+  // jobs wait (every worker is busy then): for a caller that would
+  // otherwise wait for the workers. False when it ran none.
+  bool RunQueued(std::size_t queued = 1);
 
  private:
   void Work();
