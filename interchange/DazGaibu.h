@@ -345,6 +345,9 @@ class TJGdata {
   static constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
   static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
   std::size_t r_PiecesFrom = kPiecesFrom, r_PieceBytes = kPieceBytes, r_ChunkBytes = kChunkBytes;
+  // False: the workers leave every piece to be split as it is applied, as
+  // they do when splitting fails (for tests of that way).
+  bool r_SplitAhead = true;
 
   void ResetWorkingAttributes();
   void AddEntNo(int yn, int no);

@@ -27,16 +27,34 @@ namespace q418 {
 
 namespace {
 
-// Workers beyond this many only wait for the rules: they run on this
-// thread and take about a third of the work.
+// More workers than this only wait: the rules, on the reading thread, take
+// about a third of the work and keep that many busy.
 constexpr int kMaxWorkers = 7;
 // The bytes in flight: a sixteenth of the file, but at least this much.
 // Split, a piece takes about six times its bytes.
 constexpr std::size_t kMinInFlight = std::size_t{256} << 10;
-// Pieces are a sixty-fourth of the file, from this size up to
-// r_PieceBytes, so that a file of a few megabytes still keeps every worker
-// busy within the bytes in flight.
+// Pieces are a sixty-fourth of the file, from this size up to the
+// document's piece size, so that a file of a few megabytes still keeps
+// every worker busy within the bytes in flight.
 constexpr std::size_t kMinPieceBytes = std::size_t{16} << 10;
+
+struct PieceSizes {
+  std::size_t pieceBytes;
+  std::size_t pieces;  // in flight at most
+  int workers;
+};
+
+// Pieces for every worker, one being applied and one more ready, as far as
+// the bytes in flight allow; no more workers than such pieces.
+PieceSizes SizePieces(std::size_t fileBytes, std::size_t mostPieceBytes, int threads) {
+  PieceSizes s;
+  s.pieceBytes = std::max<std::size_t>(std::min(mostPieceBytes, std::max(fileBytes / 64, kMinPieceBytes)), 1);
+  const std::size_t budget = std::max(fileBytes / 16, kMinInFlight);
+  const std::size_t most = static_cast<std::size_t>(std::min(threads - 1, kMaxWorkers)) + 2;
+  s.pieces = std::clamp<std::size_t>(budget / s.pieceBytes, 3, most);
+  s.workers = static_cast<int>(s.pieces - 2);
+  return s;
+}
 
 // One piece in flight: its bytes as read, then split by a worker.
 struct Slot {
@@ -49,11 +67,14 @@ struct Slot {
 struct Pipeline {
   std::mutex mutex;
   std::condition_variable readied;
+  platform::TextEncoding encoding;
+  bool splitAhead;
 };
 
-void Split(Slot& slot, platform::TextEncoding encoding, Pipeline& pipe) {
+void Split(Slot& slot, Pipeline& pipe) {
+  slot.parsed.split = false;
   try {
-    ParsePiece(slot.bytes, encoding, slot.parsed);
+    if (pipe.splitAhead) ParsePiece(slot.bytes, pipe.encoding, slot.parsed);
   } catch (...) {
     // Out of memory: slot.parsed.split stays false, and the piece is split
     // as it is applied.
@@ -63,6 +84,22 @@ void Split(Slot& slot, platform::TextEncoding encoding, Pipeline& pipe) {
     slot.ready = true;
   }
   pipe.readied.notify_one();
+}
+
+// Waits until slot is split. Meanwhile, while pieces queue up for the
+// workers, splits the next one on this thread: with few threads the
+// splitting is what takes longest, with many the rules are, and then the
+// workers keep ahead of this thread with no queue.
+void AwaitSplit(Slot& slot, Pipeline& pipe, WorkerPool& pool) {
+  for (;;) {
+    std::unique_lock<std::mutex> lock(pipe.mutex);
+    if (slot.ready) return;
+    lock.unlock();
+    if (pool.RunQueued(2)) continue;
+    lock.lock();
+    pipe.readied.wait(lock, [&slot] { return slot.ready; });
+    return;
+  }
 }
 
 }  // namespace
@@ -75,48 +112,29 @@ int TJGdata::ProcessorCount() {
 void TJGdata::SetThreadCount(int n) { ThreadN = n < 1 ? 1 : n; }
 
 void TJGdata::ReadInPieces(platform::TextLineReader& reader) {
-  const platform::TextEncoding encoding = reader.Encoding();
-  // Pieces for every worker, one being applied and one more ready, as far
-  // as the memory for them allows; no more workers than such pieces.
-  const std::size_t pieceBytes = std::max<std::size_t>(std::min(r_PieceBytes, std::max(r_Total / 64, kMinPieceBytes)), 1);
-  const std::size_t budget = std::max(r_Total / 16, kMinInFlight);
-  const std::size_t most = static_cast<std::size_t>(std::min(ThreadN - 1, kMaxWorkers)) + 2;
-  const std::size_t pieces = std::clamp<std::size_t>(budget / pieceBytes, 3, most);
-  const int workers = static_cast<int>(pieces - 2);
-  std::vector<Slot> slots(pieces);
+  const PieceSizes sizes = SizePieces(r_Total, r_PieceBytes, ThreadN);
+  std::vector<Slot> slots(sizes.pieces);
   Pipeline pipe;
+  pipe.encoding = reader.Encoding();
+  pipe.splitAhead = r_SplitAhead;
   // Declared after what its jobs use, so that it is gone (its running jobs
   // finished) before they are, even when applying a piece throws.
-  WorkerPool pool(workers);
+  WorkerPool pool(sizes.workers);
   std::size_t read = 0, applied = 0;
   bool more = true;
   for (;;) {
     while (more && read - applied < slots.size()) {
       Slot& slot = slots[read % slots.size()];
-      if (!reader.NextPiece(slot.bytes, slot.offset, pieceBytes)) {
-        more = false;
-        break;
-      }
+      more = reader.NextPiece(slot.bytes, slot.offset, sizes.pieceBytes);
+      if (!more) break;
       slot.ready = false;  // no worker has this slot now
-      pool.Run([&slot, encoding, &pipe] { Split(slot, encoding, pipe); });
+      pool.Run([&slot, &pipe] { Split(slot, pipe); });
       ++read;
     }
     if (applied == read) break;
     Slot& slot = slots[applied % slots.size()];
-    // Rather than wait for the workers while pieces queue up for them,
-    // split the next one here: with few threads the splitting is what
-    // takes longest, with many the rules are, and the workers keep ahead
-    // of this thread with no queue.
-    for (;;) {
-      std::unique_lock<std::mutex> lock(pipe.mutex);
-      if (slot.ready) break;
-      lock.unlock();
-      if (pool.RunQueued(2)) continue;
-      lock.lock();
-      pipe.readied.wait(lock, [&slot] { return slot.ready; });
-      break;
-    }
-    ApplyPiece(slot.parsed, slot.bytes, slot.offset, encoding);
+    AwaitSplit(slot, pipe, pool);
+    ApplyPiece(slot.parsed, slot.bytes, slot.offset, pipe.encoding);
     ++applied;
   }
 }

@@ -57,10 +57,14 @@ struct TJGdataAccess {
   static constexpr std::size_t kChunkBytes = TJGdata::kChunkBytes;
   // Files from piecesFrom bytes on are read in pieces (with more than one
   // thread) of about pieceBytes, with reads of chunkBytes.
-  static void SetPieces(TJGdata& d, std::size_t piecesFrom, std::size_t pieceBytes, std::size_t chunkBytes) {
+  // splitAhead false leaves the splitting of every piece to the thread that
+  // applies it, as when the workers cannot split it.
+  static void SetPieces(TJGdata& d, std::size_t piecesFrom, std::size_t pieceBytes, std::size_t chunkBytes,
+                        bool splitAhead = true) {
     d.r_PiecesFrom = piecesFrom;
     d.r_PieceBytes = pieceBytes;
     d.r_ChunkBytes = chunkBytes;
+    d.r_SplitAhead = splitAhead;
   }
 };
 

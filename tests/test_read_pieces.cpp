@@ -29,10 +29,12 @@ struct Reading {
   int threads;
   std::size_t pieceBytes;
   std::size_t chunkBytes;
+  bool splitAhead = true;  // false: as when the workers cannot split a piece
 };
 
 std::ostream& operator<<(std::ostream& os, const Reading& r) {
-  return os << r.threads << " threads, pieces of " << r.pieceBytes << ", reads of " << r.chunkBytes;
+  return os << r.threads << " threads, pieces of " << r.pieceBytes << ", reads of " << r.chunkBytes
+            << (r.splitAhead ? "" : ", split as applied");
 }
 
 struct Result {
@@ -47,7 +49,7 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 Result ReadFile(const fs::path& file, const Reading& r, std::size_t piecesFrom = 0) {
   Result result;
   result.doc->SetThreadCount(r.threads);
-  TJGdataAccess::SetPieces(*result.doc, piecesFrom, r.pieceBytes, r.chunkBytes);
+  TJGdataAccess::SetPieces(*result.doc, piecesFrom, r.pieceBytes, r.chunkBytes, r.splitAhead);
   result.ok = result.doc->OpenTempFile(file.u16string(), &result.error);
   return result;
 }
@@ -156,8 +158,9 @@ TEST_F(ReadInPieces, GeneratedDrawingsAreTheSameForEveryThreadCount) {
       {"lone CR", WithBreaks(utf8, "\r")},
       {"CR CR LF", WithBreaks(utf8, "\r\r\n")},
   };
-  const std::vector<Reading> readings = {{2, 1, kMiB},      {3, 1000, 4096}, {8, 1, 7},
-                                         {8, 4096, kMiB},   {3, 64 << 10, kMiB}, {2, kMiB, 100}};
+  const std::vector<Reading> readings = {{2, 1, kMiB},    {3, 1000, 4096},     {8, 1, 7},
+                                         {8, 4096, kMiB}, {3, 64 << 10, kMiB}, {2, kMiB, 100},
+                                         {3, 500, 4096, false}};
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
     ExpectSameDocuments(Write(v.bytes), readings, true);
@@ -217,6 +220,7 @@ TEST_F(ReadInPieces, EveryCutGivesTheSameDocument) {
       readings.push_back({2, piece, 1});
       readings.push_back({3, piece, 2});
       readings.push_back({8, piece, kMiB});
+      readings.push_back({2, piece, 3, false});
     }
     ExpectSameDocuments(Write(bytes), readings, true);
   }
