@@ -102,6 +102,17 @@ void AwaitSplit(Slot& slot, Pipeline& pipe, WorkerPool& pool) {
   }
 }
 
+// Room for a piece of pieceBytes as the host writes them (lines of 40
+// bytes, 6 fields), taken on this thread rather than on the workers: what
+// a thread allocates goes back to that thread's heap when freed, while
+// what this thread frees serves the rest of the run.
+void Reserve(Slot& slot, std::size_t pieceBytes) {
+  slot.bytes.reserve(pieceBytes + pieceBytes / 8);
+  slot.parsed.text.reserve(pieceBytes + pieceBytes / 8);
+  slot.parsed.fields.reserve(pieceBytes / 6);
+  slot.parsed.lines.reserve(pieceBytes / 32);
+}
+
 }  // namespace
 
 int TJGdata::ProcessorCount() {
@@ -114,6 +125,7 @@ void TJGdata::SetThreadCount(int n) { ThreadN = n < 1 ? 1 : n; }
 void TJGdata::ReadInPieces(platform::TextLineReader& reader) {
   const PieceSizes sizes = SizePieces(r_Total, r_PieceBytes, ThreadN);
   std::vector<Slot> slots(sizes.pieces);
+  for (Slot& slot : slots) Reserve(slot, sizes.pieceBytes);
   Pipeline pipe;
   pipe.encoding = reader.Encoding();
   pipe.splitAhead = r_SplitAhead;
