@@ -116,8 +116,13 @@ void Reserve(Slot& slot, std::size_t pieceBytes) {
 }  // namespace
 
 int TJGdata::ProcessorCount() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(std::min(n, 1024u));
+  // Asked once: every document takes it as its default, and the system may
+  // read a file to answer.
+  static const int count = [] {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(std::min(n, 1024u));
+  }();
+  return count;
 }
 
 void TJGdata::SetThreadCount(int n) { ThreadN = n < 1 ? 1 : n; }
