@@ -25,9 +25,9 @@ constexpr char16_t kProgram[] = u"q418-cli";
 
 constexpr char16_t kUsage[] =
     u"usage: q418-cli --find TEXT [--replace TEXT] [--partial] [--ignore-case]\n"
-    u"                [--output OUT] [--dry-run] [--quiet] FILE\n"
+    u"                [--output OUT] [--dry-run] [--threads N] [--quiet] FILE\n"
     u"       q418-cli --pairs PAIRS [--partial] [--ignore-case]\n"
-    u"                [--output OUT] [--dry-run] [--quiet] FILE\n";
+    u"                [--output OUT] [--dry-run] [--threads N] [--quiet] FILE\n";
 
 constexpr char16_t kHelp[] =
     u"Replaces TEXT in the strings of the text entities of the interchange file FILE\n"
@@ -46,6 +46,9 @@ constexpr char16_t kHelp[] =
     u"  --output OUT     write the result to OUT and leave FILE as it is\n"
     u"  --dry-run        write nothing; list each text that would change on stdout\n"
     u"                   as OLD<TAB>NEW in UTF-8 (a tab as \\t, a backslash as \\\\)\n"
+    u"  --threads N      use up to N threads (N at least 1; default: the number of\n"
+    u"                   processors); 1 does everything on one thread. A large FILE\n"
+    u"                   is read on several; the result is the same for every N\n"
     u"  --quiet          no summary line\n"
     u"  --help           this text\n"
     u"  --version        the program's version\n"
@@ -69,11 +72,25 @@ struct CliOptions {
   ReplaceOptions replaceOptions;
   std::optional<std::u16string> output;
   bool dryRun = false;
+  int threads = TJGdata::ProcessorCount();
   bool quiet = false;
   bool help = false;
   bool version = false;
   std::optional<std::u16string> file;
 };
+
+// A thread count: decimal digits making 1 to INT_MAX, nothing else.
+bool ParseThreadCount(std::u16string_view text, int& threads) {
+  if (text.empty() || text.size() > 10) return false;
+  long long n = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    n = n * 10 + (c - u'0');
+  }
+  if (n < 1 || n > 0x7FFFFFFF) return false;
+  threads = static_cast<int>(n);
+  return true;
+}
 
 // Parses args into options; on a usage error returns false and sets why.
 bool ParseArgs(const std::vector<std::u16string>& args, CliOptions& o, std::u16string& why) {
@@ -133,6 +150,12 @@ bool ParseArgs(const std::vector<std::u16string>& args, CliOptions& o, std::u16s
     } else if (name == u"--output") {
       ok = takeValue(value);
       o.output = value;
+    } else if (name == u"--threads") {
+      ok = takeValue(value);
+      if (ok && !ParseThreadCount(value, o.threads)) {
+        why = u"--threads needs a whole number of at least 1, not '" + value + u"'";
+        return false;
+      }
     } else if (name == u"--partial") {
       ok = flag(o.replaceOptions.partial);
     } else if (name == u"--ignore-case") {
@@ -265,6 +288,7 @@ int Run(const CliOptions& o, std::u16string& out, std::u16string& err) {
   if (const int status = TakePairs(o, pairs, err); status != kCliOk) return status;
   if (!FileThere(file)) return FileError(err, u"cannot read", file, u"no such file");
   TJGdata doc;
+  doc.SetThreadCount(o.threads);
   std::string error;
   if (!doc.OpenTempFile(file, &error))
     return FileError(err, u"cannot read", file, Reason(error, u"read failed"));

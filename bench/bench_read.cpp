@@ -67,8 +67,10 @@ void ReadFile(benchmark::State& state, GenEncoding encoding) {
     state.SkipWithError("the ANSI code page is not 932 (run with a Japanese locale)");
     return;
   }
+  const int threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
     q418::TJGdata d;
+    d.SetThreadCount(threads);
     benchmark::DoNotOptimize(d.OpenTempFile(path));
     benchmark::ClobberMemory();
   }
@@ -135,8 +137,9 @@ void BM_LoadLines(benchmark::State& state) {
 
 BENCHMARK(BM_ParseLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReadUtf8)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReadCp932)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The argument: the document's thread count.
+BENCHMARK(BM_ReadUtf8)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Arg(1)->Arg(2)->Arg(4)->Arg(8);
+BENCHMARK(BM_ReadCp932)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Arg(1)->Arg(2)->Arg(4)->Arg(8);
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 # (decoding and encoding), GNU sed substituting the same text into a new
 # file, and `sed -i` followed by `sync` (an in-place rewrite with the
 # durability q418-cli gives: it flushes its file to disk before the rename).
+# q418-cli runs with its default thread count (the processor count) and,
+# for comparison, with --threads 1.
 # Prints a Markdown table: best of N runs, ratios to sed, peak memory of
 # q418-cli relative to the file size, and the growth from 100,000 to
 # 1,000,000 entities.
@@ -46,8 +48,8 @@ cli_run() {  # cli_run FILE OUT [options...]
   LC_ALL=ja_JP.UTF-8 "$cli" --quiet --partial --find "$find_text" --replace "$repl_text" "$@" --output "$out" "$file"
 }
 
-printf '| entities | encoding | size (MB) | cat | iconv | sed | sed -i + sync | q418-cli | q418-cli / sed | peak memory / size |\n'
-printf '|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+printf '| entities | encoding | size (MB) | cat | iconv | sed | sed -i + sync | q418-cli | q418-cli 1 thread | q418-cli / sed | peak memory / size |\n'
+printf '|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
 declare -A cli_time
 for enc in utf8 cp932; do
   sizes="100000 1000000"
@@ -72,10 +74,11 @@ for enc in utf8 cp932; do
     cp "$file" "$work/sed.txt"
     t_sedi=$(best_of env LC_ALL=C sh -c "sed -i 's/$sed_find/$sed_repl/g' '$work/sed.txt' && sync '$work/sed.txt'")
     t_cli=$(best_of cli_run "$file" "$work/cli.out")
+    t_cli1=$(best_of cli_run "$file" "$work/cli.out" --threads 1)
     peak=$(peak_kb env LC_ALL=ja_JP.UTF-8 "$cli" --quiet --partial --find "$find_text" --replace "$repl_text" --output "$work/cli.out" "$file")
     cli_time[$enc-$n]=$t_cli
-    printf '| %s | %s | %.3f | %s | %s | %s | %s | %s | %.2f | %.2f |\n' "$n" "$enc" "$(echo "$size / 1000000" | bc -l)" \
-      "$t_cat" "$t_iconv" "$t_sed" "$t_sedi" "$t_cli" "$(echo "$t_cli / $t_sed" | bc -l)" "$(echo "$peak * 1024 / $size" | bc -l)"
+    printf '| %s | %s | %.3f | %s | %s | %s | %s | %s | %s | %.2f | %.2f |\n' "$n" "$enc" "$(echo "$size / 1000000" | bc -l)" \
+      "$t_cat" "$t_iconv" "$t_sed" "$t_sedi" "$t_cli" "$t_cli1" "$(echo "$t_cli / $t_sed" | bc -l)" "$(echo "$peak * 1024 / $size" | bc -l)"
   done
 done
 echo

@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to OpenTempFile through a file, as the host would,
 // and checks that the document that comes out is consistent: every
 // drawing-order entry names an entry in use of an existing table, and no
-// count runs past its array.
+// count runs past its array. The file is read again on several threads in
+// tiny pieces (the count and the sizes chosen by the input's hash, so that
+// the seeds stay plain interchange files), and that document must be the
+// one-thread document in every member, with the same result.
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,7 +15,9 @@
 #include <string>
 
 #include "DazGaibu.h"
+#include "DocumentCompare.h"
 #include "Platform.h"
+#include "DocumentAccess.h"
 
 namespace {
 
@@ -68,6 +73,26 @@ const std::string& TempPath() {
   return path;
 }
 
+std::uint32_t Hash(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (std::size_t k = 0; k < size; ++k) h = (h ^ data[k]) * 16777619u;
+  return h;
+}
+
+// Reads the file on 2 to 8 threads in pieces of 1 to 64 bytes (or, for
+// every other input, up to 4 KiB, which costs fewer hand-overs), with reads
+// of 1 to 16 bytes or of the default size, and compares with d.
+void CheckPiecesAgainst(q418::TJGdata& d, bool read, const std::uint8_t* data, std::size_t size) {
+  const std::uint32_t h = Hash(data, size);
+  q418::TJGdata pieces;
+  pieces.SetThreadCount(2 + static_cast<int>(h % 7));
+  const std::size_t piece = 1 + (h >> 3) % ((h >> 31) != 0 ? 64 : 4096);
+  const std::size_t chunk = (h >> 16) % 17;
+  q418::DocumentAccess::SetPieces(pieces, 0, piece, chunk == 0 ? std::size_t{1} << 20 : chunk);
+  Check(pieces.OpenTempFile(q418::platform::FromUtf8(TempPath())) == read);
+  Check(q418::test::DocumentDifference(d, pieces).empty());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -77,10 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(f);
 
   q418::TJGdata d;
+  d.SetThreadCount(1);
   // Only a NUL that cuts the text short makes a file unreadable, and then
   // nothing of it may be kept.
-  if (!d.OpenTempFile(q418::platform::FromUtf8(TempPath())))
-    Check(d.EntN == 0 && size > 0 && std::memchr(data, 0, size) != nullptr);
+  const bool read = d.OpenTempFile(q418::platform::FromUtf8(TempPath()));
+  if (!read) Check(d.EntN == 0 && size > 0 && std::memchr(data, 0, size) != nullptr);
   CheckDocument(d);
+  CheckPiecesAgainst(d, read, data, size);
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "Platform.h"
+
 namespace q418::detail {
 
 // Room for the count a table will likely reach: while a file is read, the
@@ -25,6 +27,9 @@ void ReserveProjected(std::vector<T>& table, std::size_t n, std::size_t done, st
   if (want <= 2 * table.capacity()) return;  // plain doubling does as well
   try {
     table.reserve(want);
+    // A table this large is filled front to back and soon: large pages
+    // save most of the page faults of first touching it.
+    platform::AdviseLargeBuffer(table.data(), table.capacity() * sizeof(T));
   } catch (const std::bad_alloc&) {
     // Too optimistic for this machine: grow step by step as before.
   }

@@ -16,7 +16,7 @@ constexpr char16_t kDefaultFont[] = u"<ＭＳ ゴシック>";
 
 }  // namespace
 
-TJGdata::TJGdata() { DataInit(); }
+TJGdata::TJGdata() : ThreadN(ProcessorCount()) { DataInit(); }
 
 TJGdata::~TJGdata() { DataFree(); }
 

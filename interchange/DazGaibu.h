@@ -8,6 +8,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +19,15 @@
 #include "LineBuffer.h"
 
 namespace q418 {
+
+namespace platform {
+class TextLineReader;
+enum class TextEncoding;
+}  // namespace platform
+
+template <class Fields>
+struct RecordReader;
+struct ParsedPiece;
 
 struct TDazEntAttr {
   int IPNo = 0;
@@ -172,6 +183,15 @@ class TJGdata {
   bool OpenTempFile(const std::u16string& fn);
   bool OpenTempFile(const std::u16string& fn, std::string* error);
 
+  // How many threads the document's work may use at once: reading a large
+  // file now. 1 does all of it on the calling thread, as for small files
+  // whatever the setting; the default is ProcessorCount(). Values below 1
+  // count as 1. The document is the same for every count.
+  void SetThreadCount(int n);
+  int ThreadCount() const { return ThreadN; }
+  // The number of processors the system reports, at least 1.
+  static int ProcessorCount();
+
   // Output line buffer and writing.
   void S_Init();
   void SendMem(const std::u16string& s);
@@ -307,7 +327,8 @@ class TJGdata {
  private:
   // Tests reach the working state through this friend.
   friend struct DocumentAccess;
-  // The record rules of the reader (DazRead.cpp).
+  // The record rules of the reader (DazRead.cpp), for each source of fields.
+  template <class Fields>
   friend struct RecordReader;
 
   // The working attributes: what the next entity read or added takes, and
@@ -339,6 +360,19 @@ class TJGdata {
   // that much room at its first line instead of growing to it.
   std::size_t r_ReadBytes = 0;
   void ReserveOutput();
+  // The setting of SetThreadCount; like the reading sizes below it is no
+  // part of the drawing, and DataInit leaves it alone.
+  int ThreadN = 1;
+  // Files of r_PiecesFrom bytes or more are read on several threads, in
+  // pieces of about r_PieceBytes, with reads of r_ChunkBytes; tests make
+  // them tiny. Below the size the pieces save less than the threads cost.
+  static constexpr std::size_t kPiecesFrom = std::size_t{1} << 20;
+  static constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
+  static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+  std::size_t r_PiecesFrom = kPiecesFrom, r_PieceBytes = kPieceBytes, r_ChunkBytes = kChunkBytes;
+  // False: the workers leave every piece to be split as it is applied, as
+  // they do when splitting fails (for tests of that way).
+  bool r_SplitAhead = true;
 
   void ResetWorkingAttributes();
   void AddEntNo(int yn, int no);
@@ -398,6 +432,11 @@ class TJGdata {
 
   void ReleaseEntityTables();
   void ParseTempLine(std::u16string_view line);
+  // Reading in pieces, split ahead on worker threads and applied to the
+  // document in file order on this one (DazReadPieces.cpp).
+  void ReadInPieces(platform::TextLineReader& reader);
+  void ApplyPiece(const ParsedPiece& parsed, std::string_view bytes, std::uint64_t offset,
+                  platform::TextEncoding encoding);
   int ColCode(int n) const;
   int LtpCode(int n) const;
   // The values the attribute commands and the setters both store, after

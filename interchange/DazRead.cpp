@@ -1,9 +1,14 @@
-// Reading the interchange file: OpenTempFile hands each decoded line to
-// ParseTempLine, which splits it into fields and applies the first record
-// rule whose code and field count fit. The rules are tried in one fixed
-// order; since every code but "file=" must stand at the start of field 0,
-// only the rules whose code begins with field 0's first character can take
-// a line, and the dispatch below tries just those, in that same order.
+// Reading the interchange file: OpenTempFile splits each decoded line into
+// fields and applies the first record rule whose code and field count fit.
+// The rules are tried in one fixed order; since every code but "file=" must
+// stand at the start of field 0, only the rules whose code begins with
+// field 0's first character can take a line, and the dispatch below tries
+// just those, in that same order.
+//
+// The rules take their fields from either source: a FieldSplitter that
+// split the line just now, or a ParsedLine that a worker thread split and
+// read the numbers of ahead (DazReadPieces.cpp). Both give the same texts
+// and values, so one implementation of the rules serves both.
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -11,15 +16,24 @@
 #include "DazGaibu.h"
 #include "FieldSplitter.h"
 #include "MyFunc.h"
+#include "ParsedPiece.h"
 #include "Platform.h"
+#include "RecordRules.h"
 
 namespace q418 {
 
+namespace {
+
+double FieldReal(const FieldSplitter& f, int k) { return TextToFloat(f[k]); }
+double FieldReal(const ParsedLine& f, int k) { return f.Real(k); }
+
+}  // namespace
+
+template <class Fields>
 struct RecordReader {
-  using Fields = FieldSplitter;
   using View = std::u16string_view;
 
-  static double Real(const Fields& f, int k) { return TextToFloat(f[k]); }
+  static double Real(const Fields& f, int k) { return FieldReal(f, k); }
   static int Int(const Fields& f, int k) { return TextToInt(f[k]); }
 
   // Field 0 from 0-based index k to its end (empty if it is shorter).
@@ -93,7 +107,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) { return OpenTempFile(fn, n
 
 bool TJGdata::OpenTempFile(const std::u16string& fn, std::string* error) {
   MojiCode = false;
-  platform::TextLineReader reader;
+  platform::TextLineReader reader(r_ChunkBytes);
   const platform::LoadStatus status = reader.Open(fn);
   if (status != platform::LoadStatus::Ok) {
     if (error != nullptr) {
@@ -104,13 +118,17 @@ bool TJGdata::OpenTempFile(const std::u16string& fn, std::string* error) {
   }
   if (reader.Encoding() == platform::TextEncoding::Utf8) MojiCode = true;
 
-  FieldSplitter fields;
-  std::u16string line;
   r_Total = reader.BytesTotal();
-  while (reader.NextLine(line)) {
-    r_Done = reader.BytesDone();
-    fields.Split(line);
-    RecordReader::Parse(*this, fields);
+  if (ThreadN > 1 && r_Total >= r_PiecesFrom) {
+    ReadInPieces(reader);
+  } else {
+    FieldSplitter fields;
+    std::u16string line;
+    while (reader.NextLine(line)) {
+      r_Done = reader.BytesDone();
+      fields.Split(line);
+      RecordReader<FieldSplitter>::Parse(*this, fields);
+    }
   }
   r_Done = r_Total = 0;
   if (reader.Failed()) {
@@ -126,10 +144,14 @@ bool TJGdata::OpenTempFile(const std::u16string& fn, std::string* error) {
 void TJGdata::ParseTempLine(std::u16string_view line) {
   FieldSplitter fields;
   fields.Split(line);
-  RecordReader::Parse(*this, fields);
+  RecordReader<FieldSplitter>::Parse(*this, fields);
 }
 
-bool RecordReader::Parse(TJGdata& d, const Fields& f) {
+bool ParseRecord(TJGdata& d, const FieldSplitter& fields) { return RecordReader<FieldSplitter>::Parse(d, fields); }
+bool ParseRecord(TJGdata& d, const ParsedLine& fields) { return RecordReader<ParsedLine>::Parse(d, fields); }
+
+template <class Fields>
+bool RecordReader<Fields>::Parse(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
   // Only a line whose one field is empty has an empty field 0: a separator
@@ -207,7 +229,8 @@ bool RecordReader::Parse(TJGdata& d, const Fields& f) {
   return false;
 }
 
-bool RecordReader::Header(TJGdata& d, const Fields& f) {
+template <class Fields>
+bool RecordReader<Fields>::Header(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
   if (f0 == u"hk" && n >= 2) {
@@ -242,17 +265,20 @@ bool RecordReader::Header(TJGdata& d, const Fields& f) {
   return true;
 }
 
-void RecordReader::TextTypeRow(TJGdata& d, const Fields& f, double TMojisyu::*member) {
+template <class Fields>
+void RecordReader<Fields>::TextTypeRow(TJGdata& d, const Fields& f, double TMojisyu::*member) {
   for (int k = 1; k <= 10; ++k) d.Mojisyu[k].*member = Real(f, k);
 }
 
-void RecordReader::Rgb(TJGdata& d, const Fields& f) {
+template <class Fields>
+void RecordReader<Fields>::Rgb(TJGdata& d, const Fields& f) {
   // Field k fills entry k counted from 1; values past the table are dropped.
   const int last = std::min(f.Count() - 1, static_cast<int>(d.RGB.size()));
   for (int k = 1; k <= last; ++k) d.RGB[k - 1] = Int(f, k);
 }
 
-std::u16string RecordReader::JoinedName(const Fields& f) {
+template <class Fields>
+std::u16string RecordReader<Fields>::JoinedName(const Fields& f) {
   // Rebuilt from the fields: a run of blanks inside a name becomes one.
   std::u16string name(From(f[0], 3));
   for (int k = 1; k < f.Count(); ++k) {
@@ -262,7 +288,8 @@ std::u16string RecordReader::JoinedName(const Fields& f) {
   return name;
 }
 
-bool RecordReader::Layer(TJGdata& d, const Fields& f) {
+template <class Fields>
+bool RecordReader<Fields>::Layer(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
   if (f0.starts_with(u"lgn")) {
@@ -314,7 +341,8 @@ bool RecordReader::Layer(TJGdata& d, const Fields& f) {
   return true;
 }
 
-void RecordReader::LineColour(TJGdata& d, const Fields& f) {
+template <class Fields>
+void RecordReader<Fields>::LineColour(TJGdata& d, const Fields& f) {
   const int v = TextToInt(From(f[0], 2));
   if (d.w_FlgCol) {
     d.CurCol = v;
@@ -326,7 +354,8 @@ void RecordReader::LineColour(TJGdata& d, const Fields& f) {
   d.w_CrvFl = false;
 }
 
-bool RecordReader::Text(TJGdata& d, const Fields& f) {
+template <class Fields>
+bool RecordReader<Fields>::Text(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
   if (f0.starts_with(u"cn$")) {
@@ -358,7 +387,8 @@ bool RecordReader::Text(TJGdata& d, const Fields& f) {
   return true;
 }
 
-void RecordReader::TextType(TJGdata& d, const Fields& f) {
+template <class Fields>
+void RecordReader<Fields>::TextType(TJGdata& d, const Fields& f) {
   const int v = TextToInt(From(f[0], 2));
   // Type 0 carries its own sizes and colour; with fewer fields it keeps those in force.
   const bool sizes = v == 0 && f.Count() >= 5;
@@ -382,7 +412,8 @@ void RecordReader::TextType(TJGdata& d, const Fields& f) {
   d.w_CrvFl = false;
 }
 
-void RecordReader::TextRecord(TJGdata& d, int no, const Fields& f) {
+template <class Fields>
+void RecordReader<Fields>::TextRecord(TJGdata& d, int no, const Fields& f) {
   // The two points in fields 1 to 4, the text in field 5.
   const double x1 = Real(f, 1), y1 = Real(f, 2), x2 = Real(f, 3), y2 = Real(f, 4);
   // In dimension mode a "cs" text closes the dimension that "msg" opened.
@@ -393,7 +424,8 @@ void RecordReader::TextRecord(TJGdata& d, int no, const Fields& f) {
   EntityReset(d);
 }
 
-void RecordReader::IndexPoint(TJGdata& d, const Fields& f) {
+template <class Fields>
+void RecordReader<Fields>::IndexPoint(TJGdata& d, const Fields& f) {
   const View f0 = f[0];
   int state = 0;
   std::size_t end = f0.size();
@@ -416,7 +448,8 @@ void RecordReader::IndexPoint(TJGdata& d, const Fields& f) {
   ++d.IPointN;
 }
 
-void RecordReader::NextIndexPointNo(TJGdata& d, View f0) {
+template <class Fields>
+void RecordReader<Fields>::NextIndexPointNo(TJGdata& d, View f0) {
   std::size_t end = f0.size();
   for (View suffix : {View(u"ln"), View(u"ci"), View(u"ch")}) {
     const std::size_t p = f0.find(suffix);
@@ -425,7 +458,8 @@ void RecordReader::NextIndexPointNo(TJGdata& d, View f0) {
   d.w_IPNo = end > 3 ? TextToInt(f0.substr(3, end - 3)) : 0;
 }
 
-bool RecordReader::Point(TJGdata& d, const Fields& f) {
+template <class Fields>
+bool RecordReader<Fields>::Point(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
   if (f0.starts_with(u"pn")) {
@@ -458,7 +492,8 @@ bool Same(Pt a, Pt b) { return std::fabs(a.x - b.x) <= 1e-12 && std::fabs(a.y - 
 
 }  // namespace
 
-bool RecordReader::Solid(TJGdata& d, const Fields& f) {
+template <class Fields>
+bool RecordReader<Fields>::Solid(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
   if (f0.size() != 2) return false;
@@ -491,7 +526,8 @@ bool RecordReader::Solid(TJGdata& d, const Fields& f) {
 
 // "sl" with two, three or four corners (5, 7 or 9 fields): corners that
 // fall together leave a solid of fewer points.
-void RecordReader::SolidOfCorners(TJGdata& d, const Fields& f) {
+template <class Fields>
+void RecordReader<Fields>::SolidOfCorners(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const Pt p1{Real(f, 1), Real(f, 2)}, p2{Real(f, 3), Real(f, 4)};
   if (n == 5) {
@@ -527,7 +563,8 @@ void RecordReader::SolidOfCorners(TJGdata& d, const Fields& f) {
   }
 }
 
-void RecordReader::StoreLineSegment(TJGdata& d, const Fields& f) {
+template <class Fields>
+void RecordReader<Fields>::StoreLineSegment(TJGdata& d, const Fields& f) {
   TDazEntLine seg;
   d.GetCurAttr(seg.att);
   seg.x1 = Real(f, 0);

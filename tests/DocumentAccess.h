@@ -3,6 +3,7 @@
 // reference, so a test can both read and preset the working state.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "DazGaibu.h"
@@ -50,6 +51,21 @@ struct DocumentAccess {
     return att;
   }
   static void ParseTempLine(TJGdata& d, std::u16string_view line) { d.ParseTempLine(line); }
+  // The sizes of reading in pieces as the document has them.
+  static constexpr std::size_t kPiecesFrom = TJGdata::kPiecesFrom;
+  static constexpr std::size_t kPieceBytes = TJGdata::kPieceBytes;
+  static constexpr std::size_t kChunkBytes = TJGdata::kChunkBytes;
+  // Files from piecesFrom bytes on are read in pieces (with more than one
+  // thread) of about pieceBytes, with reads of chunkBytes.
+  // splitAhead false leaves the splitting of every piece to the thread that
+  // applies it, as when the workers cannot split it.
+  static void SetPieces(TJGdata& d, std::size_t piecesFrom, std::size_t pieceBytes, std::size_t chunkBytes,
+                        bool splitAhead = true) {
+    d.r_PiecesFrom = piecesFrom;
+    d.r_PieceBytes = pieceBytes;
+    d.r_ChunkBytes = chunkBytes;
+    d.r_SplitAhead = splitAhead;
+  }
 };
 
 #undef Q418_ACCESS

@@ -81,6 +81,31 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(version.out.rfind("q418-cli ", 0), 0u) << version.out;
 }
 
+// --threads takes a count of at least 1; the file comes out the same for
+// every count, also one large enough to be read in pieces.
+TEST_F(CliTest, ThreadCount) {
+  for (const char16_t* bad : {u"0", u"-1", u"", u"x", u"1.5", u" 2", u"+2", u"99999999999"}) {
+    const CliRun run = RunArgs({u"--find", u"abc", u"--threads", bad, file16});
+    EXPECT_EQ(run.status, kCliUsage) << run.err;
+    EXPECT_TRUE(Contains(run.err, "--threads needs a whole number of at least 1")) << run.err;
+  }
+  EXPECT_EQ(RunArgs({u"--find", u"abc", u"--threads"}).status, kCliUsage);
+  std::string large;
+  for (int i = 0; i < 40000; ++i) large += "lc" + std::to_string(i % 9) + "\r\nch 0 0 1 1 \"abc" + std::to_string(i) + "\r\n0 0 1 1\r\n";
+  WriteBytes(file, large);
+  std::string first;
+  for (const char16_t* threads : {u"1", u"2", u"8"}) {
+    const fs::path out = dir.Path("out.txt");
+    const CliRun run = RunArgs({u"--find", u"abc", u"--replace", u"x", u"--partial", u"--threads", threads,
+                                u"--output", out.u16string(), file16});
+    ASSERT_EQ(run.status, kCliOk) << run.err;
+    EXPECT_TRUE(Contains(run.err, "40000 of 40000 texts changed")) << run.err;
+    if (first.empty()) first = ReadBytes(out);
+    EXPECT_EQ(ReadBytes(out), first);
+  }
+  EXPECT_TRUE(Contains(RunArgs({u"--help"}).out, "--threads N"));
+}
+
 TEST_F(CliTest, ReplacesInPlace) {
   const CliRun run = RunArgs({u"--find", u"ABC", u"--replace", u"xyz", u"--partial", u"--ignore-case", file16});
   EXPECT_EQ(run.status, kCliOk) << run.err;

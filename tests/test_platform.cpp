@@ -330,6 +330,71 @@ TEST_F(TempFolder, LineReaderReadsWhatTheFileGrewTo) {
   EXPECT_EQ(byLine, (std::vector<std::u16string>{u"a", std::u16string(100, u'x'), u"b"}));
 }
 
+// Handed out as pieces of whole lines and decoded piece by piece, the text
+// gives NextLine's lines with NextLine's progress after each, and fails as
+// NextLine fails: whatever the piece and read sizes, with CR LF, UTF-16
+// units and characters across them, NULs and lines longer than a piece.
+TEST_F(TempFolder, PiecesOfWholeLinesGiveTheLinesOfNextLine) {
+  const std::string marks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+  const std::string parts[] = {"a", "7 ", "\r", "\n", "\r\n", "\r\r", std::string(1, '\0'), std::string(2, '\0'),
+                               "\xE5\x9B\xB3", "\xE3\x81", "\x93\x5C", "\xFF", std::string(40, 'x')};
+  std::uint32_t seed = 932;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  struct Line {
+    std::u16string text;
+    std::size_t done;  // BytesDone after it
+    bool operator==(const Line&) const = default;
+  };
+  const fs::path p = dir.Path(u"pieces.txt");
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = marks[round % 4];
+    for (std::uint32_t k = next(30); k > 0; --k) {
+      std::string part = parts[next(std::size(parts))];
+      if (part[0] == '\0' && next(4) != 0) part = "b";
+      bytes += part;
+    }
+    if (next(4) == 0) bytes += std::string(next(5), '\0');  // padding, or a cut
+    WriteBytes(p, bytes);
+    TextLineReader byLine(next(2) == 0 ? 3 : 1u << 20);
+    ASSERT_EQ(byLine.Open(PathText(p)), LoadStatus::Ok);
+    std::vector<Line> want;
+    std::u16string text;
+    while (byLine.NextLine(text)) want.push_back({text, byLine.BytesDone()});
+    for (std::size_t chunk : {1u, 2u, 5u, 64u, 1u << 20}) {
+      for (std::size_t most : {0u, 1u, 2u, 3u, 7u, 50u, 1u << 20}) {
+        SCOPED_TRACE(testing::Message() << "round " << round << ", reads of " << chunk << ", pieces of " << most);
+        TextLineReader reader(chunk);
+        ASSERT_EQ(reader.Open(PathText(p)), LoadStatus::Ok);
+        std::vector<Line> got;
+        std::string piece;
+        std::uint64_t offset = 0, expectedOffset = marks[round % 4].size();
+        while (reader.NextPiece(piece, offset, most)) {
+          ASSERT_FALSE(piece.empty());
+          ASSERT_EQ(offset, expectedOffset);
+          expectedOffset += piece.size();
+          std::size_t pos = 0, lines = 0;
+          std::u16string line;
+          while (AppendPieceLine(piece, reader.Encoding(), pos, line)) {
+            got.push_back({line, static_cast<std::size_t>(offset + pos)});
+            line.clear();
+            ++lines;
+          }
+          // Only a line longer than a piece makes a longer one.
+          if (lines > 1) {
+            ASSERT_LE(piece.size(), std::max<std::size_t>(most, 2));
+          }
+        }
+        ASSERT_EQ(got, want);
+        EXPECT_EQ(reader.Failed(), byLine.Failed());
+        EXPECT_EQ(reader.Error(), byLine.Error());
+      }
+    }
+  }
+}
+
 TEST_F(TempFolder, LoadStatus) {
   EXPECT_EQ(LoadTextFile(PathText(dir.Path(u"none.txt"))).status, LoadStatus::Missing);
   EXPECT_EQ(LoadTextFile(PathText(dir.Path(u"none") / "deeper.txt")).status, LoadStatus::Missing);

@@ -100,6 +100,16 @@ class TextLineReader {
   // Decodes the next line into line (its buffer is reused); false at the end
   // of the text, at the first NUL, or when a read failed.
   bool NextLine(std::u16string& line);
+  // Hands out the next lines whole, as their bytes in Encoding(), for a
+  // caller that decodes them elsewhere (AppendPieceLine), so that pieces of
+  // a large file can be decoded on several threads: the lines that end
+  // within maxBytes, or the first line alone when it is longer, or the rest
+  // of the text. A piece ends after a line break (a CR only once the next
+  // unit is known, as CR LF is one break) or at the end of the text; its
+  // lines are those NextLine would hand out. piece's buffer is reused;
+  // offset is the file position of its first byte. False at the end of the
+  // text, as NextLine; the two may take turns.
+  bool NextPiece(std::string& piece, std::uint64_t& offset, std::size_t maxBytes);
   // A read after Open failed: the lines handed out are not the whole text.
   bool Failed() const { return failed_; }
   // Progress in bytes: how far the lines handed out reach, of how many
@@ -127,6 +137,12 @@ class TextLineReader {
   bool atEnd_ = true;  // no further bytes come: end of file, a NUL or a failed read
   bool failed_ = false;
 };
+
+// Decodes the line of piece (bytes TextLineReader::NextPiece handed out, in
+// encoding) that starts at byte pos, appends it to line and moves pos past
+// its break; false when pos is at the end of piece. Line by line, the same
+// text NextLine gives.
+bool AppendPieceLine(std::string_view piece, TextEncoding encoding, std::size_t& pos, std::u16string& line);
 
 // Splits decoded text into lines at CR LF, lone CR and lone LF. A last line
 // without a break counts; a text that ends with a break has no empty line

@@ -2,6 +2,7 @@
 // and encoding, byte-order-mark detection, the NUL and line-break scans of
 // encoded bytes, and the public conversions built on them (and on the
 // platform's ANSI code page).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -285,6 +286,40 @@ std::size_t FindBreak(std::string_view text, std::size_t from, TextEncoding enco
   }
   breakLength = 0;
   return text.size();
+}
+
+std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t maxBytes, bool atEnd,
+                     TextEncoding encoding) {
+  const std::size_t n = text.size();
+  if (atEnd && n - from <= maxBytes) return n;
+  const std::size_t unit = IsUtf16(encoding) ? 2 : 1;
+  const bool be = encoding == TextEncoding::Utf16BE;
+  const auto at = [&](std::size_t k) -> char16_t {
+    return unit == 1 ? static_cast<unsigned char>(text[k]) : UnitAt(text, k, be);
+  };
+  // Whole units only: from is the start of one, and an odd byte at the end
+  // of UTF-16 text is no unit.
+  const std::size_t held = from + (n - from) / unit * unit;
+  const std::size_t limit = from + std::min(std::max(maxBytes, unit), n - from) / unit * unit;
+  // Backwards from the limit, so that a piece costs the length of its last
+  // line rather than a scan of all its bytes.
+  for (std::size_t k = limit; k > from;) {
+    k -= unit;
+    const char16_t c = at(k);
+    if (c == u'\n') return k + unit;
+    if (c != u'\r') continue;
+    if (k + unit < held) {
+      if (at(k + unit) != u'\n') return k + unit;  // a lone CR
+      // CR LF across the limit: it ends one unit past it, found below.
+    } else if (atEnd) {
+      return k + unit;
+    }
+  }
+  std::size_t breakLength = 0;
+  const std::size_t k = FindBreak(text, limit, encoding, breakLength);
+  if (breakLength == 0) return atEnd ? n : std::string_view::npos;
+  if (breakLength == unit && k + 2 * unit > n && !atEnd && at(k) == u'\r') return std::string_view::npos;
+  return k + breakLength;
 }
 
 bool IsCr(std::string_view text, std::size_t k, TextEncoding encoding) {

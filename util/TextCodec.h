@@ -50,6 +50,14 @@ std::size_t FindNul(std::string_view text, TextEncoding encoding);
 // receives the length of the break (CR LF counts as one break).
 std::size_t FindBreak(std::string_view text, std::size_t from, TextEncoding encoding, std::size_t& breakLength);
 
+// Where a piece of whole lines that starts at from ends: after the last
+// line break that ends within maxBytes of from, else after the first one
+// that ends later, else at the end of text when atEnd says no bytes follow
+// it. npos when more bytes are needed to know: a CR counts only once the
+// unit after it is held (or atEnd), since it may be the first half of CR LF.
+std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t maxBytes, bool atEnd,
+                     TextEncoding encoding);
+
 // Whether the break at byte offset k is a CR.
 bool IsCr(std::string_view text, std::size_t k, TextEncoding encoding);
 

@@ -218,6 +218,37 @@ bool TextLineReader::NextLine(std::u16string& line) {
   }
 }
 
+bool TextLineReader::NextPiece(std::string& piece, std::uint64_t& offset, std::size_t maxBytes) {
+  piece.clear();
+  for (;;) {
+    if (pos_ >= end_ && atEnd_) {
+      std::string().swap(buf_);  // the bytes are no longer needed
+      return false;
+    }
+    const std::string_view text(buf_.data(), end_);
+    const std::size_t cut = detail::PieceEnd(text, pos_, maxBytes, atEnd_, encoding_);
+    if (cut == std::string_view::npos) {
+      if (Fill()) CutAtNul();
+      continue;
+    }
+    piece.assign(text.substr(pos_, cut - pos_));
+    offset = base_ + pos_;
+    pos_ = cut;
+    return true;
+  }
+}
+
+bool AppendPieceLine(std::string_view piece, TextEncoding encoding, std::size_t& pos, std::u16string& line) {
+  if (pos >= piece.size()) return false;
+  // The piece ends after a whole break or at the end of the text, so every
+  // break in it is found as NextLine finds it in the bytes it holds.
+  std::size_t breakLength = 0;
+  const std::size_t at = detail::FindBreak(piece, pos, encoding, breakLength);
+  detail::AppendDecoded(line, piece.substr(pos, at - pos), encoding);
+  pos = breakLength == 0 ? piece.size() : at + breakLength;
+  return true;
+}
+
 std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
   std::vector<std::u16string_view> lines;
   std::size_t start = 0;

@@ -1,0 +1,180 @@
+// Reading a large file on several threads. The calling thread reads the
+// file in pieces of whole lines and hands each to a worker, which decodes
+// it, splits its lines into fields and reads every field's number; the
+// calling thread then applies the record rules to the pieces in file order,
+// as it would apply them line by line, with the numbers looked up. The
+// rules keep state from line to line (the working attributes, polyline and
+// dimension mode), so they stay on one thread; the work before them does
+// not, and it is most of the reading.
+//
+// Only a few pieces are in flight at a time, so the memory this takes does
+// not grow with the file.
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DazGaibu.h"
+#include "FieldSplitter.h"
+#include "ParsedPiece.h"
+#include "Platform.h"
+#include "RecordRules.h"
+#include "WorkerPool.h"
+
+namespace q418 {
+
+namespace {
+
+// More workers than this only wait: the rules, on the reading thread, take
+// about a third of the work and keep that many busy.
+constexpr int kMaxWorkers = 7;
+// The bytes in flight: a sixteenth of the file, but at least this much.
+// Split, a piece takes about six times its bytes.
+constexpr std::size_t kMinInFlight = std::size_t{256} << 10;
+// Pieces are a sixty-fourth of the file, from this size up to the
+// document's piece size, so that a file of a few megabytes still keeps
+// every worker busy within the bytes in flight.
+constexpr std::size_t kMinPieceBytes = std::size_t{16} << 10;
+
+struct PieceSizes {
+  std::size_t pieceBytes;
+  std::size_t pieces;  // in flight at most
+  int workers;
+};
+
+// Pieces for every worker, one being applied and one more ready, as far as
+// the bytes in flight allow; no more workers than such pieces.
+PieceSizes SizePieces(std::size_t fileBytes, std::size_t mostPieceBytes, int threads) {
+  PieceSizes s;
+  s.pieceBytes = std::max<std::size_t>(std::min(mostPieceBytes, std::max(fileBytes / 64, kMinPieceBytes)), 1);
+  const std::size_t budget = std::max(fileBytes / 16, kMinInFlight);
+  const std::size_t most = static_cast<std::size_t>(std::min(threads - 1, kMaxWorkers)) + 2;
+  s.pieces = std::clamp<std::size_t>(budget / s.pieceBytes, 3, most);
+  s.workers = static_cast<int>(s.pieces - 2);
+  return s;
+}
+
+// One piece in flight: its bytes as read, then split by a worker.
+struct Slot {
+  std::string bytes;
+  std::uint64_t offset = 0;
+  ParsedPiece parsed;
+  bool ready = false;  // under Pipeline::mutex: parsed is done with
+};
+
+struct Pipeline {
+  std::mutex mutex;
+  std::condition_variable readied;
+  platform::TextEncoding encoding;
+  bool splitAhead;
+};
+
+void Split(Slot& slot, Pipeline& pipe) {
+  slot.parsed.split = false;
+  try {
+    if (pipe.splitAhead) ParsePiece(slot.bytes, pipe.encoding, slot.parsed);
+  } catch (...) {
+    // Out of memory: slot.parsed.split stays false, and the piece is split
+    // as it is applied.
+  }
+  {
+    const std::lock_guard<std::mutex> lock(pipe.mutex);
+    slot.ready = true;
+  }
+  pipe.readied.notify_one();
+}
+
+// Waits until slot is split. Meanwhile, while pieces queue up for the
+// workers, splits the next one on this thread: with few threads the
+// splitting is what takes longest, with many the rules are, and then the
+// workers keep ahead of this thread with no queue.
+void AwaitSplit(Slot& slot, Pipeline& pipe, WorkerPool& pool) {
+  for (;;) {
+    std::unique_lock<std::mutex> lock(pipe.mutex);
+    if (slot.ready) return;
+    lock.unlock();
+    if (pool.RunQueued(2)) continue;
+    lock.lock();
+    pipe.readied.wait(lock, [&slot] { return slot.ready; });
+    return;
+  }
+}
+
+// Room for a piece of pieceBytes as the host writes them (lines of 40
+// bytes, 6 fields), taken on this thread rather than on the workers: what
+// a thread allocates goes back to that thread's heap when freed, while
+// what this thread frees serves the rest of the run.
+void Reserve(Slot& slot, std::size_t pieceBytes) {
+  slot.bytes.reserve(pieceBytes + pieceBytes / 8);
+  slot.parsed.text.reserve(pieceBytes + pieceBytes / 8);
+  slot.parsed.fields.reserve(pieceBytes / 6);
+  slot.parsed.lines.reserve(pieceBytes / 32);
+}
+
+}  // namespace
+
+int TJGdata::ProcessorCount() {
+  // Asked once: every document takes it as its default, and the system may
+  // read a file to answer.
+  static const int count = [] {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(std::min(n, 1024u));
+  }();
+  return count;
+}
+
+void TJGdata::SetThreadCount(int n) { ThreadN = n < 1 ? 1 : n; }
+
+void TJGdata::ReadInPieces(platform::TextLineReader& reader) {
+  const PieceSizes sizes = SizePieces(r_Total, r_PieceBytes, ThreadN);
+  std::vector<Slot> slots(sizes.pieces);
+  for (Slot& slot : slots) Reserve(slot, sizes.pieceBytes);
+  Pipeline pipe;
+  pipe.encoding = reader.Encoding();
+  pipe.splitAhead = r_SplitAhead;
+  // Declared after what its jobs use, so that it is gone (its running jobs
+  // finished) before they are, even when applying a piece throws.
+  WorkerPool pool(sizes.workers);
+  std::size_t read = 0, applied = 0;
+  bool more = true;
+  for (;;) {
+    while (more && read - applied < slots.size()) {
+      Slot& slot = slots[read % slots.size()];
+      more = reader.NextPiece(slot.bytes, slot.offset, sizes.pieceBytes);
+      if (!more) break;
+      slot.ready = false;  // no worker has this slot now
+      pool.Run([&slot, &pipe] { Split(slot, pipe); });
+      ++read;
+    }
+    if (applied == read) break;
+    Slot& slot = slots[applied % slots.size()];
+    AwaitSplit(slot, pipe, pool);
+    ApplyPiece(slot.parsed, slot.bytes, slot.offset, pipe.encoding);
+    ++applied;
+  }
+}
+
+void TJGdata::ApplyPiece(const ParsedPiece& parsed, std::string_view bytes, std::uint64_t offset,
+                         platform::TextEncoding encoding) {
+  if (parsed.split) {
+    for (const PieceLine& line : parsed.lines) {
+      r_Done = static_cast<std::size_t>(offset + line.end);
+      ParseRecord(*this, ParsedLine(parsed, line));
+    }
+    return;
+  }
+  // Not split ahead: line by line, as a small file is read.
+  FieldSplitter fields;
+  std::u16string line;
+  std::size_t pos = 0;
+  while (platform::AppendPieceLine(bytes, encoding, pos, line)) {
+    r_Done = static_cast<std::size_t>(offset + pos);
+    fields.Split(line);
+    ParseRecord(*this, fields);
+    line.clear();
+  }
+}
+
+}  // namespace q418

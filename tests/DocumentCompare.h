@@ -1,0 +1,234 @@
+// Compares two documents member by member: every table (its entries, its
+// length and its capacity, which the reading progress sizes), the header
+// values, the document's own attributes and the working state. Reals are
+// compared by their bits, so -0 and 0, or two NaNs of different payloads,
+// differ. For the tests and the reader's fuzz target.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "DazGaibu.h"
+#include "DocumentAccess.h"
+
+namespace q418::test {
+
+inline auto Tie(const TDazEntAttr& a) { return std::tie(a.IPNo, a.LGrp, a.Lay, a.Col, a.Ltp, a.Wid, a.Attr); }
+inline auto Tie(const TDazEntLine& e) { return std::tie(e.att, e.CrvNo, e.x1, e.y1, e.x2, e.y2); }
+inline auto Tie(const TDazEntCircle& e) { return std::tie(e.att, e.cx, e.cy, e.cr); }
+inline auto Tie(const TDazEntArc& e) { return std::tie(e.att, e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); }
+inline auto Tie(const TDazEntText& e) {
+  return std::tie(e.att, e.no, e.cc, e.cn, e.mw, e.mh, e.md, e.x1, e.y1, e.x2, e.y2, e.fo, e.st);
+}
+inline auto Tie(const TDazEntPnt& e) { return std::tie(e.att, e.px, e.py); }
+inline auto Tie(const TDazEntMark& e) { return std::tie(e.att, e.px, e.py, e.bai, e.ang, e.cod); }
+inline auto Tie(const TDazEntDim& e) { return std::tie(e.att, e.lin, e.txt); }
+inline auto Tie(const TDazEntBlk& e) { return std::tie(e.att, e.px, e.py, e.nam); }
+inline auto Tie(const TDazEntSld2& e) { return std::tie(e.att, e.Color, e.x1, e.y1, e.x2, e.y2); }
+inline auto Tie(const TDazEntSld3& e) { return std::tie(e.att, e.Color, e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); }
+inline auto Tie(const TDazEntSld4& e) {
+  return std::tie(e.att, e.Color, e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+}
+inline auto Tie(const TDazEntSldC& e) {
+  return std::tie(e.att, e.Color, e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+}
+inline auto Tie(const TDazEntSldD& e) {
+  return std::tie(e.att, e.Color, e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+}
+inline auto Tie(const TDazEntNo& e) { return std::tie(e.yn, e.no); }
+inline auto Tie(const TDazIndPoint& e) { return std::tie(e.flg, e.x, e.y, e.sta); }
+inline auto Tie(const TDazPLine& e) { return std::tie(e.x1, e.y1, e.x2, e.y2); }
+inline auto Tie(const TMojisyu& e) { return std::tie(e.mw, e.mh, e.md, e.mc); }
+
+template <class T>
+concept Tied = requires(const T& t) { Tie(t); };
+
+inline bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+template <class T>
+  requires(!Tied<T>)
+bool Same(const T& a, const T& b) {
+  return a == b;
+}
+template <Tied T>
+bool Same(const T& a, const T& b);
+template <class T>
+bool Same(const std::vector<T>& a, const std::vector<T>& b);
+template <class T, std::size_t N>
+bool Same(const std::array<T, N>& a, const std::array<T, N>& b);
+
+template <Tied T>
+bool Same(const T& a, const T& b) {
+  const auto ta = Tie(a);
+  const auto tb = Tie(b);
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return (Same(std::get<I>(ta), std::get<I>(tb)) && ...);
+  }(std::make_index_sequence<std::tuple_size_v<decltype(ta)>>{});
+}
+
+template <class T>
+bool Same(const std::vector<T>& a, const std::vector<T>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!Same(a[i], b[i])) return false;
+  return true;
+}
+
+template <class T, std::size_t N>
+bool Same(const std::array<T, N>& a, const std::array<T, N>& b) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (!Same(a[i], b[i])) return false;
+  return true;
+}
+
+// Collects the names of the members that differ.
+class DocumentDiff {
+ public:
+  template <class T>
+  void Check(const char* name, const T& a, const T& b) {
+    if (!Same(a, b)) Note(name);
+  }
+  // A table: entries and length, and the capacity its growth chose.
+  template <class T>
+  void Table(const char* name, const std::vector<T>& a, const std::vector<T>& b) {
+    if (a.size() != b.size()) {
+      Note(name, " length ", a.size(), b.size());
+    } else if (a.capacity() != b.capacity()) {
+      Note(name, " capacity ", a.capacity(), b.capacity());
+    } else {
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!Same(a[i], b[i])) {
+          Note(name, " entry ", i, i);
+          break;
+        }
+      }
+    }
+  }
+  const std::string& Text() const { return text_; }
+
+ private:
+  void Note(const char* name, const char* what = "", std::size_t a = 0, std::size_t b = 0) {
+    if (!text_.empty()) text_ += ", ";
+    text_ += name;
+    if (*what != '\0') text_ += what + std::to_string(a) + (a == b ? "" : " vs " + std::to_string(b));
+  }
+  std::string text_;
+};
+
+// "" when the documents are the same, else the members that differ.
+inline std::string DocumentDifference(TJGdata& a, TJGdata& b) {
+  using A = DocumentAccess;
+  DocumentDiff d;
+#define Q418_SAME(member) d.Check(#member, a.member, b.member)
+#define Q418_TABLE(member) d.Table(#member, a.member, b.member)
+#define Q418_STATE(member) d.Check(#member, A::member(a), A::member(b))
+  Q418_SAME(MojiCode);
+  Q418_SAME(Jikukaku);
+  Q418_SAME(ZumenFile);
+  Q418_SAME(LGrpScale);
+  Q418_SAME(ZumenXsize);
+  Q418_SAME(ZumenYsize);
+  Q418_SAME(Mojisyu);
+  Q418_SAME(RGB);
+  Q418_SAME(Zusun);
+  Q418_SAME(AreaX1);
+  Q418_SAME(AreaY1);
+  Q418_SAME(AreaX2);
+  Q418_SAME(AreaY2);
+  Q418_SAME(CurLGrp);
+  Q418_SAME(CurLay);
+  Q418_SAME(CurCol);
+  Q418_SAME(CurLtp);
+  Q418_SAME(CurWid);
+  Q418_SAME(CurMjs);
+  Q418_SAME(CurMjsW);
+  Q418_SAME(CurMjsH);
+  Q418_SAME(CurMjsD);
+  Q418_SAME(CurMjsC);
+  Q418_SAME(CurFont);
+  Q418_TABLE(IPoints);
+  Q418_SAME(IPointN);
+  Q418_SAME(WidF);
+  Q418_TABLE(LGrpStat);
+  Q418_TABLE(LGrpName);
+  Q418_TABLE(LayStat);
+  Q418_TABLE(LayName);
+  Q418_SAME(EntN);
+  Q418_TABLE(EntNo);
+  Q418_SAME(EntLineN);
+  Q418_TABLE(EntLine);
+  Q418_SAME(EntSunLine);
+  Q418_SAME(EntCircN);
+  Q418_TABLE(EntCirc);
+  Q418_SAME(EntArcN);
+  Q418_TABLE(EntArc);
+  Q418_SAME(EntTextN);
+  Q418_TABLE(EntText);
+  Q418_SAME(EntPntN);
+  Q418_TABLE(EntPnt);
+  Q418_SAME(EntMarkN);
+  Q418_TABLE(EntMark);
+  Q418_SAME(EntDimN);
+  Q418_TABLE(EntDim);
+  Q418_SAME(EntBlkN);
+  Q418_TABLE(EntBlk);
+  Q418_SAME(EntSld2N);
+  Q418_TABLE(EntSld2);
+  Q418_SAME(EntSld3N);
+  Q418_TABLE(EntSld3);
+  Q418_SAME(EntSld4N);
+  Q418_TABLE(EntSld4);
+  Q418_SAME(EntSldCN);
+  Q418_TABLE(EntSldC);
+  Q418_SAME(EntSldEN);
+  Q418_TABLE(EntSldE);
+  Q418_SAME(EntSldON);
+  Q418_TABLE(EntSldO);
+  Q418_SAME(EntSldGN);
+  Q418_TABLE(EntSldG);
+  Q418_SAME(t_MemN);
+  d.Check("t_Mem", a.t_Mem.size(), b.t_Mem.size());
+  Q418_SAME(t_PLineN);
+  Q418_TABLE(t_PLine);
+  Q418_SAME(aCol);
+  Q418_SAME(aSCol);
+  Q418_STATE(w_FlgLGrp);
+  Q418_STATE(w_FlgLay);
+  Q418_STATE(w_FlgCol);
+  Q418_STATE(w_FlgLtp);
+  Q418_STATE(w_FlgWid);
+  Q418_STATE(w_FlgMjs);
+  Q418_STATE(w_FlgMbs);
+  Q418_STATE(w_FlgFont);
+  Q418_STATE(w_FlgPCol);
+  Q418_STATE(w_FlgSCol);
+  Q418_STATE(w_IPNo);
+  Q418_STATE(w_LGrp);
+  Q418_STATE(w_Lay);
+  Q418_STATE(w_Col);
+  Q418_STATE(w_Ltp);
+  Q418_STATE(w_Wid);
+  Q418_STATE(w_Mjs);
+  Q418_STATE(w_MjsW);
+  Q418_STATE(w_MjsH);
+  Q418_STATE(w_MjsD);
+  Q418_STATE(w_MjsC);
+  Q418_STATE(w_Mbs);
+  Q418_STATE(w_Font);
+  Q418_STATE(w_Attr);
+  Q418_STATE(w_CrvNo);
+  Q418_STATE(w_CrvFl);
+  Q418_STATE(w_DimFl);
+  Q418_STATE(w_PtCol);
+  Q418_STATE(w_SlCol);
+#undef Q418_SAME
+#undef Q418_TABLE
+#undef Q418_STATE
+  return d.Text();
+}
+
+}  // namespace q418::test

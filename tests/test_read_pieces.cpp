@@ -1,0 +1,237 @@
+// Reading in pieces on several threads gives the very document that reading
+// line by line on one thread gives: every table, the working state, the
+// result and its reason, and the bytes the document writes back. Tests
+// lower the size from which files are read in pieces and the size of the
+// pieces, so that small files cut a CR LF, a UTF-16 unit, a character, a
+// polyline or a dimension at every place, and the workers race over many
+// pieces.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DazGaibu.h"
+#include "DocumentCompare.h"
+#include "InterchangeGen.h"
+#include "Platform.h"
+#include "ScratchDir.h"
+#include "DocumentAccess.h"
+
+using namespace q418;
+using q418::test::DocumentDifference;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Reading {
+  int threads;
+  std::size_t pieceBytes;
+  std::size_t chunkBytes;
+  bool splitAhead = true;  // false: as when the workers cannot split a piece
+};
+
+std::ostream& operator<<(std::ostream& os, const Reading& r) {
+  return os << r.threads << " threads, pieces of " << r.pieceBytes << ", reads of " << r.chunkBytes
+            << (r.splitAhead ? "" : ", split as applied");
+}
+
+struct Result {
+  std::unique_ptr<TJGdata> doc = std::make_unique<TJGdata>();
+  bool ok = false;
+  std::string error;
+};
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// With piecesFrom 0 every file is read in pieces when threads > 1.
+Result ReadFile(const fs::path& file, const Reading& r, std::size_t piecesFrom = 0) {
+  Result result;
+  result.doc->SetThreadCount(r.threads);
+  DocumentAccess::SetPieces(*result.doc, piecesFrom, r.pieceBytes, r.chunkBytes, r.splitAhead);
+  result.ok = result.doc->OpenTempFile(file.u16string(), &result.error);
+  return result;
+}
+
+// What the document writes back when every entity is re-emitted.
+std::string Reemitted(TJGdata& d, const fs::path& out) {
+  d.S_Init();
+  d.SendMem(u"hd");
+  d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  if (!d.SaveTempFile(out.u16string())) return "<not written>";
+  return test::ReadBytes(out);
+}
+
+class ReadInPieces : public ::testing::Test {
+ protected:
+  fs::path Write(const std::string& bytes) {
+    const fs::path p = dir_.Path("in.txt");
+    test::WriteBytes(p, bytes);
+    return p;
+  }
+
+  // Reads file on one thread, then with each reading, and expects the same
+  // document, result and reason every time; with output, the same bytes
+  // written back too (the one-thread document is read again for each
+  // comparison, as writing changes it).
+  void ExpectSameDocuments(const fs::path& file, const std::vector<Reading>& readings, bool output,
+                           std::size_t piecesFrom = 0) {
+    Result one = ReadFile(file, {1, kMiB, kMiB});
+    std::string oneOutput;
+    if (output && one.ok) {
+      Result again = ReadFile(file, {1, kMiB, kMiB});
+      oneOutput = Reemitted(*again.doc, dir_.Path("one.txt"));
+    }
+    for (const Reading& r : readings) {
+      SCOPED_TRACE(::testing::Message() << r);
+      Result many = ReadFile(file, r, piecesFrom);
+      ASSERT_EQ(many.ok, one.ok);
+      ASSERT_EQ(many.error, one.error);
+      ASSERT_EQ(DocumentDifference(*one.doc, *many.doc), "");
+      if (output && many.ok) {
+        ASSERT_EQ(Reemitted(*many.doc, dir_.Path("many.txt")), oneOutput);
+      }
+    }
+  }
+
+  test::ScratchDir dir_;
+};
+
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t c : text) {
+    const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  }
+  return out;
+}
+
+// bytes with each CR LF replaced by breaks.
+std::string WithBreaks(std::string_view bytes, std::string_view breaks) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    if (bytes[k] == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') {
+      out += breaks;
+      ++k;
+    } else {
+      out += bytes[k];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(ThreadCount, DefaultsToTheProcessorsAndIsAtLeastOne) {
+  TJGdata d;
+  EXPECT_GE(TJGdata::ProcessorCount(), 1);
+  EXPECT_EQ(d.ThreadCount(), TJGdata::ProcessorCount());
+  for (const auto& [set, got] : {std::pair{3, 3}, {1, 1}, {0, 1}, {-7, 1}}) {
+    d.SetThreadCount(set);
+    EXPECT_EQ(d.ThreadCount(), got);
+  }
+  d.SetThreadCount(5);
+  d.DataInit();  // a setting, not part of the drawing
+  EXPECT_EQ(d.ThreadCount(), 5);
+}
+
+// Generated drawings of every kind of record, in every encoding and with
+// every kind of line break; the UTF-8 one also with the default sizes, past
+// the size from which files are read in pieces.
+TEST_F(ReadInPieces, GeneratedDrawingsAreTheSameForEveryThreadCount) {
+  using bench::GenEncoding;
+  const std::string utf8 = bench::GenerateInterchange(6000, GenEncoding::Utf8WithMark, 7);
+  const std::u16string text = platform::FromUtf8(std::string_view(utf8).substr(3));
+  struct Variant {
+    const char* name;
+    std::string bytes;
+  };
+  const Variant variants[] = {
+      {"UTF-8 with the mark", utf8},
+      {"ANSI code page", bench::GenerateInterchange(6000, GenEncoding::Cp932, 8)},
+      {"UTF-16 LE", Utf16(text, false)},
+      {"UTF-16 BE", Utf16(text, true)},
+      {"LF", WithBreaks(utf8, "\n")},
+      {"lone CR", WithBreaks(utf8, "\r")},
+      {"CR CR LF", WithBreaks(utf8, "\r\r\n")},
+  };
+  const std::vector<Reading> readings = {{2, 1, kMiB},    {3, 1000, 4096},     {8, 1, 7},
+                                         {8, 4096, kMiB}, {3, 64 << 10, kMiB}, {2, kMiB, 100},
+                                         {3, 500, 4096, false}};
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    ExpectSameDocuments(Write(v.bytes), readings, true);
+  }
+  const std::string large = bench::GenerateInterchange(60000, GenEncoding::Utf8WithMark, 9);
+  ASSERT_GE(large.size(), DocumentAccess::kPiecesFrom);
+  ExpectSameDocuments(Write(large), {{2, DocumentAccess::kPieceBytes, DocumentAccess::kChunkBytes},
+                                     {8, DocumentAccess::kPieceBytes, DocumentAccess::kChunkBytes}},
+                      true, DocumentAccess::kPiecesFrom);
+}
+
+// The fuzz targets' seeds, each as the interchange file.
+TEST_F(ReadInPieces, FuzzCorporaAreTheSameForEveryThreadCount) {
+  std::vector<Reading> readings;
+  for (int threads : {2, 3, 8})
+    for (std::size_t piece : {1u, 2u, 3u, 5u, 16u, 4096u})
+      for (std::size_t chunk : {1u, 3u, 1u << 20}) readings.push_back({threads, piece, chunk});
+  int files = 0;
+  for (const char* corpus : {"read", "tool"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(Q418_FUZZ_CORPUS) / corpus)) {
+      SCOPED_TRACE(entry.path().string());
+      ExpectSameDocuments(entry.path(), readings, true);
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0);
+}
+
+// Small files cut at every byte: the line breaks, the encodings, NULs that
+// pad the end or cut the text short (the read then fails as it does on one
+// thread, with the same reason, and keeps what DataInit keeps), and the
+// state the rules carry from line to line.
+TEST_F(ReadInPieces, EveryCutGivesTheSameDocument) {
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "ch 1 2 3 4 \"a\r\n0 0 1 1\r\n\r\n0 0 2 2",
+      "pl\r0 0 1 1\r1 1 2 2\r#\r2 2 3 3\r\r",
+      "pl\n0 0 1 1\n\n1 1 2 2\r\r\n3 3 4 4\r\n\r",
+      "lc4\r\nmsg\r\n0 0 10 0\r\nlc6\r\ncs 1 2 3 4 \"10\r\nhhp7ci\r\nci 0 0 1\r\n",
+      "\xEF\xBB\xBF" "ch 1 2 3 4 \"\xE6\x97\xA5\xE6\x9C\r\nch 1 2 3 4 \"\xE6\r\xF0\x9F\x98\x80\xFF\n",
+      "cn$\x82\x6C\x82\x72\r\nch 0 0 1 1 \"\x93\x5C\x95\x5C\x81\r\nBL 1 2 \x93\x5C\r\n",
+      Utf16(u"ch 0 0 1 1 \"\u65E5\r\n0 0 1 1\r\n\r\n\U0001F600\xD800\r", false),
+      Utf16(u"ch 0 0 1 1 \"\u65E5\r\n0 0 1 1\n\r", true) + "x",
+      "ch 1 2 3 4 a\"b c\r\nBL 1 2 x=y\r\nhp5ln 1.5 2.5\r\nlgnGround   floor\r\n   \r\n1 2 3 4 \r\n",
+      "hrgb 1 2 3 4 5 6 7 8\r\nch 0 0 1 1 \"a\r\n\0\0\0"s,
+      "hrgb 1 2 3 4 5 6 7 8\r\nch 0 0 1 1 \"a\r\n\0\0 0 0 1 1\r\n"s,
+      "\0ch 0 0 1 1 \"a\r\n"s,
+      Utf16(u"hrgb 9 9 9 9 9 9 9 9\r\n0 0 1 1\r\n"s + u'\0' + u"x", false),
+      "sl 0 0 1 0 1 1 0 1\r\nsc 1 2 3 4 5 6 7 8\r\nso 1 2 3 4 5 6 7 8.5\r\npt 1 2 3 4 9\r\nhs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16",
+      "",
+      "\r\n\r\n",
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    std::vector<Reading> readings;
+    for (std::size_t piece = 1; piece <= bytes.size() + 1; ++piece) {
+      readings.push_back({2, piece, 1});
+      readings.push_back({3, piece, 2});
+      readings.push_back({8, piece, kMiB});
+      readings.push_back({2, piece, 3, false});
+    }
+    ExpectSameDocuments(Write(bytes), readings, true);
+  }
+}
+
+// A line of more fields than a line may have, and lines longer than a piece.
+TEST_F(ReadInPieces, LongLinesAreTheSame) {
+  std::string many = "hrgb";
+  for (int k = 0; k < 500; ++k) many.append(" ").append(std::to_string(k));
+  std::string bytes = many;
+  bytes.append("\r\nch 1 2 3 4 \"").append(100000, 'x').append("\r\n");
+  bytes.append(3000, ' ').append("0 0 1 1\r\n").append(many);
+  ExpectSameDocuments(Write(bytes), {{2, 1, 1}, {3, 100, 64}, {8, 4096, kMiB}}, true);
+}
