@@ -562,8 +562,6 @@ unsigned AnsiCodePage() {
 
 bool IsPathDelimiter(char16_t c) noexcept { return c == u'/'; }
 
-AtomicFileWriter::~AtomicFileWriter() { Abort(); }
-
 bool AtomicFileWriter::Open(const std::u16string& path) {
   Abort();
   target_ = path;
@@ -618,12 +616,6 @@ void AtomicFileWriter::Abort() noexcept {
   handle_ = -1;
   if (!temp_.empty()) unlink(PathToBytes(temp_).c_str());
   temp_.clear();
-}
-
-bool AtomicFileWriter::Fail(std::string reason) {
-  Abort();
-  error_ = std::move(reason);
-  return false;
 }
 
 void AdviseLargeBuffer(void* p, std::size_t n) noexcept {

@@ -355,8 +355,6 @@ bool IsPathDelimiter(char16_t c) noexcept { return c == u'\\' || c == u'/' || c 
 
 unsigned AnsiCodePage() { return GetACP(); }
 
-AtomicFileWriter::~AtomicFileWriter() { Abort(); }
-
 bool AtomicFileWriter::Open(const std::u16string& path) {
   Abort();
   target_ = path;
@@ -398,12 +396,6 @@ void AtomicFileWriter::Abort() noexcept {
   handle_ = -1;
   if (!temp_.empty()) DeleteFileW(FileName(temp_).get());
   temp_.clear();
-}
-
-bool AtomicFileWriter::Fail(std::string reason) {
-  Abort();
-  error_ = std::move(reason);
-  return false;
 }
 
 // Large pages on Windows need a privilege and memory of their own; ordinary

@@ -312,6 +312,16 @@ bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, s
   return false;
 }
 
+AtomicFileWriter::~AtomicFileWriter() { Abort(); }
+
+// The first failure ends the write: the temporary file goes at once and the
+// reason stays for Error().
+bool AtomicFileWriter::Fail(std::string reason) {
+  Abort();
+  error_ = std::move(reason);
+  return false;
+}
+
 bool AtomicFileWriter::WritePieces(const BytePieces& next) {
   while (IsOpen()) {
     std::string_view piece;
