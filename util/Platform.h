@@ -195,6 +195,9 @@ class AtomicFileWriter {
  private:
   // Ends the write: removes the temporary file and keeps reason.
   bool Fail(std::string reason);
+  // Ends any write under way and starts afresh for path; false (with the
+  // reason set) for a path no file call may see.
+  bool Begin(const std::u16string& path);
   std::intptr_t handle_ = -1;
   std::u16string target_;
   std::u16string temp_;

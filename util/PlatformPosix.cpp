@@ -563,11 +563,7 @@ unsigned AnsiCodePage() {
 bool IsPathDelimiter(char16_t c) noexcept { return c == u'/'; }
 
 bool AtomicFileWriter::Open(const std::u16string& path) {
-  Abort();
-  target_ = path;
-  written_ = 0;
-  error_.clear();
-  if (detail::IsUnusablePath(path)) return Fail("invalid file name");
+  if (!Begin(path)) return false;
   const std::string target = PathToBytes(path);
   RemoveStaleTemps(target);
   std::string temp;

@@ -356,11 +356,7 @@ bool IsPathDelimiter(char16_t c) noexcept { return c == u'\\' || c == u'/' || c 
 unsigned AnsiCodePage() { return GetACP(); }
 
 bool AtomicFileWriter::Open(const std::u16string& path) {
-  Abort();
-  target_ = path;
-  written_ = 0;
-  error_.clear();
-  if (detail::IsUnusablePath(path)) return Fail("invalid file name");
+  if (!Begin(path)) return false;
   RemoveStaleTemps(path);
   std::u16string temp;
   DWORD err = 0;

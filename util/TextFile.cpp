@@ -314,6 +314,15 @@ bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, s
 
 AtomicFileWriter::~AtomicFileWriter() { Abort(); }
 
+bool AtomicFileWriter::Begin(const std::u16string& path) {
+  Abort();
+  target_ = path;
+  written_ = 0;
+  error_.clear();
+  if (detail::IsUnusablePath(path)) return Fail("invalid file name");
+  return true;
+}
+
 // The first failure ends the write: the temporary file goes at once and the
 // reason stays for Error().
 bool AtomicFileWriter::Fail(std::string reason) {
