@@ -4,7 +4,9 @@
 // count runs past its array. The file is read again on several threads in
 // tiny pieces (the count and the sizes chosen by the input's hash, so that
 // the seeds stay plain interchange files), and that document must be the
-// one-thread document in every member, with the same result.
+// one-thread document in every member, with the same result. Both are then
+// written back, the one on its threads with the entities' bodies made by
+// workers in short runs, and must give the same bytes.
 #include <unistd.h>
 
 #include <cstddef>
@@ -73,6 +75,18 @@ const std::string& TempPath() {
   return path;
 }
 
+// The bytes the document would save when every entity is written back.
+std::string Reemitted(q418::TJGdata& d) {
+  d.S_Init();
+  d.SendMem(u"hd");
+  d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  std::string bytes;
+  const q418::platform::BytePieces next = d.t_Mem.Pieces(static_cast<std::size_t>(d.t_MemN), d.MojiCode);
+  std::string_view piece;
+  while (next(piece)) bytes.append(piece);
+  return bytes;
+}
+
 std::uint32_t Hash(const std::uint8_t* data, std::size_t size) {
   std::uint32_t h = 2166136261u;  // FNV-1a
   for (std::size_t k = 0; k < size; ++k) h = (h ^ data[k]) * 16777619u;
@@ -89,8 +103,10 @@ void CheckPiecesAgainst(q418::TJGdata& d, bool read, const std::uint8_t* data, s
   const std::size_t piece = 1 + (h >> 3) % ((h >> 31) != 0 ? 64 : 4096);
   const std::size_t chunk = (h >> 16) % 17;
   q418::DocumentAccess::SetPieces(pieces, 0, piece, chunk == 0 ? std::size_t{1} << 20 : chunk);
+  q418::DocumentAccess::SetEmitPieces(pieces, 0, 1 + static_cast<int>((h >> 11) % 9));
   Check(pieces.OpenTempFile(q418::platform::FromUtf8(TempPath())) == read);
   Check(q418::test::DocumentDifference(d, pieces).empty());
+  Check(Reemitted(d) == Reemitted(pieces));
 }
 
 }  // namespace

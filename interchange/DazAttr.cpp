@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DazGaibu.h"
+#include "EntityLines.h"
 #include "MyFunc.h"
 
 namespace q418 {
@@ -194,21 +195,14 @@ void TJGdata::S_SCol(int col) {
 
 void TJGdata::S_SColRGB(int r, int g, int b) { S_SCol(SolidColourValue(r, g, b)); }
 
-void TJGdata::S_Attr(int att) {
-  S_Attr((att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
-}
+void TJGdata::S_Attr(int att) { WriteAttrBits(t_Lines, att); }
 
 void TJGdata::S_Attr(int at1, int at2, int at3, int at4, int at5) {
   S_Attr(at1 != 0, at2 != 0, at3 != 0, at4 != 0, at5 != 0);
 }
 
 void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
-  // "z4" and "z5" exclude each other; "z5" wins.
-  if (at1) SendMem(u"z1");
-  if (at2) SendMem(u"z2");
-  if (at3) SendMem(u"z3");
-  if (at4 && !at5) SendMem(u"z4");
-  if (at5) SendMem(u"z5");
+  WriteAttrBits(t_Lines, at1, at2, at3, at4, at5);
 }
 
 }  // namespace q418

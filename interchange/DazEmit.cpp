@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DazGaibu.h"
+#include "EntityLines.h"
 #include "EntityRules.h"
 #include "MyFunc.h"
 
@@ -122,14 +123,171 @@ void TJGdata::SendSolidColour(const TDazEntAttr& att, int color, const EmitOverr
   }
 }
 
-void TJGdata::SendEntLine(int no, const EmitOverrides& o) {
-  const TDazEntLine* r = Record(EntLine, EntLineN, no);
-  if (r == nullptr) return;
+bool TJGdata::SendEntityStyle(const TDazEntNo& e, const EmitOverrides& o) {
+  switch (e.yn) {
+    case kEntLine:
+    case kEntCircle:
+    case kEntArc: {
+      const TDazEntAttr* att = nullptr;
+      if (e.yn == kEntLine) {
+        if (const TDazEntLine* r = Record(EntLine, EntLineN, e.no)) att = &r->att;
+      } else if (e.yn == kEntCircle) {
+        if (const TDazEntCircle* r = Record(EntCirc, EntCircN, e.no)) att = &r->att;
+      } else if (const TDazEntArc* r = Record(EntArc, EntArcN, e.no)) {
+        att = &r->att;
+      }
+      if (att == nullptr) return false;
+      SendLayer(*att, o);
+      SendLineStyle(*att, o);
+      return true;
+    }
+    case kEntText: {
+      const TDazEntText* r = Record(EntText, EntTextN, e.no);
+      if (r == nullptr) return false;
+      SendLayer(r->att, o);
+      SendTextStyle(*r, o);
+      return true;
+    }
+    case kEntPoint:
+    case kEntMark: {
+      const TDazEntAttr* att = nullptr;
+      if (e.yn == kEntPoint) {
+        if (const TDazEntPnt* r = Record(EntPnt, EntPntN, e.no)) att = &r->att;
+      } else if (const TDazEntMark* r = Record(EntMark, EntMarkN, e.no)) {
+        att = &r->att;
+      }
+      if (att == nullptr) return false;
+      SendLayer(*att, o);
+      SendPointStyle(*att, o);
+      return true;
+    }
+    case kEntDim: {
+      const TDazEntDim* r = Record(EntDim, EntDimN, e.no);
+      if (r == nullptr) return false;
+      SendLayer(r->att, o);
+      SendLineStyle(r->lin.att, o);
+      SendTextStyle(r->txt, o);
+      return true;
+    }
+    case kEntSolid2: return SendSolidStyle(Record(EntSld2, EntSld2N, e.no), o, true);
+    case kEntSolid3: return SendSolidStyle(Record(EntSld3, EntSld3N, e.no), o, false);
+    case kEntSolid4: return SendSolidStyle(Record(EntSld4, EntSld4N, e.no), o, false);
+    case kEntSolidC: return SendSolidStyle(Record(EntSldC, EntSldCN, e.no), o, false);
+    case kEntSolidE: return SendSolidStyle(Record(EntSldE, EntSldEN, e.no), o, true);
+    case kEntSolidO: return SendSolidStyle(Record(EntSldO, EntSldON, e.no), o, false);
+    case kEntSolidG: return SendSolidStyle(Record(EntSldG, EntSldGN, e.no), o, false);
+    default: return false;  // block inserts and unknown kinds write nothing
+  }
+}
+
+template <class Solid>
+bool TJGdata::SendSolidStyle(const Solid* r, const EmitOverrides& o, bool width) {
+  if (r == nullptr) return false;
   SendLayer(r->att, o);
-  SendLineStyle(r->att, o);
-  if (!WillWriteLine(r->x1, r->y1, r->x2, r->y2)) return;
-  S_Attr(r->att.Attr);
-  S_Line(r->x1, r->y1, r->x2, r->y2);
+  SendSolidColour(r->att, r->Color, o);
+  if (width) S_Wid(Pick(o.wid, r->att.Wid));
+  return true;
+}
+
+void TJGdata::WriteEntityBody(const TDazEntNo& e, EntityLines& out) const {
+  switch (e.yn) {
+    case kEntLine:
+      if (const TDazEntLine* r = Record(EntLine, EntLineN, e.no); r && WillWriteLine(r->x1, r->y1, r->x2, r->y2)) {
+        WriteAttrBits(out, r->att.Attr);
+        WriteLine(out, r->x1, r->y1, r->x2, r->y2);
+      }
+      break;
+    case kEntCircle:
+      if (const TDazEntCircle* r = Record(EntCirc, EntCircN, e.no); r && WillWriteCircle(r->cr)) {
+        WriteAttrBits(out, r->att.Attr);
+        WriteCircle(out, r->cx, r->cy, r->cr);
+      }
+      break;
+    case kEntArc:
+      if (const TDazEntArc* r = Record(EntArc, EntArcN, e.no); r && WillWriteArc(r->cr, r->he)) {
+        WriteAttrBits(out, r->att.Attr);
+        WriteArc(out, r->cx, r->cy, r->cr, r->sa, r->ea, r->he, r->ka);
+      }
+      break;
+    case kEntText:
+      if (const TDazEntText* r = Record(EntText, EntTextN, e.no); r && WillWriteText(r->x2, r->y2, r->st)) {
+        WriteAttrBits(out, r->att.Attr);
+        WriteText(out, r->no, r->x1, r->y1, r->x2, r->y2, r->st);
+      }
+      break;
+    case kEntPoint:
+      if (const TDazEntPnt* r = Record(EntPnt, EntPntN, e.no)) {
+        WriteAttrBits(out, r->att.Attr);
+        WriteTen(out, r->px, r->py);
+      }
+      break;
+    case kEntMark:
+      if (const TDazEntMark* r = Record(EntMark, EntMarkN, e.no)) {
+        WriteAttrBits(out, r->att.Attr);
+        WriteMark(out, r->px, r->py, r->bai, r->ang, r->cod);
+      }
+      break;
+    case kEntDim:
+      if (const TDazEntDim* r = Record(EntDim, EntDimN, e.no)) {
+        const TDazEntLine& l = r->lin;
+        const TDazEntText& t = r->txt;
+        if (!WillWriteDim(l.x1, l.y1, l.x2, l.y2, t.x2, t.y2)) break;
+        WriteAttrBits(out, r->att.Attr);
+        WriteDim(out, l.x1, l.y1, l.x2, l.y2, t.x1, t.y1, t.x2, t.y2, t.st);
+      }
+      break;
+    case kEntSolid2:
+      if (const TDazEntSld2* r = Record(EntSld2, EntSld2N, e.no); r && WillWriteSolid2(r->x1, r->y1, r->x2, r->y2)) {
+        WriteAttrBits(out, r->att.Attr);
+        WriteSolid2(out, r->x1, r->y1, r->x2, r->y2);
+      }
+      break;
+    case kEntSolid3:
+      if (const TDazEntSld3* r = Record(EntSld3, EntSld3N, e.no);
+          r && WillWriteSolid3(r->x1, r->y1, r->x2, r->y2, r->x3, r->y3)) {
+        WriteAttrBits(out, r->att.Attr);
+        WriteSolid3(out, r->x1, r->y1, r->x2, r->y2, r->x3, r->y3);
+      }
+      break;
+    case kEntSolid4:
+      if (const TDazEntSld4* r = Record(EntSld4, EntSld4N, e.no)) {
+        const double x[4] = {r->x1, r->x2, r->x3, r->x4};
+        const double y[4] = {r->y1, r->y2, r->y3, r->y4};
+        if (ShapeOfSolid4(x, y).kind == Solid4Shape::kNone) break;
+        WriteAttrBits(out, r->att.Attr);
+        WriteSolid4(out, r->x1, r->y1, r->x2, r->y2, r->x3, r->y3, r->x4, r->y4);
+      }
+      break;
+    case kEntSolidC:
+      if (const TDazEntSldC* r = Record(EntSldC, EntSldCN, e.no); r && WillWriteSolidC(r->cr, r->he, r->fl)) {
+        WriteAttrBits(out, r->att.Attr);
+        WriteSolidC(out, r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->fl);
+      }
+      break;
+    case kEntSolidE:
+      if (const TDazEntSldC* r = Record(EntSldE, EntSldEN, e.no); r && WillWriteSolidD(r->cr, r->he, r->fl)) {
+        WriteAttrBits(out, r->att.Attr);
+        WriteSolidD(out, r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->fl);
+      }
+      break;
+    case kEntSolidO:
+      if (const TDazEntSldD* r = Record(EntSldO, EntSldON, e.no); r && WillWriteSolidO(r->cr, r->he, r->ri)) {
+        WriteAttrBits(out, r->att.Attr);
+        WriteSolidO(out, r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->ri);
+      }
+      break;
+    case kEntSolidG:
+      if (const TDazEntSldD* r = Record(EntSldG, EntSldGN, e.no); r && WillWriteSolidO(r->cr, r->he, r->ri)) {
+        WriteAttrBits(out, r->att.Attr);
+        WriteSolidG(out, r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->ri);
+      }
+      break;
+    default: break;
+  }
+}
+
+void TJGdata::SendEntity(const TDazEntNo& e, const EmitOverrides& o) {
+  if (SendEntityStyle(e, o)) WriteEntityBody(e, t_Lines);
 }
 
 bool TJGdata::IsPolylineSegment(int p, int crvNo) const {
@@ -149,10 +307,7 @@ void TJGdata::SendEntPLine(int no, int p, int& open, const EmitOverrides& o) {
     S_PLineStart();
     open = r->CrvNo;
   }
-  if (WillWriteLine(r->x1, r->y1, r->x2, r->y2)) {
-    S_Attr(r->att.Attr);
-    S_Line(r->x1, r->y1, r->x2, r->y2);
-  }
+  WriteEntityBody({kEntLine, no}, t_Lines);
   // p + 1 is the next segment of the open polyline, or the block ends here.
   if (open > 0 && p < EntN - 1 && IsPolylineSegment(p + 1, open)) return;
   if (open > 0) {
@@ -161,173 +316,23 @@ void TJGdata::SendEntPLine(int no, int p, int& open, const EmitOverrides& o) {
   }
 }
 
-void TJGdata::SendEntCirc(int no, const EmitOverrides& o) {
-  const TDazEntCircle* r = Record(EntCirc, EntCircN, no);
-  if (r == nullptr) return;
-  SendLayer(r->att, o);
-  SendLineStyle(r->att, o);
-  if (!WillWriteCircle(r->cr)) return;
-  S_Attr(r->att.Attr);
-  S_Circle(r->cx, r->cy, r->cr);
-}
-
-void TJGdata::SendEntArc(int no, const EmitOverrides& o) {
-  const TDazEntArc* r = Record(EntArc, EntArcN, no);
-  if (r == nullptr) return;
-  SendLayer(r->att, o);
-  SendLineStyle(r->att, o);
-  if (!WillWriteArc(r->cr, r->he)) return;
-  S_Attr(r->att.Attr);
-  S_Arc(r->cx, r->cy, r->cr, r->sa, r->ea, r->he, r->ka);
-}
-
-void TJGdata::SendEntText(int no, const EmitOverrides& o) {
-  const TDazEntText* r = Record(EntText, EntTextN, no);
-  if (r == nullptr) return;
-  SendLayer(r->att, o);
-  SendTextStyle(*r, o);
-  if (!WillWriteText(r->x2, r->y2, r->st)) return;
-  S_Attr(r->att.Attr);
-  S_Text(r->no, r->x1, r->y1, r->x2, r->y2, r->st);
-}
-
-void TJGdata::SendEntPnt(int no, const EmitOverrides& o) {
-  const TDazEntPnt* r = Record(EntPnt, EntPntN, no);
-  if (r == nullptr) return;
-  SendLayer(r->att, o);
-  SendPointStyle(r->att, o);
-  S_Attr(r->att.Attr);
-  S_Ten(r->px, r->py);
-}
-
-void TJGdata::SendEntMark(int no, const EmitOverrides& o) {
-  const TDazEntMark* r = Record(EntMark, EntMarkN, no);
-  if (r == nullptr) return;
-  SendLayer(r->att, o);
-  SendPointStyle(r->att, o);
-  S_Attr(r->att.Attr);
-  S_Mark(r->px, r->py, r->bai, r->ang, r->cod);
-}
-
-void TJGdata::SendEntDim(int no, const EmitOverrides& o) {
-  const TDazEntDim* r = Record(EntDim, EntDimN, no);
-  if (r == nullptr) return;
-  const TDazEntLine& l = r->lin;
-  const TDazEntText& t = r->txt;
-  SendLayer(r->att, o);
-  SendLineStyle(l.att, o);
-  SendTextStyle(t, o);
-  if (!WillWriteDim(l.x1, l.y1, l.x2, l.y2, t.x2, t.y2)) return;
-  S_Attr(r->att.Attr);
-  S_Dim(l.x1, l.y1, l.x2, l.y2, t.x1, t.y1, t.x2, t.y2, t.st);
-}
-
-void TJGdata::SendEntSld2(int no, const EmitOverrides& o) {
-  const TDazEntSld2* r = Record(EntSld2, EntSld2N, no);
-  if (r == nullptr) return;
-  SendLayer(r->att, o);
-  SendSolidColour(r->att, r->Color, o);
-  S_Wid(Pick(o.wid, r->att.Wid));
-  if (!WillWriteSolid2(r->x1, r->y1, r->x2, r->y2)) return;
-  S_Attr(r->att.Attr);
-  S_Solid2(r->x1, r->y1, r->x2, r->y2);
-}
-
-void TJGdata::SendEntSld3(int no, const EmitOverrides& o) {
-  const TDazEntSld3* r = Record(EntSld3, EntSld3N, no);
-  if (r == nullptr) return;
-  SendLayer(r->att, o);
-  SendSolidColour(r->att, r->Color, o);
-  if (!WillWriteSolid3(r->x1, r->y1, r->x2, r->y2, r->x3, r->y3)) return;
-  S_Attr(r->att.Attr);
-  S_Solid3(r->x1, r->y1, r->x2, r->y2, r->x3, r->y3);
-}
-
-void TJGdata::SendEntSld4(int no, const EmitOverrides& o) {
-  const TDazEntSld4* r = Record(EntSld4, EntSld4N, no);
-  if (r == nullptr) return;
-  SendLayer(r->att, o);
-  SendSolidColour(r->att, r->Color, o);
-  const double x[4] = {r->x1, r->x2, r->x3, r->x4};
-  const double y[4] = {r->y1, r->y2, r->y3, r->y4};
-  if (ShapeOfSolid4(x, y).kind == Solid4Shape::kNone) return;
-  S_Attr(r->att.Attr);
-  S_Solid4(r->x1, r->y1, r->x2, r->y2, r->x3, r->y3, r->x4, r->y4);
-}
-
-void TJGdata::SendEntSldC(int no, const EmitOverrides& o) {
-  const TDazEntSldC* r = Record(EntSldC, EntSldCN, no);
-  if (r == nullptr) return;
-  SendLayer(r->att, o);
-  SendSolidColour(r->att, r->Color, o);
-  if (!WillWriteSolidC(r->cr, r->he, r->fl)) return;
-  S_Attr(r->att.Attr);
-  S_SolidC(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->fl);
-}
-
-void TJGdata::SendEntSldE(int no, const EmitOverrides& o) {
-  const TDazEntSldC* r = Record(EntSldE, EntSldEN, no);
-  if (r == nullptr) return;
-  SendLayer(r->att, o);
-  SendSolidColour(r->att, r->Color, o);
-  S_Wid(Pick(o.wid, r->att.Wid));
-  if (!WillWriteSolidD(r->cr, r->he, r->fl)) return;
-  S_Attr(r->att.Attr);
-  S_SolidD(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->fl);
-}
-
-void TJGdata::SendEntSldO(int no, const EmitOverrides& o) {
-  const TDazEntSldD* r = Record(EntSldO, EntSldON, no);
-  if (r == nullptr) return;
-  SendLayer(r->att, o);
-  SendSolidColour(r->att, r->Color, o);
-  if (!WillWriteSolidO(r->cr, r->he, r->ri)) return;
-  S_Attr(r->att.Attr);
-  S_SolidO(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->ri);
-}
-
-void TJGdata::SendEntSldG(int no, const EmitOverrides& o) {
-  const TDazEntSldD* r = Record(EntSldG, EntSldGN, no);
-  if (r == nullptr) return;
-  SendLayer(r->att, o);
-  SendSolidColour(r->att, r->Color, o);
-  if (!WillWriteSolidO(r->cr, r->he, r->ri)) return;
-  S_Attr(r->att.Attr);
-  S_SolidG(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->ri);
-}
-
-void TJGdata::SendEntity(const TDazEntNo& e, const EmitOverrides& o) {
-  switch (e.yn) {
-    case kEntLine: SendEntLine(e.no, o); break;
-    case kEntCircle: SendEntCirc(e.no, o); break;
-    case kEntArc: SendEntArc(e.no, o); break;
-    case kEntText: SendEntText(e.no, o); break;
-    case kEntPoint: SendEntPnt(e.no, o); break;
-    case kEntMark: SendEntMark(e.no, o); break;
-    case kEntDim: SendEntDim(e.no, o); break;
-    case kEntSolid2: SendEntSld2(e.no, o); break;
-    case kEntSolid3: SendEntSld3(e.no, o); break;
-    case kEntSolid4: SendEntSld4(e.no, o); break;
-    case kEntSolidC: SendEntSldC(e.no, o); break;
-    case kEntSolidE: SendEntSldE(e.no, o); break;
-    case kEntSolidO: SendEntSldO(e.no, o); break;
-    case kEntSolidG: SendEntSldG(e.no, o); break;
-    default: break;  // block inserts and unknown kinds write nothing
+bool TJGdata::EmitInOrder(int from, int to, const EmitOverrides& o) {
+  for (int i = from; i < to; ++i) {
+    // Holding Escape down throws the output away: the host then gets "hq".
+    if (i % 100 == 0 && EscapePressed()) return true;
+    SendEntity(EntNo[static_cast<std::size_t>(i)], o);
   }
+  return false;
 }
 
 void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
   const EmitOverrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
   const int n = std::min(EntN, static_cast<int>(EntNo.size()));
-  for (int i = 0; i < n; ++i) {
-    // Holding Escape down throws the output away: the host then gets "hq".
-    if (i % 100 == 0 && EscapePressed()) {
-      StopDazGaibu();
-      break;
-    }
-    SendEntity(EntNo[static_cast<std::size_t>(i)], o);
-  }
+  // A large drawing has its entities' bodies made ahead on workers; the
+  // lines are the same either way.
+  const bool aborted = ThreadN > 1 && n >= t_EmitFrom ? EmitInPieces(n, o) : EmitInOrder(0, n, o);
+  if (aborted) StopDazGaibu();
   S_LGrp(CurLGrp);
   S_Lay(CurLay);
 }

@@ -1,5 +1,7 @@
-// Entity commands: the geometry of one entity as its line or lines. A
-// degenerate entity is dropped here by the tests of EntityRules.h.
+// Entity commands: the geometry of one entity as its line or lines, made by
+// the Write functions of EntityLines.h, which the document's commands send
+// to its queue. A degenerate entity is dropped here by the tests of
+// EntityRules.h.
 #include <cmath>
 #include <algorithm>
 #include <initializer_list>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "DazGaibu.h"
+#include "EntityLines.h"
 #include "EntityRules.h"
 #include "MyFunc.h"
 
@@ -51,10 +54,179 @@ std::u16string detail::MeasuredLength(double x1, double y1, double x2, double y2
   return FloatToText(static_cast<double>(rounded));
 }
 
-void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
+void WriteAttrBits(EntityLines& out, bool at1, bool at2, bool at3, bool at4, bool at5) {
+  // "z4" and "z5" exclude each other; "z5" wins.
+  if (at1) out.Put(u"z1");
+  if (at2) out.Put(u"z2");
+  if (at3) out.Put(u"z3");
+  if (at4 && !at5) out.Put(u"z4");
+  if (at5) out.Put(u"z5");
+}
+
+void WriteAttrBits(EntityLines& out, int att) {
+  WriteAttrBits(out, (att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
+}
+
+void WriteLine(EntityLines& out, double x1, double y1, double x2, double y2) {
   if (!WillWriteLine(x1, y1, x2, y2)) return;
-  AppendValues(BeginLine(u""), {x1, y1, x2, y2});
-  SendLine();
+  AppendValues(out.Begin(u""), {x1, y1, x2, y2});
+  out.Send();
+}
+
+void WriteTen(EntityLines& out, double x, double y) {
+  AppendValues(out.Begin(u"pt "), {x, y});
+  out.Send();
+}
+
+void WriteMark(EntityLines& out, double x, double y, double bai, double ang, int cod) {
+  if (cod < -7 || cod > 11) cod = -3;
+  if (NearZero(bai)) bai = 1.0;
+  std::u16string& s = out.Begin(u"pt ");
+  AppendValues(s, {x, y, bai, ang});
+  AppendIntValue(s, cod);
+  out.Send();
+}
+
+void WriteCircle(EntityLines& out, double x, double y, double r) {
+  if (!WillWriteCircle(r)) return;
+  AppendValues(out.Begin(u"ci "), {x, y, r});
+  out.Send();
+}
+
+void WriteArc(EntityLines& out, double x, double y, double r, double sa, double ea, double h, double ka) {
+  if (!WillWriteArc(r, h)) return;
+  AppendValues(out.Begin(u"ci "), {x, y, r, sa, ea, h, ka});
+  out.Send();
+}
+
+void WriteText(EntityLines& out, int no, double x1, double y1, double x2, double y2, const std::u16string& m) {
+  if (!WillWriteText(x2, y2, m)) return;
+  std::u16string& s = out.Begin(TextCode(no));
+  AppendValues(s, {x1, y1, x2, y2});
+  AppendText(s, m);
+  out.Send();
+}
+
+void WriteDim(EntityLines& out, double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+                    double tx2, double ty2, const std::u16string& m) {
+  if (!WillWriteDim(lx1, ly1, lx2, ly2, tx2, ty2)) return;
+  out.Put(u"msg");
+  AppendValues(out.Begin(u""), {lx1, ly1, lx2, ly2});
+  out.Send();
+  std::u16string& s = out.Begin(u"cs ");
+  AppendValues(s, {tx1, ty1, tx2, ty2});
+  if (HasVisibleChar(m))
+    AppendText(s, m);
+  else
+    AppendText(s, MeasuredLength(lx1, ly1, lx2, ly2));
+  out.Send();
+}
+
+void WriteSolid2(EntityLines& out, double x1, double y1, double x2, double y2) {
+  if (!WillWriteSolid2(x1, y1, x2, y2)) return;
+  AppendValues(out.Begin(u"sl "), {x1, y1, x2, y2});
+  out.Send();
+}
+
+void WriteSolid3(EntityLines& out, double x1, double y1, double x2, double y2, double x3, double y3) {
+  if (!WillWriteSolid3(x1, y1, x2, y2, x3, y3)) return;
+  AppendValues(out.Begin(u"sl "), {x1, y1, x2, y2, x3, y3});
+  out.Send();
+}
+
+void WriteSolid4(EntityLines& out, double x1, double y1, double x2, double y2, double x3, double y3,
+                       double x4, double y4) {
+  const double x[4] = {x1, x2, x3, x4};
+  const double y[4] = {y1, y2, y3, y4};
+  const Solid4Shape shape = ShapeOfSolid4(x, y);
+  if (shape.kind == Solid4Shape::kTriangle) {
+    WriteSolid3(out, x[shape.a], y[shape.a], x[shape.b], y[shape.b], x[shape.c], y[shape.c]);
+  } else if (shape.kind == Solid4Shape::kFour) {
+    AppendValues(out.Begin(u"sl "), {x1, y1, x2, y2, x3, y3, x4, y4});
+    out.Send();
+  }
+}
+
+void WriteSolidC(EntityLines& out, double x, double y, double r, double h, double ka, double sa, double da,
+                       int cod) {
+  if (!WillWriteSolidC(r, h, cod)) return;
+  std::u16string& s = out.Begin(u"sc ");
+  AppendValues(s, {x, y, r, h, ka, sa, da});
+  AppendIntValue(s, cod);
+  out.Send();
+}
+
+void WriteSolidD(EntityLines& out, double x, double y, double r, double h, double ka, double sa, double da,
+                       int cod) {
+  if (!WillWriteSolidD(r, h, cod)) return;
+  std::u16string& s = out.Begin(u"se ");
+  AppendValues(s, {x, y, r, h, ka, sa, da});
+  AppendIntValue(s, cod);
+  out.Send();
+}
+
+void WriteSolidO(EntityLines& out, double x, double y, double r, double h, double ka, double sa, double da,
+                       double ri) {
+  if (!WillWriteSolidO(r, h, ri)) return;
+  AppendValues(out.Begin(u"so "), {x, y, r, h, ka, sa, da, ri});
+  out.Send();
+}
+
+void WriteSolidG(EntityLines& out, double x, double y, double r, double h, double ka, double sa, double da,
+                       double ri) {
+  if (!WillWriteSolidO(r, h, ri)) return;
+  AppendValues(out.Begin(u"sg "), {x, y, r, h, ka, sa, da, ri});
+  out.Send();
+}
+
+void TJGdata::QueuedLines::Put(std::u16string_view line) { doc_.SendMemView(line); }
+
+void TJGdata::S_Line(double x1, double y1, double x2, double y2) { WriteLine(t_Lines, x1, y1, x2, y2); }
+
+void TJGdata::S_Ten(double x, double y) { WriteTen(t_Lines, x, y); }
+
+void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) { WriteMark(t_Lines, x, y, bai, ang, cod); }
+
+void TJGdata::S_Circle(double x, double y, double r) { WriteCircle(t_Lines, x, y, r); }
+
+void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
+  WriteArc(t_Lines, x, y, r, sa, ea, h, ka);
+}
+
+void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, const std::u16string& m) {
+  WriteText(t_Lines, no, x1, y1, x2, y2, m);
+}
+
+void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+                    double ty2, const std::u16string& m) {
+  WriteDim(t_Lines, lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m);
+}
+
+void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) { WriteSolid2(t_Lines, x1, y1, x2, y2); }
+
+void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
+  WriteSolid3(t_Lines, x1, y1, x2, y2, x3, y3);
+}
+
+void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4) {
+  WriteSolid4(t_Lines, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int cod) {
+  WriteSolidC(t_Lines, x, y, r, h, ka, sa, da, cod);
+}
+
+void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int cod) {
+  WriteSolidD(t_Lines, x, y, r, h, ka, sa, da, cod);
+}
+
+void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
+  WriteSolidO(t_Lines, x, y, r, h, ka, sa, da, ri);
+}
+
+void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
+  WriteSolidG(t_Lines, x, y, r, h, ka, sa, da, ri);
 }
 
 void TJGdata::S_PLineStart() { SendMem(u"pl"); }
@@ -87,112 +259,6 @@ void TJGdata::S_PLine() {
     S_Line(p.x1, p.y1, p.x2, p.y2);
   }
   S_PLineEnd();
-}
-
-void TJGdata::S_Ten(double x, double y) {
-  AppendValues(BeginLine(u"pt "), {x, y});
-  SendLine();
-}
-
-void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
-  if (cod < -7 || cod > 11) cod = -3;
-  if (NearZero(bai)) bai = 1.0;
-  std::u16string& s = BeginLine(u"pt ");
-  AppendValues(s, {x, y, bai, ang});
-  AppendIntValue(s, cod);
-  SendLine();
-}
-
-void TJGdata::S_Circle(double x, double y, double r) {
-  if (!WillWriteCircle(r)) return;
-  AppendValues(BeginLine(u"ci "), {x, y, r});
-  SendLine();
-}
-
-void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
-  if (!WillWriteArc(r, h)) return;
-  AppendValues(BeginLine(u"ci "), {x, y, r, sa, ea, h, ka});
-  SendLine();
-}
-
-void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, const std::u16string& m) {
-  if (!WillWriteText(x2, y2, m)) return;
-  std::u16string& s = BeginLine(TextCode(no));
-  AppendValues(s, {x1, y1, x2, y2});
-  AppendText(s, m);
-  SendLine();
-}
-
-void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
-                    double tx2, double ty2, const std::u16string& m) {
-  if (!WillWriteDim(lx1, ly1, lx2, ly2, tx2, ty2)) return;
-  SendMem(u"msg");
-  AppendValues(BeginLine(u""), {lx1, ly1, lx2, ly2});
-  SendLine();
-  std::u16string& s = BeginLine(u"cs ");
-  AppendValues(s, {tx1, ty1, tx2, ty2});
-  if (HasVisibleChar(m))
-    AppendText(s, m);
-  else
-    AppendText(s, MeasuredLength(lx1, ly1, lx2, ly2));
-  SendLine();
-}
-
-void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
-  if (!WillWriteSolid2(x1, y1, x2, y2)) return;
-  AppendValues(BeginLine(u"sl "), {x1, y1, x2, y2});
-  SendLine();
-}
-
-void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
-  if (!WillWriteSolid3(x1, y1, x2, y2, x3, y3)) return;
-  AppendValues(BeginLine(u"sl "), {x1, y1, x2, y2, x3, y3});
-  SendLine();
-}
-
-void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
-                       double x4, double y4) {
-  const double x[4] = {x1, x2, x3, x4};
-  const double y[4] = {y1, y2, y3, y4};
-  const Solid4Shape shape = ShapeOfSolid4(x, y);
-  if (shape.kind == Solid4Shape::kTriangle) {
-    S_Solid3(x[shape.a], y[shape.a], x[shape.b], y[shape.b], x[shape.c], y[shape.c]);
-  } else if (shape.kind == Solid4Shape::kFour) {
-    AppendValues(BeginLine(u"sl "), {x1, y1, x2, y2, x3, y3, x4, y4});
-    SendLine();
-  }
-}
-
-void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
-                       int cod) {
-  if (!WillWriteSolidC(r, h, cod)) return;
-  std::u16string& s = BeginLine(u"sc ");
-  AppendValues(s, {x, y, r, h, ka, sa, da});
-  AppendIntValue(s, cod);
-  SendLine();
-}
-
-void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
-                       int cod) {
-  if (!WillWriteSolidD(r, h, cod)) return;
-  std::u16string& s = BeginLine(u"se ");
-  AppendValues(s, {x, y, r, h, ka, sa, da});
-  AppendIntValue(s, cod);
-  SendLine();
-}
-
-void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
-                       double ri) {
-  if (!WillWriteSolidO(r, h, ri)) return;
-  AppendValues(BeginLine(u"so "), {x, y, r, h, ka, sa, da, ri});
-  SendLine();
-}
-
-void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
-                       double ri) {
-  if (!WillWriteSolidO(r, h, ri)) return;
-  AppendValues(BeginLine(u"sg "), {x, y, r, h, ka, sa, da, ri});
-  SendLine();
 }
 
 }  // namespace q418

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CountedTable.h"
+#include "EntityLines.h"
 #include "LineBuffer.h"
 
 namespace q418 {
@@ -461,34 +462,58 @@ class TJGdata {
   void DropQueuedLines();
   bool SaveStreamed(const std::u16string& fn, std::string* error);
 
-  // Writing: the line being built (reused, so a line costs no allocation),
-  // and the emitters of the re-emission, one per entity kind.
+  // Writing: the line being built (reused, so a line costs no allocation).
   std::u16string t_Line;
   std::u16string& BeginLine(std::u16string_view code);
   void SendLine();
+  // The queue as a destination of the entity commands' lines.
+  class QueuedLines final : public EntityLines {
+   public:
+    explicit QueuedLines(TJGdata& doc) : doc_(doc) {}
+    void Put(std::u16string_view line) override;
+
+   private:
+    TJGdata& doc_;
+  };
+  QueuedLines t_Lines{*this};
+  // Queues line s as SendMem does; NextMemLine counts it and returns its
+  // index in t_Mem.
+  void SendMemView(std::u16string_view s);
+  std::size_t NextMemLine();
+  // Queues held line `line` of from as it stands, bytes and all.
+  void SendMemCopy(const LineBuffer& from, std::size_t line);
+
+  // Re-emission. An entity goes out as its style, the attribute commands it
+  // needs through their change suppression (the one part that depends on
+  // the working state), and then its body (EntityLines.h: its attribute
+  // bits and geometry, which depend on its record alone).
   struct EmitOverrides;  // the eight overrides of S_EntAll, by name (DazEmit.cpp)
   void SendLayer(const TDazEntAttr& att, const EmitOverrides& o);
   void SendLineStyle(const TDazEntAttr& att, const EmitOverrides& o);
   void SendPointStyle(const TDazEntAttr& att, const EmitOverrides& o);
   void SendTextStyle(const TDazEntText& t, const EmitOverrides& o);
   void SendSolidColour(const TDazEntAttr& att, int color, const EmitOverrides& o);
+  // Sends e's style; false, sending nothing, when its index entry names no
+  // record (nothing at all is written for it then).
+  bool SendEntityStyle(const TDazEntNo& e, const EmitOverrides& o);
+  // Writes e's body to out, nothing when it names no record. Reads the
+  // tables and nothing else, so worker threads may call it.
+  void WriteEntityBody(const TDazEntNo& e, EntityLines& out) const;
+  template <class Solid>
+  bool SendSolidStyle(const Solid* r, const EmitOverrides& o, bool width);
   void SendEntity(const TDazEntNo& e, const EmitOverrides& o);
-  void SendEntLine(int no, const EmitOverrides& o);
   void SendEntPLine(int no, int p, int& open, const EmitOverrides& o);
-  void SendEntCirc(int no, const EmitOverrides& o);
-  void SendEntArc(int no, const EmitOverrides& o);
-  void SendEntText(int no, const EmitOverrides& o);
-  void SendEntPnt(int no, const EmitOverrides& o);
-  void SendEntMark(int no, const EmitOverrides& o);
-  void SendEntDim(int no, const EmitOverrides& o);
-  void SendEntSld2(int no, const EmitOverrides& o);
-  void SendEntSld3(int no, const EmitOverrides& o);
-  void SendEntSld4(int no, const EmitOverrides& o);
-  void SendEntSldC(int no, const EmitOverrides& o);
-  void SendEntSldE(int no, const EmitOverrides& o);
-  void SendEntSldO(int no, const EmitOverrides& o);
-  void SendEntSldG(int no, const EmitOverrides& o);
   bool IsPolylineSegment(int p, int crvNo) const;
+  // S_EntAll's pass over entities 0 to n - 1 with their bodies made on
+  // worker threads (DazEmitPieces.cpp); true when Escape stopped it.
+  bool EmitInPieces(int n, const EmitOverrides& o);
+  // The same pass over entities from to to - 1 on this thread.
+  bool EmitInOrder(int from, int to, const EmitOverrides& o);
+  // From t_EmitFrom entities on, with more than one thread, S_EntAll has the
+  // bodies made by workers, t_EmitEntities at a time; tests make both tiny.
+  static constexpr int kEmitFrom = 20000;
+  static constexpr int kEmitEntities = 4096;
+  int t_EmitFrom = kEmitFrom, t_EmitEntities = kEmitEntities;
 
  public:
   bool MojiCode = false;

@@ -10,8 +10,6 @@
 // Only a few pieces are in flight at a time, so the memory this takes does
 // not grow with the file.
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,12 +59,11 @@ struct Slot {
   std::string bytes;
   std::uint64_t offset = 0;
   ParsedPiece parsed;
-  bool ready = false;  // under Pipeline::mutex: parsed is done with
+  bool ready = false;  // under Pipeline::done: parsed is done with
 };
 
 struct Pipeline {
-  std::mutex mutex;
-  std::condition_variable readied;
+  DoneFlags done;
   platform::TextEncoding encoding;
   bool splitAhead;
 };
@@ -79,27 +76,7 @@ void Split(Slot& slot, Pipeline& pipe) {
     // Out of memory: slot.parsed.split stays false, and the piece is split
     // as it is applied.
   }
-  {
-    const std::lock_guard<std::mutex> lock(pipe.mutex);
-    slot.ready = true;
-  }
-  pipe.readied.notify_one();
-}
-
-// Waits until slot is split. Meanwhile, while pieces queue up for the
-// workers, splits the next one on this thread: with few threads the
-// splitting is what takes longest, with many the rules are, and then the
-// workers keep ahead of this thread with no queue.
-void AwaitSplit(Slot& slot, Pipeline& pipe, WorkerPool& pool) {
-  for (;;) {
-    std::unique_lock<std::mutex> lock(pipe.mutex);
-    if (slot.ready) return;
-    lock.unlock();
-    if (pool.RunQueued(2)) continue;
-    lock.lock();
-    pipe.readied.wait(lock, [&slot] { return slot.ready; });
-    return;
-  }
+  pipe.done.Set(slot.ready);
 }
 
 // Room for a piece of pieceBytes as the host writes them (lines of 40
@@ -144,13 +121,17 @@ void TJGdata::ReadInPieces(platform::TextLineReader& reader) {
       Slot& slot = slots[read % slots.size()];
       more = reader.NextPiece(slot.bytes, slot.offset, sizes.pieceBytes);
       if (!more) break;
-      slot.ready = false;  // no worker has this slot now
+      pipe.done.Clear(slot.ready);  // no worker has this slot now
       pool.Run([&slot, &pipe] { Split(slot, pipe); });
       ++read;
     }
     if (applied == read) break;
     Slot& slot = slots[applied % slots.size()];
-    AwaitSplit(slot, pipe, pool);
+    // While pieces queue up for the workers, this thread splits the next
+    // one itself: with few threads the splitting is what takes longest,
+    // with many the rules are, and then the workers keep ahead of this
+    // thread with no queue.
+    pipe.done.Await(slot.ready, pool, 2);
     ApplyPiece(slot.parsed, slot.bytes, slot.offset, pipe.encoding);
     ++applied;
   }

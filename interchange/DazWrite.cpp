@@ -16,17 +16,23 @@ void TJGdata::ReserveOutput() {
   if (r_ReadBytes > 0) t_Mem.Reserve(r_ReadBytes + r_ReadBytes / 16, r_ReadBytes / 16);
 }
 
-void TJGdata::SendMem(const std::u16string& s) {
+std::size_t TJGdata::NextMemLine() {
   if (t_Mem.Lines() == 0 && !t_Mem.Streaming()) ReserveOutput();
   if (t_MemN < 0) t_MemN = 0;
   ++t_MemN;
   const auto n = static_cast<std::size_t>(t_MemN);
   // The array grows in steps of 1000 entries, at the lines 1, 1001, 2001, ...
   if (t_MemN % 1000 == 1 || n > t_Mem.size()) t_Mem.resize((n + 999) / 1000 * 1000);
-  t_Mem.Store(n - 1, s);
+  return n - 1;
 }
 
-void TJGdata::SendMem(std::u16string&& s) { SendMem(static_cast<const std::u16string&>(s)); }
+void TJGdata::SendMemView(std::u16string_view s) { t_Mem.Store(NextMemLine(), s); }
+
+void TJGdata::SendMem(const std::u16string& s) { SendMemView(s); }
+
+void TJGdata::SendMem(std::u16string&& s) { SendMemView(s); }
+
+void TJGdata::SendMemCopy(const LineBuffer& from, std::size_t line) { t_Mem.StoreCopy(NextMemLine(), from, line); }
 
 std::u16string& TJGdata::BeginLine(std::u16string_view code) {
   t_Line.assign(code);

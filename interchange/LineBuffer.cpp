@@ -172,18 +172,50 @@ void LineBuffer::Reserve(std::size_t bytes, std::size_t lines) noexcept {
   }
 }
 
-void LineBuffer::Store(std::size_t i, std::u16string_view line) {
+bool LineBuffer::Place(std::size_t i) {
   if (i < handedOn_) {
     // That line is in the file already: what the buffer holds can no
     // longer become the file the lines describe.
     lost_ = true;
     Truncate(handedOn_);
-    return;
+    return false;
   }
   if (i < Lines()) Truncate(i);
   while (Lines() < i) AppendLine({});
+  return true;
+}
+
+void LineBuffer::Store(std::size_t i, std::u16string_view line) {
+  if (!Place(i)) return;
   AppendLine(line);
   if (length_ < Lines()) length_ = Lines();
+}
+
+void LineBuffer::StoreCopy(std::size_t i, const LineBuffer& from, std::size_t line) {
+  if (!Place(i)) return;
+  const std::size_t begin = from.starts_[line], end = from.EndOf(line);
+  Grow(end - begin + kMarkSize);
+  if (used_ == 0) {
+    std::memcpy(data_, kMark, kMarkSize);
+    used_ = kMarkSize;
+  }
+  starts_.push_back(used_);
+  std::memcpy(data_ + used_, from.data_ + begin, end - begin);
+  used_ += end - begin;
+  // What from knows of all its lines: a flag set needlessly only makes the
+  // save convert lines that would have gone as they are, to the same bytes.
+  if (!from.ascii_) ascii_ = false;
+  if (from.loneSurrogate_) loneSurrogate_ = true;
+  Appended();
+  if (length_ < Lines()) length_ = Lines();
+}
+
+void LineBuffer::Rewind() noexcept {
+  starts_.Truncate(0);
+  used_ = used_ > 0 ? kMarkSize : 0;
+  length_ = 0;
+  ascii_ = true;
+  loneSurrogate_ = false;
 }
 
 void LineBuffer::AppendLine(std::u16string_view line) {
@@ -235,6 +267,10 @@ void LineBuffer::AppendLine(std::u16string_view line) {
   *out++ = '\r';
   *out++ = '\n';
   used_ = static_cast<std::size_t>(out - data_);
+  Appended();
+}
+
+void LineBuffer::Appended() {
   if (sink_ && used_ - kMarkSize >= pieceBytes_) HandOn();
 }
 

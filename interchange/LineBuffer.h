@@ -109,6 +109,13 @@ class LineBuffer {
   // drops the lines from there on, as overwriting entry i of an array whose
   // later entries are empty would.
   void Store(std::size_t i, std::u16string_view line);
+  // Stores line i as Store does, with the bytes that held line `line` of
+  // from has (from must not be streaming): a line made in another buffer,
+  // on another thread, costs its copy and no second encoding.
+  void StoreCopy(std::size_t i, const LineBuffer& from, std::size_t line);
+  // Drops every line but keeps the room, for a buffer filled again and
+  // again; ends nothing else (no streaming is expected).
+  void Rewind() noexcept;
 
   // Number of lines stored (entries 0 to Lines() - 1 may be non-empty),
   // those handed on while streaming included.
@@ -153,7 +160,10 @@ class LineBuffer {
   void Grow(std::size_t extra);
   bool Reallocate(std::size_t capacity) noexcept;
   void Truncate(std::size_t lines) noexcept;
+  // Makes line i the next to append (see Store); false when it was handed on.
+  bool Place(std::size_t i);
   void AppendLine(std::u16string_view line);
+  void Appended();
   void HandOn();
   // The held lines from held to at most end - 1 whose bytes stay below a
   // conversion chunk (at least one line); returns the first held line after them.

@@ -61,4 +61,29 @@ void WorkerPool::Work() {
   }
 }
 
+void DoneFlags::Set(bool& done) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    done = true;
+  }
+  set_.notify_one();
+}
+
+void DoneFlags::Clear(bool& done) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  done = false;
+}
+
+void DoneFlags::Await(const bool& done, WorkerPool& pool, std::size_t queued) {
+  for (;;) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (done) return;
+    lock.unlock();
+    if (pool.RunQueued(queued)) continue;
+    lock.lock();
+    set_.wait(lock, [&done] { return done; });
+    return;
+  }
+}
+
 }  // namespace q418

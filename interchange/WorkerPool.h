@@ -39,4 +39,21 @@ class WorkerPool {
   std::vector<std::thread> threads_;
 };
 
+// The "done" flags of the jobs of one pass (a flag for each piece of work
+// they hand back) and the wait for one of them.
+class DoneFlags {
+ public:
+  // Sets done, under the lock, and wakes the waiter.
+  void Set(bool& done);
+  // Clears done; only while no job has the work it stands for.
+  void Clear(bool& done);
+  // Waits until done is set. Meanwhile, while at least `queued` jobs wait for
+  // a worker, runs them on this thread rather than idle.
+  void Await(const bool& done, WorkerPool& pool, std::size_t queued);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable set_;
+};
+
 }  // namespace q418

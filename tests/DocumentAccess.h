@@ -66,6 +66,13 @@ struct DocumentAccess {
     d.r_ChunkBytes = chunkBytes;
     d.r_SplitAhead = splitAhead;
   }
+  // Drawings of emitFrom entities or more are re-emitted (with more than
+  // one thread) with the bodies of runs of perRun entities made by workers.
+  static constexpr int kEmitFrom = TJGdata::kEmitFrom;
+  static void SetEmitPieces(TJGdata& d, int emitFrom, int perRun) {
+    d.t_EmitFrom = emitFrom;
+    d.t_EmitEntities = perRun;
+  }
 };
 
 #undef Q418_ACCESS

@@ -1,12 +1,14 @@
 // Reading in pieces on several threads gives the very document that reading
 // line by line on one thread gives: every table, the working state, the
-// result and its reason, and the bytes the document writes back. Tests
+// result and its reason; and writing it back on those threads gives the
+// bytes that one thread writes. Tests
 // lower the size from which files are read in pieces and the size of the
 // pieces, so that small files cut a CR LF, a UTF-16 unit, a character, a
 // polyline or a dimension at every place, and the workers race over many
 // pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,11 +47,15 @@ struct Result {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-// With piecesFrom 0 every file is read in pieces when threads > 1.
+// With piecesFrom 0 every file is read in pieces when threads > 1, and
+// written back with the entities' bodies made by workers in runs as long
+// as the pieces (at most 3000 entities); otherwise with the default sizes.
 Result ReadFile(const fs::path& file, const Reading& r, std::size_t piecesFrom = 0) {
   Result result;
   result.doc->SetThreadCount(r.threads);
   DocumentAccess::SetPieces(*result.doc, piecesFrom, r.pieceBytes, r.chunkBytes, r.splitAhead);
+  if (piecesFrom == 0)
+    DocumentAccess::SetEmitPieces(*result.doc, 0, static_cast<int>(std::min<std::size_t>(r.pieceBytes, 3000)));
   result.ok = result.doc->OpenTempFile(file.u16string(), &result.error);
   return result;
 }

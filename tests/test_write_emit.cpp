@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DazGaibu.h"
+#include "DocumentAccess.h"
 #include "Platform.h"
 #include "WriteTestUtil.h"
 
@@ -238,23 +239,32 @@ TEST_F(EscapeKey, HeldFromTheStartDropsEverything) {
   EXPECT_EQ(g_escapeCalls, 1);
 }
 
+// The same questions at the same entities, and the same result, whether
+// the entities' bodies are made on this thread or ahead by workers.
 TEST_F(EscapeKey, AskedEveryHundredEntities) {
-  TJGdata d;
-  for (int i = 0; i < 250; ++i) d.A_Ten(i, 0);
-  d.S_Init();
-  Hold(1000);
-  EmitAll(d);
-  EXPECT_EQ(g_escapeCalls, 3);  // at 0, 100 and 200
-  EXPECT_EQ(d.t_MemN, 3 + 250);  // lg0, ly0, pn1, then the points
+  for (const auto& [threads, perRun] : {std::pair{1, 4096}, {3, 7}, {8, 100}, {2, 250}}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads, runs of " << perRun);
+    const auto emitPoints = [threads = threads, perRun = perRun](TJGdata& d) {
+      d.SetThreadCount(threads);
+      DocumentAccess::SetEmitPieces(d, 0, perRun);
+      for (int i = 0; i < 250; ++i) d.A_Ten(i, 0);
+      d.S_Init();
+      EmitAll(d);
+    };
+    TJGdata d;
+    Hold(1000);
+    emitPoints(d);
+    EXPECT_EQ(g_escapeCalls, 3);  // at 0, 100 and 200
+    EXPECT_EQ(d.t_MemN, 3 + 250);  // lg0, ly0, pn1, then the points
 
-  // Down at the third question: the first 200 entities were queued, then
-  // dropped; the working attributes stay as sent, so the layers are silent.
-  TJGdata e;
-  for (int i = 0; i < 250; ++i) e.A_Ten(i, 0);
-  e.S_Init();
-  Hold(3);
-  EmitAll(e);
-  EXPECT_EQ(e.t_MemN, 0);
+    // Down at the third question: the first 200 entities were queued, then
+    // dropped; the working attributes stay as sent, so the layers are silent.
+    TJGdata e;
+    Hold(3);
+    emitPoints(e);
+    EXPECT_EQ(g_escapeCalls, 3);
+    EXPECT_EQ(e.t_MemN, 0);
+  }
 }
 
 TEST_F(EscapeKey, PolylinePassAsksOncePerNumber) {
