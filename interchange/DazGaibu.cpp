@@ -138,7 +138,7 @@ void TJGdata::CopyEntAttr(TDazEntAttr& a1, const TDazEntAttr& a2) { a1 = a2; }
 
 void TJGdata::AddEntNo(int yn, int no) {
   if (r_Total != 0) r_ReadBytes = r_Total;
-  TDazEntNo& e = AppendCounted(EntNo, EntN, r_Done, r_Total);
+  TDazEntNo& e = AppendCounted(EntNo, EntN, r_Done, r_Total, r_Warmer);
   e.yn = yn;
   e.no = no;
 }

@@ -374,6 +374,8 @@ class TJGdata {
   // False: the workers leave every piece to be split as it is applied, as
   // they do when splitting fails (for tests of that way).
   bool r_SplitAhead = true;
+  // While a file is read in pieces: prepares the pages of the large tables.
+  PageWarmer* r_Warmer = nullptr;
 
   void ResetWorkingAttributes();
   void AddEntNo(int yn, int no);
@@ -385,7 +387,7 @@ class TJGdata {
   template <class T>
   T& NewEntity(EntKind kind, std::vector<T>& table, int& count) {
     AddEntNo(kind, count);
-    T& e = detail::AppendCounted(table, count, r_Done, r_Total);
+    T& e = detail::AppendCounted(table, count, r_Done, r_Total, r_Warmer);
     GetCurAttr(e.att);
     return e;
   }

@@ -16,6 +16,7 @@
 
 #include "DazGaibu.h"
 #include "FieldSplitter.h"
+#include "PageWarmer.h"
 #include "ParsedPiece.h"
 #include "Platform.h"
 #include "RecordRules.h"
@@ -111,6 +112,13 @@ void TJGdata::ReadInPieces(platform::TextLineReader& reader) {
   Pipeline pipe;
   pipe.encoding = reader.Encoding();
   pipe.splitAhead = r_SplitAhead;
+  // The tables' pages prepared ahead of their filling, for this read only.
+  PageWarmer warmer;
+  struct Warming {
+    TJGdata& doc;
+    ~Warming() { doc.r_Warmer = nullptr; }
+  } warming{*this};
+  r_Warmer = &warmer;
   // Declared after what its jobs use, so that it is gone (its running jobs
   // finished) before they are, even when applying a piece throws.
   WorkerPool pool(sizes.workers);

@@ -216,6 +216,12 @@ bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>
 // of one per 4 KiB; elsewhere, and for buffers too small to hold a whole
 // huge page, nothing. Only a hint: the memory behaves as before.
 void AdviseLargeBuffer(void* p, std::size_t n) noexcept;
+// Has the system back the whole pages inside [p, p + n) with memory now, as
+// a first write to each would, without changing what they hold (Linux 5.14
+// on; elsewhere nothing). For a thread that prepares pages ahead of another
+// thread filling them, which then finds them ready instead of waiting for
+// the system to clear each. Pages no longer mapped are passed over.
+void PopulatePages(void* p, std::size_t n) noexcept;
 
 // True for a character that separates a path's folders and file name:
 // '/' on POSIX; '\\', '/' and ':' (as in "C:name") on Windows.

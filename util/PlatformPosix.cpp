@@ -629,6 +629,22 @@ void AdviseLargeBuffer(void* p, std::size_t n) noexcept {
 #endif
 }
 
+void PopulatePages(void* p, std::size_t n) noexcept {
+#if defined(__linux__)
+  // Older kernels answer EINVAL, an unmapped range ENOMEM: either way the
+  // pages are left to their first write, as without this.
+  constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, which older headers lack
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (start + n) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, kPopulateWrite);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
 bool FileExists(const std::u16string& path) {
   if (detail::IsUnusablePath(path)) return false;
   struct stat st{};

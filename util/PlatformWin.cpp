@@ -398,6 +398,8 @@ void AtomicFileWriter::Abort() noexcept {
 // buffers get nothing.
 void AdviseLargeBuffer(void*, std::size_t) noexcept {}
 
+void PopulatePages(void*, std::size_t) noexcept {}
+
 bool FileExists(const std::u16string& path) {
   if (detail::IsUnusablePath(path)) return false;
   const DWORD attributes = AttributesOf(path);
