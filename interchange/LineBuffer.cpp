@@ -1,5 +1,6 @@
 #include "LineBuffer.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -26,6 +27,16 @@ bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // Writes at most end - p units at dst; returns the end of what it wrote.
 char16_t* DecodeTo(char16_t* dst, const unsigned char* p, const unsigned char* end) {
   while (p < end) {
+    // Codes and numbers are ASCII: eight bytes at a time while they last.
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & 0x8080808080808080ull) != 0) break;
+      for (int k = 0; k < 8; ++k) dst[k] = p[k];
+      dst += 8;
+      p += 8;
+    }
+    if (p == end) break;
     const unsigned c = *p;
     if (c < 0x80) {
       *dst++ = static_cast<char16_t>(c);

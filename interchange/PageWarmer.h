@@ -19,7 +19,7 @@ class PageWarmer {
  public:
   // How far past the filled part pages are prepared, in steps of a huge
   // page; tables below kFrom bytes of room are left alone.
-  static constexpr std::size_t kAhead = std::size_t{8} << 20;
+  static constexpr std::size_t kAhead = std::size_t{4} << 20;
   static constexpr std::size_t kStep = std::size_t{2} << 20;
   static constexpr std::size_t kFrom = std::size_t{16} << 20;
 

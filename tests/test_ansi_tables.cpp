@@ -1,7 +1,8 @@
 // The POSIX code page tables, filled block by block as codes come up, hold
 // exactly what the tables built whole hold: every single byte, every pair
 // and the encoding of every BMP code unit, for every code page the platform
-// maps, whatever order the codes come up in and however many threads ask.
+// maps, whatever order the codes come up in and however many threads ask;
+// and they know whether the code page keeps ASCII as it is.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -84,6 +85,11 @@ TEST(AnsiTables, SameAsBuiltWholeForEveryCodePage) {
     for (unsigned unit = 0; unit < 0x10000; ++unit) CompareEncoding(*lazy, whole, unit, d);
     for (unsigned code = 0x10000; code-- > 0;) ComparePair(*lazy, whole, code, d);
     EXPECT_EQ(d.Count(), 0u) << d.Report();
+    // The writer's ASCII shortcut holds exactly where the encodings agree.
+    bool asciiSame = true;
+    for (unsigned u = 0; u < 0x80; ++u)
+      asciiSame = asciiSame && whole.encodedLength[u] == 1 && static_cast<unsigned char>(whole.encoded[u][0]) == u;
+    EXPECT_EQ(std::make_unique<AnsiTables>(codePage)->AsciiEncodesSame(), asciiSame);
   }
 }
 

@@ -481,8 +481,16 @@ void AppendEncodedAnsi(std::string& out, std::u16string_view text) {
   const std::size_t start = out.size();
   out.resize(start + 2 * text.size());
   char* dst = out.data() + start;
-  for (char16_t u : text) {
-    const AnsiCode& code = t.Encoding(u);
+  // Codes and numbers are ASCII: where the code page keeps ASCII as it is,
+  // their runs need no table.
+  const bool ascii = t.AsciiEncodesSame();
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    if (ascii) {
+      while (i < n && text[i] < 0x80) *dst++ = static_cast<char>(text[i++]);
+      if (i == n) break;
+    }
+    const AnsiCode& code = t.Encoding(text[i++]);
     if (code.length == 0) {
       *dst++ = '?';
       continue;

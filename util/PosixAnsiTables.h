@@ -45,6 +45,20 @@ class AnsiTables {
   char16_t Single(unsigned char byte) const { return single_[byte]; }
   // Whether every byte below 0x80 decodes to itself.
   bool AsciiSame() const { return asciiSame_; }
+  // Whether every code unit below 0x80 encodes as that one byte; asked of
+  // the encodings the first time, then remembered.
+  bool AsciiEncodesSame() {
+    int known = asciiEncodes_.load(std::memory_order_acquire);
+    if (known < 0) {
+      known = 1;
+      for (char16_t u = 0; u < 0x80; ++u) {
+        const AnsiCode& code = Encoding(u);
+        if (code.length != 1 || static_cast<unsigned char>(code.bytes[0]) != u) known = 0;
+      }
+      asciiEncodes_.store(known, std::memory_order_release);
+    }
+    return known == 1;
+  }
 
   // The character of a lead byte followed by trail; kAnsiInvalid for none
   // and after a byte that is no lead byte.
@@ -75,6 +89,7 @@ class AnsiTables {
   // and the memory of the blocks never used is never touched.
   std::array<char16_t, 0x10000> pairs_;    // lead * 256 + trail
   std::array<AnsiCode, 0x10000> encoded_;  // by code unit
+  std::atomic<int> asciiEncodes_{-1};      // AsciiEncodesSame: -1 not yet known
 };
 
 // The same tables built whole, asking iconv about every code up front, as
