@@ -22,20 +22,27 @@ constexpr std::size_t kChunkBytes = 1u << 20;
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// The length of the run of ASCII bytes at p, eight bytes at a time.
+std::size_t AsciiRun(const unsigned char* p, const unsigned char* end) {
+  const unsigned char* q = p;
+  for (std::uint64_t w; end - q >= 8; q += 8) {
+    std::memcpy(&w, q, 8);
+    if ((w & 0x8080808080808080ull) != 0) break;
+  }
+  while (q < end && *q < 0x80) ++q;
+  return static_cast<std::size_t>(q - p);
+}
+
 // Decodes what AppendLine encoded: UTF-8, where an unpaired surrogate has
 // the three-byte form of its own value, so every line reads back unchanged.
 // Writes at most end - p units at dst; returns the end of what it wrote.
 char16_t* DecodeTo(char16_t* dst, const unsigned char* p, const unsigned char* end) {
   while (p < end) {
-    // Codes and numbers are ASCII: eight bytes at a time while they last.
-    while (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if ((w & 0x8080808080808080ull) != 0) break;
-      for (int k = 0; k < 8; ++k) dst[k] = p[k];
-      dst += 8;
-      p += 8;
-    }
+    // Codes and numbers are ASCII: a run at a time.
+    const std::size_t run = AsciiRun(p, end);
+    for (std::size_t k = 0; k < run; ++k) dst[k] = p[k];
+    dst += run;
+    p += run;
     if (p == end) break;
     const unsigned c = *p;
     if (c < 0x80) {
@@ -69,6 +76,35 @@ void ReplaceLoneSurrogates(std::string& bytes) {
       bytes[i + 2] = '\xBD';
       i += 2;
     }
+  }
+}
+
+// Appends the ANSI code page's bytes for the held text [p, end). Runs of
+// ASCII go as they are where the code page keeps ASCII so (codes, numbers
+// and breaks are most of a drawing); the rest is decoded and converted a
+// stretch at a time, which gives the bytes that converting the whole text
+// gives, as each character converts on its own. units: room for the
+// decoded stretches, which only grows, so it is cleared once.
+void AppendAnsiOf(std::string& bytes, std::u16string& units, const unsigned char* p, const unsigned char* end) {
+  const bool asciiKept = platform::AnsiKeepsAscii();
+  while (p < end) {
+    if (asciiKept) {
+      const std::size_t run = AsciiRun(p, end);
+      bytes.append(reinterpret_cast<const char*>(p), run);
+      p += run;
+      if (p == end) break;
+    }
+    const unsigned char* stretch = p;
+    if (asciiKept) {
+      while (stretch < end && *stretch >= 0x80) ++stretch;
+    } else {
+      stretch = end;
+    }
+    const auto n = static_cast<std::size_t>(stretch - p);
+    if (units.size() < n) units.resize(n);
+    const char16_t* const decodedEnd = DecodeTo(units.data(), p, stretch);
+    platform::AppendAnsi(bytes, std::u16string_view(units.data(), static_cast<std::size_t>(decodedEnd - units.data())));
+    p = stretch;
   }
 }
 
@@ -357,12 +393,8 @@ class LineBuffer::PieceMaker {
         bytes.assign(b_->data_ + from, to - from);
         ReplaceLoneSurrogates(bytes);
       } else {
-        // The UTF-16 room only grows, so it is cleared once, not per chunk.
-        std::u16string& units = b_->scratchUnits_;
-        if (units.size() < to - from) units.resize(to - from);
         const auto* p = reinterpret_cast<const unsigned char*>(b_->data_);
-        const char16_t* const decodedEnd = DecodeTo(units.data(), p + from, p + to);
-        platform::AppendAnsi(bytes, std::u16string_view(units.data(), static_cast<std::size_t>(decodedEnd - units.data())));
+        AppendAnsiOf(bytes, b_->scratchUnits_, p + from, p + to);
       }
       line_ = last;
     } else if (empties_ > 0) {

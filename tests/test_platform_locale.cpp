@@ -51,6 +51,7 @@ void ExpectSinglesRoundTrip(std::string_view bytes, std::u16string_view units) {
 // LC_ALL=C: code page 1252, and the C.UTF-8 casing rules rather than ASCII only.
 TEST(LocaleC, CodePage1252) {
   EXPECT_EQ(AnsiCodePage(), 1252u);
+  EXPECT_TRUE(AnsiKeepsAscii());
   EXPECT_EQ(DecodeAnsi("caf\xE9 \x80 \x9F"), u"caf\u00E9 \u20AC \u0178");
   EXPECT_EQ(EncodeAnsi(u"caf\u00E9 \u20AC \u65E5"), "caf\xE9 \x80 ?");
 }
@@ -88,6 +89,7 @@ TEST(LocaleDe, DecimalComma) {
   EXPECT_EQ(TextToFloat(u"1.5"), 1.5);
   EXPECT_EQ(ProcessFormat(1.5), "1.50");
   EXPECT_EQ(AnsiCodePage(), 1252u);
+  EXPECT_TRUE(AnsiKeepsAscii());
 }
 
 // tr_TR: the dotted capital I.
@@ -97,6 +99,7 @@ TEST(LocaleTr, DottedCapitalI) {
   EXPECT_EQ(UpperText(u"istanbul"), u"\u0130STANBUL");
   EXPECT_TRUE(TextToBool(u"on"));
   EXPECT_EQ(AnsiCodePage(), 1254u);
+  EXPECT_TRUE(AnsiKeepsAscii());
   EXPECT_EQ(ProcessFormat(0.25), "0.25");
 }
 
@@ -109,6 +112,7 @@ TEST(LocaleTr, UndefinedBytesRoundTrip) {
 // undefined bytes, and only characters the code page holds as one byte.
 TEST(LocaleHe, CodePage1255) {
   EXPECT_EQ(AnsiCodePage(), 1255u);
+  EXPECT_TRUE(AnsiKeepsAscii());
   ExpectSinglesRoundTrip("\x81\x9F\xCA\xD9\xDF\xFB\xFC\xFF",
                          u"\u0081\u009F\u05BA\uF88D\uF893\uF894\uF895\uF896");
   EXPECT_EQ(EncodeAnsi(DecodeAnsi(EveryByte())), EveryByte());
@@ -118,6 +122,7 @@ TEST(LocaleHe, CodePage1255) {
 // ja_JP: code page 932 both ways, through a file too.
 TEST(LocaleJa, CodePage932) {
   EXPECT_EQ(AnsiCodePage(), 932u);
+  EXPECT_TRUE(AnsiKeepsAscii());
   const std::u16string text = u"\u65E5\u672C\u8A9E\u30C6\u30AD\u30B9\u30C8\u3001\uFF76\uFF85 A\uFF5E\u2460";
   const std::string bytes = "\x93\xFA\x96\x7B\x8C\xEA\x83\x65\x83\x4C\x83\x58\x83\x67\x81\x41\xB6\xC5 A\x81\x60\x87\x40";
   EXPECT_EQ(EncodeAnsi(text), bytes);

@@ -167,7 +167,10 @@ TEST(SaveTempFile, WritesTheQueuedLinesWithCrLfInTheFileEncoding) {
 }
 
 TEST(SaveTempFile, AnsiTextIsTheCodePageConversionOfTheWholeText) {
-  const std::u16string lines[] = {u"hd", u"ch 0 0 1 0 \"é漢字ｶ\U0001F600\"", u"cn\"$<ＭＳ ゴシック>"};
+  // Characters next to ASCII and to each other, pairs and lone surrogates
+  // (which the file gets as "?") among them.
+  const std::u16string lines[] = {u"hd", u"ch 0 0 1 0 \"é漢字ｶ\U0001F600\"", u"cn\"$<ＭＳ ゴシック>",
+                                  u"ch 1 1 2 2 \"\xD800x\xDC00\U0001F600漢a\xDBFF\"", u"\xDC01"};
   std::u16string joined;
   TJGdata d;
   for (const auto& s : lines) {

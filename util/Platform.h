@@ -29,6 +29,9 @@ std::u16string DecodeAnsi(std::string_view bytes);
 std::string EncodeAnsi(std::u16string_view text);
 // The same, appended to out: a text converted piece by piece reuses the room.
 void AppendAnsi(std::string& out, std::u16string_view text);
+// Whether the ANSI code page writes every character below U+0080 as that
+// one byte, as the code pages of Windows do; asked of the conversion once.
+bool AnsiKeepsAscii();
 
 // Conversions used at the edges (arguments, paths, messages).
 std::u16string FromUtf8(std::string_view bytes);   // invalid input -> U+FFFD

@@ -370,4 +370,18 @@ std::string EncodeAnsi(std::u16string_view text) {
 
 void AppendAnsi(std::string& out, std::u16string_view text) { detail::AppendEncodedAnsi(out, text); }
 
+bool AnsiKeepsAscii() {
+  static const bool kept = [] {
+    std::u16string ascii(0x80, u'\0');
+    for (char16_t u = 0; u < 0x80; ++u) ascii[u] = u;
+    std::string bytes;
+    detail::AppendEncodedAnsi(bytes, ascii);
+    if (bytes.size() != ascii.size()) return false;
+    for (std::size_t k = 0; k < bytes.size(); ++k)
+      if (static_cast<unsigned char>(bytes[k]) != k) return false;
+    return true;
+  }();
+  return kept;
+}
+
 }  // namespace q418::platform
