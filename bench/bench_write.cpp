@@ -1,5 +1,5 @@
 // Writing: re-emitting and saving a document of 1,000,000 entities built
-// with the adders, and the polyline variant on 10,000 and 100,000
+// with the adders, on one thread and on eight, and the polyline variant on 10,000 and 100,000
 // polylines of three segments (its time should grow tenfold, not a
 // hundredfold).
 #include <benchmark/benchmark.h>
@@ -40,6 +40,7 @@ void BM_EmitAndSave1M(benchmark::State& state) {
   const bool utf8 = state.range(0) != 0;
   auto d = BuildDocument(1000000);
   d->MojiCode = utf8;
+  d->SetThreadCount(static_cast<int>(state.range(1)));
   const std::u16string path = q418::platform::FromUtf8("/tmp/q418_bench_write.txt");
   for (auto _ : state) {
     d->StopDazGaibu();
@@ -51,7 +52,10 @@ void BM_EmitAndSave1M(benchmark::State& state) {
   state.counters["lines"] = d->t_MemN;
   std::remove("/tmp/q418_bench_write.txt");
 }
-BENCHMARK(BM_EmitAndSave1M)->Arg(1)->Arg(0)->ArgNames({"utf8"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmitAndSave1M)
+    ->ArgsProduct({{1, 0}, {1, 2, 8}})
+    ->ArgNames({"utf8", "threads"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EntAllpPolylines(benchmark::State& state) {
   const int polylines = static_cast<int>(state.range(0));

@@ -89,7 +89,10 @@ bool TJGdata::EmitInPieces(int n, const EmitOverrides& o) {
     done.Await(run.ready, pool, 2);
     for (int i = run.first; i < run.last; ++i) {
       // Holding Escape down throws the output away, as on one thread.
-      if (i % 100 == 0 && EscapePressed()) return true;
+      if (i % 100 == 0 && EscapePressed()) {
+        FlushMemCopies();
+        return true;
+      }
       const TDazEntNo& e = EntNo[static_cast<std::size_t>(i)];
       if (!SendEntityStyle(e, o)) continue;
       if (!run.made) {
@@ -97,9 +100,11 @@ bool TJGdata::EmitInPieces(int n, const EmitOverrides& o) {
         continue;
       }
       const auto k = static_cast<std::size_t>(i - run.first);
-      for (std::size_t line = k == 0 ? 0 : run.ends[k - 1]; line < run.ends[k]; ++line)
-        SendMemCopy(run.lines, line);
+      const std::size_t from = k == 0 ? 0 : run.ends[k - 1];
+      SendMemCopies(run.lines, from, run.ends[k] - from);
     }
+    // The run's buffer goes back to the workers.
+    FlushMemCopies();
     ++sent;
   }
 }

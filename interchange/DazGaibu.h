@@ -482,8 +482,16 @@ class TJGdata {
   // index in t_Mem.
   void SendMemView(std::u16string_view s);
   std::size_t NextMemLine();
-  // Queues held line `line` of from as it stands, bytes and all.
-  void SendMemCopy(const LineBuffer& from, std::size_t line);
+  // Queues count held lines of from, from `first` on, as they stand, bytes
+  // and all. They are queued lazily, in one copy with the lines of from
+  // queued right after them: before the next line queued otherwise, or at
+  // FlushMemCopies.
+  void SendMemCopies(const LineBuffer& from, std::size_t first, std::size_t count);
+  void FlushMemCopies();
+  // Counts count lines more as SendMem counts each; the index of the first.
+  std::size_t CountMemLines(std::size_t count);
+  const LineBuffer* t_CopyFrom = nullptr;
+  std::size_t t_CopyFirst = 0, t_CopyCount = 0;
 
   // Re-emission. An entity goes out as its style, the attribute commands it
   // needs through their change suppression (the one part that depends on

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "CountedTable.h"
 #include "DazGaibu.h"
@@ -16,14 +17,42 @@ void TJGdata::ReserveOutput() {
   if (r_ReadBytes > 0) t_Mem.Reserve(r_ReadBytes + r_ReadBytes / 16, r_ReadBytes / 16);
 }
 
-std::size_t TJGdata::NextMemLine() {
+std::size_t TJGdata::CountMemLines(std::size_t count) {
   if (t_Mem.Lines() == 0 && !t_Mem.Streaming()) ReserveOutput();
   if (t_MemN < 0) t_MemN = 0;
-  ++t_MemN;
-  const auto n = static_cast<std::size_t>(t_MemN);
-  // The array grows in steps of 1000 entries, at the lines 1, 1001, 2001, ...
-  if (t_MemN % 1000 == 1 || n > t_Mem.size()) t_Mem.resize((n + 999) / 1000 * 1000);
-  return n - 1;
+  const auto first = static_cast<std::size_t>(t_MemN);
+  for (std::size_t k = 0; k < count; ++k) {
+    ++t_MemN;
+    const auto n = static_cast<std::size_t>(t_MemN);
+    // The array grows in steps of 1000 entries, at the lines 1, 1001, 2001, ...
+    if (t_MemN % 1000 == 1 || n > t_Mem.size()) t_Mem.resize((n + 999) / 1000 * 1000);
+  }
+  return first;
+}
+
+std::size_t TJGdata::NextMemLine() {
+  if (t_CopyCount != 0) FlushMemCopies();
+  return CountMemLines(1);
+}
+
+void TJGdata::SendMemCopies(const LineBuffer& from, std::size_t first, std::size_t count) {
+  if (count == 0) return;
+  if (t_CopyCount != 0 && (t_CopyFrom != &from || t_CopyFirst + t_CopyCount != first)) FlushMemCopies();
+  if (t_CopyCount == 0) {
+    t_CopyFrom = &from;
+    t_CopyFirst = first;
+  }
+  t_CopyCount += count;
+}
+
+void TJGdata::FlushMemCopies() {
+  if (t_CopyCount == 0) return;
+  // Counted line by line as each would be, then stored with one copy: in
+  // between, the counting only grows the array past every stored line, so
+  // the lines land where line-by-line queueing puts them.
+  const std::size_t count = std::exchange(t_CopyCount, 0);
+  t_Mem.StoreCopies(CountMemLines(count), *t_CopyFrom, t_CopyFirst, count);
+  t_CopyFrom = nullptr;
 }
 
 void TJGdata::SendMemView(std::u16string_view s) { t_Mem.Store(NextMemLine(), s); }
@@ -31,8 +60,6 @@ void TJGdata::SendMemView(std::u16string_view s) { t_Mem.Store(NextMemLine(), s)
 void TJGdata::SendMem(const std::u16string& s) { SendMemView(s); }
 
 void TJGdata::SendMem(std::u16string&& s) { SendMemView(s); }
-
-void TJGdata::SendMemCopy(const LineBuffer& from, std::size_t line) { t_Mem.StoreCopy(NextMemLine(), from, line); }
 
 std::u16string& TJGdata::BeginLine(std::u16string_view code) {
   t_Line.assign(code);

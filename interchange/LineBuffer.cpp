@@ -238,16 +238,17 @@ void LineBuffer::Store(std::size_t i, std::u16string_view line) {
   if (length_ < Lines()) length_ = Lines();
 }
 
-void LineBuffer::StoreCopy(std::size_t i, const LineBuffer& from, std::size_t line) {
-  if (!Place(i)) return;
-  const std::size_t begin = from.starts_[line], end = from.EndOf(line);
+void LineBuffer::StoreCopies(std::size_t i, const LineBuffer& from, std::size_t first, std::size_t count) {
+  if (count == 0 || !Place(i)) return;
+  const std::size_t begin = from.starts_[first], end = from.EndOf(first + count - 1);
   Grow(end - begin + kMarkSize);
   if (used_ == 0) {
     std::memcpy(data_, kMark, kMarkSize);
     used_ = kMarkSize;
   }
-  starts_.push_back(used_);
   std::memcpy(data_ + used_, from.data_ + begin, end - begin);
+  // Each line keeps its place relative to the first.
+  for (std::size_t k = first; k < first + count; ++k) starts_.push_back(used_ + (from.starts_[k] - begin));
   used_ += end - begin;
   // What from knows of all its lines: a flag set needlessly only makes the
   // save convert lines that would have gone as they are, to the same bytes.

@@ -109,10 +109,11 @@ class LineBuffer {
   // drops the lines from there on, as overwriting entry i of an array whose
   // later entries are empty would.
   void Store(std::size_t i, std::u16string_view line);
-  // Stores line i as Store does, with the bytes that held line `line` of
-  // from has (from must not be streaming): a line made in another buffer,
-  // on another thread, costs its copy and no second encoding.
-  void StoreCopy(std::size_t i, const LineBuffer& from, std::size_t line);
+  // Stores lines i to i + count - 1 as Store would, with the bytes that
+  // count held lines of from have from `first` on (from must not be
+  // streaming), in one copy: lines made in another buffer, on another
+  // thread, cost their copy and no second encoding.
+  void StoreCopies(std::size_t i, const LineBuffer& from, std::size_t first, std::size_t count);
   // Drops every line but keeps the room, for a buffer filled again and
   // again; ends nothing else (no streaming is expected).
   void Rewind() noexcept;

@@ -69,6 +69,7 @@ struct DocumentAccess {
   // Drawings of emitFrom entities or more are re-emitted (with more than
   // one thread) with the bodies of runs of perRun entities made by workers.
   static constexpr int kEmitFrom = TJGdata::kEmitFrom;
+  static constexpr int kEmitEntities = TJGdata::kEmitEntities;
   static void SetEmitPieces(TJGdata& d, int emitFrom, int perRun) {
     d.t_EmitFrom = emitFrom;
     d.t_EmitEntities = perRun;

@@ -9,6 +9,7 @@
 
 #include "Cli.h"
 #include "DazGaibu.h"
+#include "DocumentAccess.h"
 #include "InterchangeGen.h"
 #include "OkPath.h"
 #include "Platform.h"
@@ -27,9 +28,13 @@ struct Job {
 };
 
 // The dialog's OK on in, written to out: the lines held until the save,
-// or with pieceBytes streamed in pieces of that size.
-std::string OkOutput(const fs::path& in, const Job& job, const fs::path& out, std::size_t pieceBytes = 0) {
+// or with pieceBytes streamed in pieces of that size; on one thread, or on
+// threads with the entities' bodies made by workers in runs of perRun.
+std::string OkOutput(const fs::path& in, const Job& job, const fs::path& out, std::size_t pieceBytes = 0,
+                     int threads = 1, int perRun = DocumentAccess::kEmitEntities) {
   TJGdata doc;
+  doc.SetThreadCount(threads);
+  DocumentAccess::SetEmitPieces(doc, 0, perRun);
   if (!doc.OpenTempFile(in.u16string())) return "<not read>";
   doc.S_Init();
   std::string error;
@@ -63,10 +68,16 @@ TEST(StreamedOutput, GeneratedDrawingsInEitherEncoding) {
     ASSERT_GT(held.size(), 3u << 20);
     EXPECT_TRUE(SameBytes(CliOutput(in, kJapanese, dir.Path("cli.txt")), held));
     EXPECT_TRUE(SameBytes(OkOutput(in, kJapanese, dir.Path("small pieces.txt"), 4096), held));
+    for (const auto& [threads, perRun] : {std::pair{3, 7}, {8, DocumentAccess::kEmitEntities}}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads, runs of " << perRun);
+      EXPECT_TRUE(SameBytes(OkOutput(in, kJapanese, dir.Path("threads.txt"), 0, threads, perRun), held));
+      EXPECT_TRUE(SameBytes(OkOutput(in, kJapanese, dir.Path("small pieces.txt"), 4096, threads, perRun), held));
+    }
     // q418-cli rewriting its input in place.
     EXPECT_TRUE(SameBytes(CliOutput(in, kJapanese, in), held));
   }
-  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT", "held.txt", "cli.txt", "small pieces.txt"}));
+  EXPECT_EQ(dir.Entries(),
+            (std::set<std::string>{"DAZ_TEMP.TXT", "held.txt", "cli.txt", "small pieces.txt", "threads.txt"}));
 }
 
 std::vector<fs::path> SeedFiles(const char* target) {
