@@ -31,6 +31,15 @@ std::vector<double> DrawingValues() {
   return values;
 }
 
+// Coordinates as the generated drawings hold them: sixteenths from -100 to
+// 1100, exact binary fractions of one to four decimals.
+std::vector<double> SixteenthValues() {
+  std::mt19937_64 rng(3);
+  std::vector<double> values(4096);
+  for (auto& v : values) v = static_cast<double>(rng() % (1200 * 16)) / 16.0 - 100.0;
+  return values;
+}
+
 // Values with all 17 digits, which need the 15-digit conversion.
 std::vector<double> FullPrecisionValues() {
   std::mt19937_64 rng(2);
@@ -61,6 +70,7 @@ void BM_TextToFloat(benchmark::State& state, std::vector<double> (*make)()) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK_CAPTURE(BM_TextToFloat, drawing, DrawingValues);
+BENCHMARK_CAPTURE(BM_TextToFloat, sixteenths, SixteenthValues);
 BENCHMARK_CAPTURE(BM_TextToFloat, full_precision, FullPrecisionValues);
 
 void BM_AppendFloat(benchmark::State& state, std::vector<double> (*make)()) {
@@ -75,6 +85,7 @@ void BM_AppendFloat(benchmark::State& state, std::vector<double> (*make)()) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK_CAPTURE(BM_AppendFloat, drawing, DrawingValues);
+BENCHMARK_CAPTURE(BM_AppendFloat, sixteenths, SixteenthValues);
 BENCHMARK_CAPTURE(BM_AppendFloat, full_precision, FullPrecisionValues);
 
 void BM_FloatToText(benchmark::State& state) {

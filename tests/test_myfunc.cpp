@@ -3,11 +3,14 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "MyFunc.h"
 #include "Platform.h"
@@ -254,6 +257,118 @@ TEST(FloatToText, DigitsMatchExactRounding) {
     if (platform::DecimalSeparator() == u'.' && std::fabs(x) > 1e-300) {
       ASSERT_NEAR(TextToFloat(platform::FromUtf8(text)) / x, 1.0, 1e-14) << text;
     }
+  }
+}
+
+namespace {
+
+// FloatToText's text for a finite, non-zero x, made from printf's fifteen
+// digits: fixed notation for decimal exponents from -4 to 14, E notation
+// otherwise, trailing zeros of the fraction dropped, "." as the separator.
+std::string PrintfLayout(double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14e", x);
+  const char* p = buf;
+  std::string sign;
+  if (*p == '-') {
+    sign = "-";
+    ++p;
+  }
+  std::string digits;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  const int exponent = std::atoi(p + 1);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  if (exponent < -4 || exponent > 14) {
+    const std::string rest = digits.substr(1);
+    return sign + digits[0] + (rest.empty() ? "" : "." + rest) + "E" + std::to_string(exponent);
+  }
+  if (exponent < 0) return sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  const auto before = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= before) return sign + digits + std::string(before - digits.size(), '0');
+  return sign + digits.substr(0, before) + "." + digits.substr(before);
+}
+
+// Whether FloatToText writes the layout of printf's digits; a failure names
+// the value.
+bool LayoutMatches(double x) {
+  if (x == 0.0 || !std::isfinite(x)) return true;
+  const std::string layout = PrintfLayout(x);
+  const std::u16string expected = WithSeparator(std::u16string(layout.begin(), layout.end()));
+  const std::u16string text = FloatToText(x);
+  if (text == expected) return true;
+  ADD_FAILURE() << std::hexfloat << x << ": " << Narrow(text) << " instead of " << Narrow(expected);
+  return false;
+}
+
+// Values as drawings hold them, and the ones next to the edges of the
+// shortcut and of fixed notation: sixteenths, decimals of one to six
+// places, short decimals of every scale, powers of ten and their
+// neighbours, values whose rounding carries into a new digit or reaches an
+// integer, halves at the fifteenth digit.
+std::vector<double> LayoutCases() {
+  std::vector<double> v;
+  for (int k = -40000; k <= 40000; ++k) v.push_back(k / 16.0);
+  for (int s = 1; s <= 6; ++s) {
+    for (int k = -30000; k <= 30000; k += 7) v.push_back(k / std::pow(10.0, s));
+  }
+  for (int j = -10; j <= 17; ++j) {
+    const double p = std::pow(10.0, j);
+    double lo = p, hi = p;
+    for (int n = 0; n < 4; ++n) {
+      v.insert(v.end(), {lo, hi, p * 0.9999999999999995, p * 0.99999999999999949, p * 1.000000000000005});
+      lo = std::nextafter(lo, 0.0);
+      hi = std::nextafter(hi, 1e300);
+    }
+  }
+  for (int n = 1; n <= 2000; n += 3) {
+    v.push_back(std::nextafter(static_cast<double>(n), 0.0));
+    v.push_back(std::nextafter(static_cast<double>(n), 1e300));
+    v.push_back(n - 0.5);
+  }
+  for (double x : {0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 123.456, 12.34567890123, 999999999999999.4, 999999999999999.5,
+                   99999999999999.95, 123456789012345.5, 12345678901234.75, 0.00012345678901234567, 0.000099999999999999995,
+                   1e-4, 1e-5, 9.87654321e-5, 4.9406564584124654e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+                   9007199254740992.0, 9007199254740994.0, 1e22, 1e23}) {
+    v.push_back(x);
+  }
+  std::mt19937_64 rng(4181);
+  for (int k = 0; k < 60000; ++k) {
+    const std::uint64_t r = rng();
+    const auto digits = static_cast<std::int64_t>(rng() % 1000000000000000ull >> (r % 50));
+    v.push_back(static_cast<double>(digits) / std::pow(10.0, static_cast<int>(r >> 58) % 23));
+    v.push_back(std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 120) - 100));
+  }
+  const std::size_t n = v.size();
+  for (std::size_t i = 0; i < n; ++i) v.push_back(-v[i]);
+  return v;
+}
+
+}  // namespace
+
+// The text itself, where the shortcut writes fixed notation and where the
+// general layout does.
+TEST(FloatToText, TextIsTheLayoutOfTheRoundedDigits) {
+  for (double x : LayoutCases()) ASSERT_TRUE(LayoutMatches(x));
+  EXPECT_EQ(FloatToText(-0.0), u"0");
+}
+
+// Many more: every sixteenth up to 2^17, every decimal of up to four places
+// up to 100, arbitrary bit patterns.
+TEST(FloatToTextLong, TextIsTheLayoutOfTheRoundedDigits) {
+  for (std::int64_t k = -(std::int64_t{1} << 21); k <= (std::int64_t{1} << 21); ++k) {
+    ASSERT_TRUE(LayoutMatches(static_cast<double>(k) / 16.0));
+  }
+  for (int s = 1; s <= 4; ++s) {
+    for (int k = -1000000; k <= 1000000; ++k) ASSERT_TRUE(LayoutMatches(k / std::pow(10.0, s)));
+  }
+  std::mt19937_64 rng(4182);
+  for (int k = 0; k < 2000000; ++k) {
+    double x;
+    const std::uint64_t b = rng();
+    std::memcpy(&x, &b, sizeof x);
+    ASSERT_TRUE(LayoutMatches(x));
   }
 }
 

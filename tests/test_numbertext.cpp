@@ -112,6 +112,36 @@ TEST(NumberText, FastDigitsAnswerForShortDecimals) {
   }
 }
 
+// Binary fractions M * 2^-f (M odd) whose decimal digits M * 5^f are just
+// below 10^15 and just above: the first are written exactly by the
+// shortcut, the others have sixteen digits and need rounding.
+TEST(NumberText, FastDigitsAtTheEdgeOfExactBinaryFractions) {
+  constexpr std::uint64_t kLimit = 1000000000000000;
+  std::uint64_t pow5 = 1;
+  for (int f = 1; f <= 22; ++f) {
+    pow5 *= 5;
+    std::uint64_t m = (kLimit - 1) / pow5;
+    if (m == 0) break;  // 5^f alone has sixteen digits
+    if (m % 2 == 0) --m;
+    for (const std::uint64_t odd : {m, m + 2, m + 4}) {
+      for (const double sign : {1.0, -1.0}) {
+        const double x = sign * std::ldexp(static_cast<double>(odd), -f);
+        Digits15 quick, exact;
+        ExactDigits15(x, exact);
+        const bool answered = FastDigits15(x, quick);
+        if (odd == m) {
+          ASSERT_TRUE(answered) << Bits(x);
+          // An odd multiple of 5^f ends in no zero: all its digits show.
+          EXPECT_EQ(std::string(quick.digits, static_cast<std::size_t>(quick.count)), std::to_string(odd * pow5));
+        }
+        if (answered) {
+          ASSERT_EQ(Show(quick), Show(exact)) << Bits(x);
+        }
+      }
+    }
+  }
+}
+
 namespace {
 
 // Texts of the real-number form: printed doubles of every precision, short
@@ -124,6 +154,9 @@ std::vector<std::string> RealCases() {
       "1e22", "1e23", "1e-22", "1e-23", "123e-24", "1234567890123456789", "12345678901234567890", "0.1", "0.3",
       "880.9375", "+1.25E+2", "7E3", "1.7976931348623157e308", "4.9406564584124654e-324", "1e400", "1e-400",
       "0." + std::string(5000, '0') + "1e5010", "1e0000000000000000000022", "1.00000000000000011102230246251565404236316680908203125",
+      "-0.0", "+0e+0", "0.0000000000000000000001", "0.00000000000000000000001", "-4503599627370496.5",
+      "9999999999999999999", "-999999999999999999.9", "0.1234567890123456789", "1234567890.123456789e-3",
+      "00000000000000000000012345.678", "123456789.0123456e-3", "2.2250738585072011e-308", "2.2250738585072014e-308", "123.456", "0.3e1",
   };
   std::mt19937_64 rng(4180);
   char buf[64];
@@ -164,14 +197,78 @@ TEST(NumberText, FastRealIsTheCorrectRounding) {
   }
   EXPECT_GT(fast, 40000);
   for (const char* text : {"880.9375", "-0", "0e5", "-9007199254740992e22", "9007199254740992e-22", "1e0000000000000000000022",
-                           "00000000000000000000000001.5"}) {
+                           "00000000000000000000000001.5", "-0.0", "0.0000000000000000000001",
+                           "123456789.0123456e-3", "123.456", "1e22"}) {
     double value = 0;
     EXPECT_TRUE(FastReal(Widen(text), value)) << text;
   }
   // Beyond one exact operation, or not of the real-number form at all.
-  for (const char* text : {"9007199254740993", "1e23", "1e-23", "12345678901234567890", "1e400", "", ".5", "5.",
+  for (const char* text : {"9007199254740993", "1e23", "1e-23", "12345678901234567890", "1e400", "0.00000000000000000000001",
+                           "9999999999999999999", "0.1234567890123456789", "1234567890.123456789e-3", "", ".5", "5.",
                            "-.5", "1e", "1e+", "e5", "--1", "+", "-", "1.5e2.5", " 1", "1 ", "0x10", "1,5", "inf"}) {
     double value = 0;
     EXPECT_FALSE(FastReal(Widen(text), value)) << text;
   }
+}
+
+// Many more of both: every sixteenth and every decimal of up to six places
+// in the range of a drawing, arbitrary bit patterns, and their texts.
+TEST(NumberTextLong, FastDigitsAreTheExactRounding) {
+  const auto check = [](double x) {
+    Digits15 quick, exact;
+    if (!FastDigits15(x, quick)) return true;
+    ExactDigits15(x, exact);
+    if (Show(quick) == Show(exact)) return true;
+    ADD_FAILURE() << Bits(x) << ": " << Show(quick) << " instead of " << Show(exact);
+    return false;
+  };
+  for (std::int64_t k = -(std::int64_t{1} << 24); k <= (std::int64_t{1} << 24); ++k) {
+    ASSERT_TRUE(k == 0 || check(static_cast<double>(k) / 16.0));
+  }
+  for (int s = 1; s <= 6; ++s) {
+    for (int k = 1; k <= 2000000; ++k) ASSERT_TRUE(check(k / std::pow(10.0, s)));
+  }
+  std::mt19937_64 rng(41801);
+  for (int k = 0; k < 10000000; ++k) {
+    double x;
+    const std::uint64_t b = rng();
+    std::memcpy(&x, &b, sizeof x);
+    ASSERT_TRUE(!std::isfinite(x) || x == 0.0 || check(x));
+  }
+}
+
+TEST(NumberTextLong, FastRealIsTheCorrectRounding) {
+  std::mt19937_64 rng(41802);
+  char buf[64];
+  int fast = 0;
+  for (int k = 0; k < 5000000; ++k) {
+    const std::uint64_t r = rng();
+    const auto digits = static_cast<unsigned long long>(rng() >> (r % 64));
+    const int point = static_cast<int>(r >> 58) % 21;
+    switch (k % 3) {
+      case 0:  // a short decimal: digits with a point somewhere
+        std::snprintf(buf, sizeof buf, "%s%llu", r & 1 ? "-" : "", digits);
+        if (const std::size_t n = std::strlen(buf); static_cast<std::size_t>(point) + 1 < n) {
+          std::memmove(buf + n - point + 1, buf + n - point, static_cast<std::size_t>(point) + 1);
+          buf[n - point] = '.';
+        }
+        break;
+      case 1:  // digits and an exponent near the edge of one exact operation
+        std::snprintf(buf, sizeof buf, "%llue%d", digits, static_cast<int>(r % 61) - 30);
+        break;
+      default: {  // a printed double of some precision
+        double x;
+        const std::uint64_t b = rng();
+        std::memcpy(&x, &b, sizeof x);
+        if (!std::isfinite(x)) x = 1.0 / static_cast<double>(r | 1);
+        std::snprintf(buf, sizeof buf, "%.*g", 1 + point, x);
+      }
+    }
+    const std::u16string s = Widen(buf);
+    double quick = 0;
+    if (!FastReal(s, quick)) continue;
+    ++fast;
+    ASSERT_EQ(Bits(quick), Bits(ExactReal(s))) << buf;
+  }
+  EXPECT_GT(fast, 2000000);
 }

@@ -1,8 +1,11 @@
 #include "MyFunc.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "NumberText.h"
 #include "Platform.h"
@@ -137,30 +140,66 @@ char16_t* PutLayout(char16_t* dst, const detail::Digits15& d, char16_t separator
   return PutAscii(dst, buf, static_cast<int>(r.ptr - buf));
 }
 
-// Whether digits * 10^-scale (digits >= 1, below 10^15) is written in fixed
-// notation: at most three zeros between the decimal point and the first
-// digit, so digits >= 10^(scale - 4).
-bool IsFixedLayout(std::uint64_t digits, int scale) {
-  if (scale < 4) return true;
-  if (scale - 4 > 15) return false;
-  std::uint64_t limit = 1;
-  for (int k = 0; k < scale - 4; ++k) limit *= 10;
-  return digits >= limit;
+// "00" to "99", so that digits go out two at a time.
+constexpr std::array<char16_t, 200> kDigitPairs = [] {
+  std::array<char16_t, 200> t{};
+  for (std::size_t k = 0; k < 100; ++k) {
+    t[2 * k] = static_cast<char16_t>(u'0' + k / 10);
+    t[2 * k + 1] = static_cast<char16_t>(u'0' + k % 10);
+  }
+  return t;
+}();
+
+// 10^0 to 10^15.
+constexpr std::array<std::uint64_t, 16> kPowersOfTen = [] {
+  std::array<std::uint64_t, 16> t{};
+  t[0] = 1;
+  for (std::size_t k = 1; k < t.size(); ++k) t[k] = t[k - 1] * 10;
+  return t;
+}();
+
+// Number of decimal digits of v, 1 <= v < 10^15.
+int DecimalLength(std::uint64_t v) noexcept {
+  // 1233 / 4096 is just above log10(2): the guess from the bit count is the
+  // length or one less.
+  const auto guess = static_cast<std::size_t>(std::bit_width(v)) * 1233 >> 12;
+  return static_cast<int>(guess) + (v >= kPowersOfTen[guess] ? 1 : 0);
 }
 
-// Writes digits * 10^-scale in fixed notation backwards, ending at end;
-// returns its start. The same text PutLayout gives for those digits.
-char16_t* PutFixed(char16_t* end, std::uint64_t digits, int scale, bool negative, char16_t separator) {
+// Whether digits * 10^-scale (1 <= digits < 10^15) is written in fixed
+// notation: at most three zeros between the decimal point and the first
+// digit.
+bool IsFixedLayout(std::uint64_t digits, int scale) noexcept { return DecimalLength(digits) - scale >= -3; }
+
+// Writes the two digits of v < 100 at p.
+void PutPair(char16_t* p, std::uint64_t v) noexcept { std::memcpy(p, &kDigitPairs[2 * v], 2 * sizeof(char16_t)); }
+
+// Writes digits * 10^-scale (1 <= digits < 10^15) in fixed notation
+// backwards, two digits at a time, ending at end; returns its start. The
+// same text PutLayout gives for those digits.
+char16_t* PutFixed(char16_t* end, std::uint64_t digits, int scale, bool negative, char16_t separator) noexcept {
   char16_t* p = end;
-  for (int k = 0; k < scale; ++k) {
+  if (scale % 2 == 1) {
     *--p = static_cast<char16_t>(u'0' + digits % 10);
     digits /= 10;
   }
+  for (int k = scale / 2; k > 0; --k) {
+    p -= 2;
+    PutPair(p, digits % 100);
+    digits /= 100;
+  }
   if (scale > 0) *--p = separator;
-  do {
-    *--p = static_cast<char16_t>(u'0' + digits % 10);
-    digits /= 10;
-  } while (digits != 0);
+  while (digits >= 100) {
+    p -= 2;
+    PutPair(p, digits % 100);
+    digits /= 100;
+  }
+  if (digits >= 10) {
+    p -= 2;
+    PutPair(p, digits);
+  } else {
+    *--p = static_cast<char16_t>(u'0' + digits);
+  }
   if (negative) *--p = u'-';
   return p;
 }

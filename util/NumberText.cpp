@@ -79,6 +79,14 @@ constexpr std::array<std::uint64_t, 23> kPow5 = [] {
   return t;
 }();
 
+// The largest m with m * 5^k below 10^15, for k from 0 to 22: a table, as a
+// division by a variable costs more than all the rest of the test.
+constexpr std::array<std::uint64_t, 23> kMaxTimesPow5 = [] {
+  std::array<std::uint64_t, 23> t{};
+  for (std::size_t k = 0; k < t.size(); ++k) t[k] = (static_cast<std::uint64_t>(kLimit15) - 1) / kPow5[k];
+  return t;
+}();
+
 // A double whose binary value is a decimal of at most 15 digits needs no
 // rounding at all: |x| = M * 2^-f with M odd is M * 5^f / 10^f exactly,
 // and M * 5^f is not a multiple of ten. Most coordinates of a drawing
@@ -101,9 +109,8 @@ bool ExactlyShort(double x, std::uint64_t& digits, int& scale) noexcept {
     return true;
   }
   if (-e > kMaxPow10) return false;
-  const std::uint64_t pow5 = kPow5[static_cast<std::size_t>(-e)];
-  if (m > (kLimit - 1) / pow5) return false;
-  digits = m * pow5;
+  if (m > kMaxTimesPow5[static_cast<std::size_t>(-e)]) return false;
+  digits = m * kPow5[static_cast<std::size_t>(-e)];
   scale = -e;
   return true;
 }
