@@ -14,6 +14,7 @@
 #include "FakeView.h"
 #include "Platform.h"
 #include "ResourceLimit.h"
+#include "Sanitized.h"
 #include "ScratchDir.h"
 
 #ifdef _WIN32
@@ -30,17 +31,6 @@ using namespace q418::test;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // A host file large enough that its rewrite is many kilobytes long.
 std::string HostFile(int repeats) {

@@ -14,6 +14,7 @@
 
 #include "MyFunc.h"
 #include "Platform.h"
+#include "Sanitized.h"
 
 using namespace q418;
 
@@ -357,6 +358,8 @@ TEST(FloatToText, TextIsTheLayoutOfTheRoundedDigits) {
 // Many more: every sixteenth up to 2^17, every decimal of up to four places
 // up to 100, arbitrary bit patterns.
 TEST(FloatToTextLong, TextIsTheLayoutOfTheRoundedDigits) {
+  // Arithmetic only, which the quick tests run under the sanitizers already.
+  if (q418::test::kSanitized) GTEST_SKIP() << "minutes under the sanitizers";
   for (std::int64_t k = -(std::int64_t{1} << 21); k <= (std::int64_t{1} << 21); ++k) {
     ASSERT_TRUE(LayoutMatches(static_cast<double>(k) / 16.0));
   }

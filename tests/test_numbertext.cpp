@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "NumberText.h"
+#include "Sanitized.h"
 
 using namespace q418::detail;
 
@@ -214,6 +215,8 @@ TEST(NumberText, FastRealIsTheCorrectRounding) {
 // Many more of both: every sixteenth and every decimal of up to six places
 // in the range of a drawing, arbitrary bit patterns, and their texts.
 TEST(NumberTextLong, FastDigitsAreTheExactRounding) {
+  // Arithmetic only, which the quick tests run under the sanitizers already.
+  if (q418::test::kSanitized) GTEST_SKIP() << "minutes under the sanitizers";
   const auto check = [](double x) {
     Digits15 quick, exact;
     if (!FastDigits15(x, quick)) return true;
@@ -238,6 +241,8 @@ TEST(NumberTextLong, FastDigitsAreTheExactRounding) {
 }
 
 TEST(NumberTextLong, FastRealIsTheCorrectRounding) {
+  // Arithmetic only, which the quick tests run under the sanitizers already.
+  if (q418::test::kSanitized) GTEST_SKIP() << "minutes under the sanitizers";
   std::mt19937_64 rng(41802);
   char buf[64];
   int fast = 0;

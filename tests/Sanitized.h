@@ -1,0 +1,19 @@
+// Whether the tests run under AddressSanitizer, for the few that cannot (they
+// need resources the sanitizer takes) or would take minutes there.
+#pragma once
+
+namespace q418::test {
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
+}  // namespace q418::test
