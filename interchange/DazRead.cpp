@@ -158,7 +158,10 @@ bool RecordReader<Fields>::Parse(TJGdata& d, const Fields& f) {
   // never ends an empty field.
   if (f0.empty()) return false;
 
-  if (f0.find(u"file=") != View::npos) {
+  // An equals sign ends the splitting (the rest of the line joins its
+  // field), so a field 0 that holds "file=" is the line's only field: the
+  // search is left to such lines.
+  if (n == 1 && f0.find(u"file=") != View::npos) {
     d.ZumenFile.assign(From(f0, 5));
     return true;
   }

@@ -53,6 +53,14 @@ TEST(ReadRecords, HeaderRecords) {
       {"file= keeps blanks and takes field 0 from index 5",
        {u"file=C:\\my dir\\a b.drw"},
        [](TJGdata& d) { EXPECT_EQ(d.ZumenFile, u"C:\\my dir\\a b.drw"); }},
+      {"file= anywhere in field 0, also after a quote joined it, still from index 5",
+       {u"xyfile=a.drw", u"ab\"cfile=b c"},
+       [](TJGdata& d) { EXPECT_EQ(d.ZumenFile, u"le=b c"); }},
+      {"file= in a later field is that record's", {u"ch 1 2 3 4 \"file=a"}, [](TJGdata& d) {
+         EXPECT_EQ(d.ZumenFile, u"");
+         ASSERT_EQ(d.EntTextN, 1);
+         EXPECT_EQ(d.EntText[0].st, u"file=a");
+       }},
       {"hk", {u"hk 30.5"}, [](TJGdata& d) { EXPECT_EQ(d.Jikukaku, 30.5); }},
       {"hk without its value is nothing", {u"hk"}, [](TJGdata& d) {
          EXPECT_EQ(d.Jikukaku, 0.0);
