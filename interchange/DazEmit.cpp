@@ -29,6 +29,12 @@ const T* Record(const std::vector<T>& table, int count, int no) {
   return &table[static_cast<std::size_t>(no)];
 }
 
+// The attributes of a record found, or nothing.
+template <class T>
+const TDazEntAttr* AttOf(const T* record) {
+  return record != nullptr ? &record->att : nullptr;
+}
+
 // A line segment of a polyline that S_EntAllp holds back: its polyline
 // number and its position in the drawing-order index.
 struct Segment {
@@ -124,41 +130,30 @@ void TJGdata::SendSolidColour(const TDazEntAttr& att, int color, const EmitOverr
 }
 
 bool TJGdata::SendEntityStyle(const TDazEntNo& e, const EmitOverrides& o) {
+  // Lines, circles and arcs share their style, points and marks theirs.
+  const auto lineStyle = [this, &o](const TDazEntAttr* att) {
+    if (att == nullptr) return false;
+    SendLayer(*att, o);
+    SendLineStyle(*att, o);
+    return true;
+  };
+  const auto pointStyle = [this, &o](const TDazEntAttr* att) {
+    if (att == nullptr) return false;
+    SendLayer(*att, o);
+    SendPointStyle(*att, o);
+    return true;
+  };
   switch (e.yn) {
-    case kEntLine:
-    case kEntCircle:
-    case kEntArc: {
-      const TDazEntAttr* att = nullptr;
-      if (e.yn == kEntLine) {
-        if (const TDazEntLine* r = Record(EntLine, EntLineN, e.no)) att = &r->att;
-      } else if (e.yn == kEntCircle) {
-        if (const TDazEntCircle* r = Record(EntCirc, EntCircN, e.no)) att = &r->att;
-      } else if (const TDazEntArc* r = Record(EntArc, EntArcN, e.no)) {
-        att = &r->att;
-      }
-      if (att == nullptr) return false;
-      SendLayer(*att, o);
-      SendLineStyle(*att, o);
-      return true;
-    }
+    case kEntLine: return lineStyle(AttOf(Record(EntLine, EntLineN, e.no)));
+    case kEntCircle: return lineStyle(AttOf(Record(EntCirc, EntCircN, e.no)));
+    case kEntArc: return lineStyle(AttOf(Record(EntArc, EntArcN, e.no)));
+    case kEntPoint: return pointStyle(AttOf(Record(EntPnt, EntPntN, e.no)));
+    case kEntMark: return pointStyle(AttOf(Record(EntMark, EntMarkN, e.no)));
     case kEntText: {
       const TDazEntText* r = Record(EntText, EntTextN, e.no);
       if (r == nullptr) return false;
       SendLayer(r->att, o);
       SendTextStyle(*r, o);
-      return true;
-    }
-    case kEntPoint:
-    case kEntMark: {
-      const TDazEntAttr* att = nullptr;
-      if (e.yn == kEntPoint) {
-        if (const TDazEntPnt* r = Record(EntPnt, EntPntN, e.no)) att = &r->att;
-      } else if (const TDazEntMark* r = Record(EntMark, EntMarkN, e.no)) {
-        att = &r->att;
-      }
-      if (att == nullptr) return false;
-      SendLayer(*att, o);
-      SendPointStyle(*att, o);
       return true;
     }
     case kEntDim: {
