@@ -70,6 +70,15 @@ bool TJGdata::EmitInPieces(int n, const EmitOverrides& o) {
     }
     done.Set(run.ready);
   };
+  // Lines still to be copied from a run cannot outlive the runs, also when
+  // something throws (running out of memory) before they are queued.
+  struct PendingCopies {
+    TJGdata& doc;
+    ~PendingCopies() {
+      doc.t_CopyCount = 0;
+      doc.t_CopyFrom = nullptr;
+    }
+  } pending{*this};
   // Declared after what its jobs use, so that it is gone (its running jobs
   // finished) before they are, also when Escape ends the pass early.
   WorkerPool pool(workers);
