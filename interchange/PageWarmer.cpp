@@ -10,6 +10,7 @@
 namespace q418 {
 
 PageWarmer::PageWarmer() {
+  if (!platform::CanPopulatePages()) return;
   try {
     thread_ = std::thread(&PageWarmer::Run, this);
   } catch (const std::exception&) {

@@ -23,7 +23,8 @@ class PageWarmer {
   static constexpr std::size_t kStep = std::size_t{2} << 20;
   static constexpr std::size_t kFrom = std::size_t{16} << 20;
 
-  // Starts the thread (without one, the warmer does nothing).
+  // Starts the thread where the system can prepare pages (without one,
+  // the warmer does nothing).
   PageWarmer();
   // Stops after the step in progress.
   ~PageWarmer();

@@ -653,6 +653,14 @@ void PopulatePages(void* p, std::size_t n) noexcept {
 #endif
 }
 
+bool CanPopulatePages() noexcept {
+#if defined(__linux__)
+  return true;
+#else
+  return false;
+#endif
+}
+
 bool FileExists(const std::u16string& path) {
   if (detail::IsUnusablePath(path)) return false;
   struct stat st{};

@@ -400,6 +400,8 @@ void AdviseLargeBuffer(void*, std::size_t) noexcept {}
 
 void PopulatePages(void*, std::size_t) noexcept {}
 
+bool CanPopulatePages() noexcept { return false; }
+
 bool FileExists(const std::u16string& path) {
   if (detail::IsUnusablePath(path)) return false;
   const DWORD attributes = AttributesOf(path);
