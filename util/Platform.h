@@ -123,6 +123,8 @@ class TextLineReader {
  private:
   bool Fill();
   void CutAtNul();
+  // True, with the buffer given back, when every byte was handed out.
+  bool Exhausted();
   bool RestIsNul(std::size_t from, std::size_t held);
   void Finish();
 

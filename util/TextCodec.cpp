@@ -317,14 +317,15 @@ std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t maxByt
   }
   std::size_t breakLength = 0;
   const std::size_t k = FindBreak(text, limit, encoding, breakLength);
-  if (breakLength == 0) return atEnd ? n : std::string_view::npos;
-  if (breakLength == unit && k + 2 * unit > n && !atEnd && at(k) == u'\r') return std::string_view::npos;
-  return k + breakLength;
+  if (!atEnd && BreakMayGrow(text, k, breakLength, encoding)) return std::string_view::npos;
+  return breakLength == 0 ? n : k + breakLength;
 }
 
-bool IsCr(std::string_view text, std::size_t k, TextEncoding encoding) {
-  if (!IsUtf16(encoding)) return text[k] == '\r';
-  return UnitAt(text, k, encoding == TextEncoding::Utf16BE) == u'\r';
+bool BreakMayGrow(std::string_view text, std::size_t at, std::size_t breakLength, TextEncoding encoding) {
+  if (breakLength == 0) return true;
+  const std::size_t unit = IsUtf16(encoding) ? 2 : 1;
+  if (breakLength != unit || at + 2 * unit <= text.size()) return false;
+  return unit == 1 ? text[at] == '\r' : UnitAt(text, at, encoding == TextEncoding::Utf16BE) == u'\r';
 }
 
 }  // namespace detail

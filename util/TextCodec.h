@@ -58,7 +58,9 @@ std::size_t FindBreak(std::string_view text, std::size_t from, TextEncoding enco
 std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t maxBytes, bool atEnd,
                      TextEncoding encoding);
 
-// Whether the break at byte offset k is a CR.
-bool IsCr(std::string_view text, std::size_t k, TextEncoding encoding);
+// Whether the break FindBreak found at byte offset at (breakLength 0: none)
+// may still change with bytes not held yet: there is none, or it is a CR in
+// the last whole unit held, which may be the first half of CR LF.
+bool BreakMayGrow(std::string_view text, std::size_t at, std::size_t breakLength, TextEncoding encoding);
 
 }  // namespace q418::platform::detail

@@ -194,21 +194,20 @@ bool TextLineReader::RestIsNul(std::size_t from, std::size_t held) {
   }
 }
 
+bool TextLineReader::Exhausted() {
+  if (pos_ < end_ || !atEnd_) return false;
+  std::string().swap(buf_);  // the bytes are no longer needed
+  return true;
+}
+
 bool TextLineReader::NextLine(std::u16string& line) {
   line.clear();
   for (;;) {
-    if (pos_ >= end_ && atEnd_) {
-      std::string().swap(buf_);  // the bytes are no longer needed
-      return false;
-    }
+    if (Exhausted()) return false;
     const std::string_view text(buf_.data(), end_);
     std::size_t breakLength = 0;
     const std::size_t at = detail::FindBreak(text, pos_, encoding_, breakLength);
-    // A CR at the end of the bytes held may be the first half of CR LF.
-    const std::size_t unit = detail::IsUtf16(encoding_) ? 2 : 1;
-    const bool open =
-        at == end_ || (breakLength == unit && at + 2 * unit > end_ && detail::IsCr(text, at, encoding_));
-    if (open && !atEnd_) {
+    if (!atEnd_ && detail::BreakMayGrow(text, at, breakLength, encoding_)) {
       if (Fill()) CutAtNul();
       continue;
     }
@@ -221,10 +220,7 @@ bool TextLineReader::NextLine(std::u16string& line) {
 bool TextLineReader::NextPiece(std::string& piece, std::uint64_t& offset, std::size_t maxBytes) {
   piece.clear();
   for (;;) {
-    if (pos_ >= end_ && atEnd_) {
-      std::string().swap(buf_);  // the bytes are no longer needed
-      return false;
-    }
+    if (Exhausted()) return false;
     const std::string_view text(buf_.data(), end_);
     const std::size_t cut = detail::PieceEnd(text, pos_, maxBytes, atEnd_, encoding_);
     if (cut == std::string_view::npos) {
