@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "AsciiRun.h"
 #include "Platform.h"
 
 namespace q418 {
@@ -22,24 +23,13 @@ constexpr std::size_t kChunkBytes = 1u << 20;
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// The length of the run of ASCII bytes at p, eight bytes at a time.
-std::size_t AsciiRun(const unsigned char* p, const unsigned char* end) {
-  const unsigned char* q = p;
-  for (std::uint64_t w; end - q >= 8; q += 8) {
-    std::memcpy(&w, q, 8);
-    if ((w & 0x8080808080808080ull) != 0) break;
-  }
-  while (q < end && *q < 0x80) ++q;
-  return static_cast<std::size_t>(q - p);
-}
-
 // Decodes what AppendLine encoded: UTF-8, where an unpaired surrogate has
 // the three-byte form of its own value, so every line reads back unchanged.
 // Writes at most end - p units at dst; returns the end of what it wrote.
 char16_t* DecodeTo(char16_t* dst, const unsigned char* p, const unsigned char* end) {
   while (p < end) {
     // Codes and numbers are ASCII: a run at a time.
-    const std::size_t run = AsciiRun(p, end);
+    const std::size_t run = AsciiRun(p, static_cast<std::size_t>(end - p));
     for (std::size_t k = 0; k < run; ++k) dst[k] = p[k];
     dst += run;
     p += run;
@@ -89,7 +79,7 @@ void AppendAnsiOf(std::string& bytes, std::u16string& units, const unsigned char
   const bool asciiKept = platform::AnsiKeepsAscii();
   while (p < end) {
     if (asciiKept) {
-      const std::size_t run = AsciiRun(p, end);
+      const std::size_t run = AsciiRun(p, static_cast<std::size_t>(end - p));
       bytes.append(reinterpret_cast<const char*>(p), run);
       p += run;
       if (p == end) break;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "AsciiRun.h"
 #include "Platform.h"
 
 namespace q418::platform::detail {
@@ -54,18 +55,6 @@ std::uint32_t TempFileOwner(std::u16string_view name, std::u16string_view target
 // Appends the ANSI encoding of text to out; "?" for each code unit the code
 // page cannot hold.
 void AppendEncodedAnsi(std::string& out, std::u16string_view text);
-
-// Length of the run of bytes below 0x80 at p (at most n), eight at a time.
-inline std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    if ((w & 0x8080808080808080ull) != 0) break;
-  }
-  while (i < n && p[i] < 0x80) ++i;
-  return i;
-}
 
 // True for a path that no file call should see: empty, or with a NUL that
 // would silently cut it short.

@@ -147,7 +147,7 @@ void AppendUtf8(std::u16string& out, std::string_view bytes) {
   while (i < n) {
     const unsigned char b = p[i];
     if (b < 0x80) {
-      const std::size_t run = detail::AsciiRun(p + i, n - i);
+      const std::size_t run = AsciiRun(p + i, n - i);
       for (std::size_t k = 0; k < run; ++k) dst[k] = p[i + k];
       dst += run;
       i += run;
