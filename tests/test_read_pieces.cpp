@@ -146,7 +146,7 @@ TEST(ThreadCount, DefaultsToTheProcessorsAndIsAtLeastOne) {
 
 // Generated drawings of every kind of record, in every encoding and with
 // every kind of line break; the UTF-8 one also with the default sizes, past
-// the size from which files are read in pieces.
+// the sizes from which files are read in pieces and written back in runs.
 TEST_F(ReadInPieces, GeneratedDrawingsAreTheSameForEveryThreadCount) {
   using bench::GenEncoding;
   const std::string utf8 = bench::GenerateInterchange(6000, GenEncoding::Utf8WithMark, 7);
@@ -171,7 +171,11 @@ TEST_F(ReadInPieces, GeneratedDrawingsAreTheSameForEveryThreadCount) {
     SCOPED_TRACE(v.name);
     ExpectSameDocuments(Write(v.bytes), readings, true);
   }
-  const std::string large = bench::GenerateInterchange(60000, GenEncoding::Utf8WithMark, 9);
+  // Large enough to be read in pieces and written back in runs with the
+  // default sizes.
+  constexpr int kLargeEntities = 60000;
+  static_assert(kLargeEntities >= DocumentAccess::kEmitFrom);
+  const std::string large = bench::GenerateInterchange(kLargeEntities, GenEncoding::Utf8WithMark, 9);
   ASSERT_GE(large.size(), DocumentAccess::kPiecesFrom);
   ExpectSameDocuments(Write(large), {{2, DocumentAccess::kPieceBytes, DocumentAccess::kChunkBytes},
                                      {8, DocumentAccess::kPieceBytes, DocumentAccess::kChunkBytes}},
