@@ -1,30 +1,19 @@
 // Attribute commands: each queues its line only when the value differs from
 // the one it sent last or when its force flag is set, so a run of entities
-// with equal attributes carries each attribute line once.
+// with equal attributes carries each attribute line once. The values are
+// made what the document stores here; the suppression itself is
+// StyleCommands (StyleCommands.h), shared with the re-emission's workers.
 #include <cstdint>
 #include <string>
 
 #include "DazGaibu.h"
 #include "EntityLines.h"
 #include "MyFunc.h"
+#include "StyleCommands.h"
 
 namespace q418 {
 
 namespace {
-
-// Upper-case hexadecimal without leading zeros; a negative value as the
-// eight digits of its 32-bit two's complement.
-void AppendHex(std::u16string& s, int v) {
-  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  char16_t buf[8];
-  int n = 0;
-  auto u = static_cast<std::uint32_t>(v);
-  do {
-    buf[n++] = kDigits[u & 0xF];
-    u >>= 4;
-  } while (u != 0);
-  while (n > 0) s.push_back(buf[--n]);
-}
 
 // The caller's numbering runs on past 9 into the file's higher codes; the
 // sums wrap like the file's 32-bit integers instead of overflowing.
@@ -78,120 +67,31 @@ int TJGdata::SolidColourValue(int r, int g, int b) {
   return part(r) + part(g) * 256 + part(b) * 65536;
 }
 
-void TJGdata::S_LGrp(int lgrp) {
-  if (!w_FlgLGrp && lgrp == w_LGrp) return;
-  AppendHex(BeginLine(u"lg"), lgrp);
-  SendLine();
-  w_LGrp = lgrp;
-  w_FlgLGrp = false;
-  // A new group makes the host forget the layer: say it again.
-  w_FlgLay = true;
-}
+void TJGdata::S_LGrp(int lgrp) { StyleCommands::LGrp(*this, t_Lines, lgrp); }
 
-void TJGdata::S_Lay(int lay) {
-  if (!w_FlgLay && lay == w_Lay) return;
-  AppendHex(BeginLine(u"ly"), lay);
-  SendLine();
-  w_Lay = lay;
-  w_FlgLay = false;
-}
+void TJGdata::S_Lay(int lay) { StyleCommands::Lay(*this, t_Lines, lay); }
 
-void TJGdata::S_Col(int col, int mode) {
-  if (mode == 1) col = ColCode(col);
-  if (!w_FlgCol && col == w_Col) return;
-  AppendInt(BeginLine(u"lc"), col);
-  SendLine();
-  w_Col = col;
-  w_FlgCol = false;
-  w_FlgSCol = false;
-}
+void TJGdata::S_Col(int col, int mode) { StyleCommands::Col(*this, t_Lines, mode == 1 ? ColCode(col) : col); }
 
-void TJGdata::S_Ltp(int ltp, int mode) {
-  if (mode == 1) ltp = LtpCode(ltp);
-  if (!w_FlgLtp && ltp == w_Ltp) return;
-  AppendInt(BeginLine(u"lt"), ltp);
-  SendLine();
-  w_Ltp = ltp;
-  w_FlgLtp = false;
-}
+void TJGdata::S_Ltp(int ltp, int mode) { StyleCommands::Ltp(*this, t_Lines, mode == 1 ? LtpCode(ltp) : ltp); }
 
 void TJGdata::S_Wid(int wid) {
   // A file without width lines gets none back.
-  if (!WidF) return;
-  wid = WidthValue(wid);
-  if (!w_FlgWid && wid == w_Wid) return;
-  AppendInt(BeginLine(u"lw"), wid);
-  SendLine();
-  w_Wid = wid;
-  w_FlgWid = false;
+  if (WidF) StyleCommands::Wid(*this, t_Lines, WidthValue(wid));
 }
 
 void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
   TextTypeValues(mjs, mw, mh, md, col, mode);
-  // Only the free text type (0) carries its sizes and colour in the line.
-  const bool sizeChanged =
-      mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
-  if (!w_FlgMjs && mjs == w_Mjs && !sizeChanged) return;
-  std::u16string& s = BeginLine(u"cn");
-  if (mjs == 0) {
-    s += u"0 ";
-    for (double v : {mw, mh, md}) {
-      AppendFloat(s, v);
-      s.push_back(u' ');
-    }
-    AppendFloat(s, static_cast<double>(col));
-    w_MjsW = mw;
-    w_MjsH = mh;
-    w_MjsD = md;
-    w_MjsC = col;
-  } else {
-    AppendInt(s, mjs);
-  }
-  SendLine();
-  w_Mjs = mjs;
-  w_FlgMjs = false;
+  StyleCommands::Mjs(*this, t_Lines, mjs, mw, mh, md, col);
 }
 
-void TJGdata::S_Mbs(int mbs) {
-  mbs = CcValue(mbs);
-  if (!w_FlgMbs && mbs == w_Mbs) return;
-  AppendInt(BeginLine(u"cc"), mbs);
-  SendLine();
-  w_Mbs = mbs;
-  w_FlgMbs = false;
-}
+void TJGdata::S_Mbs(int mbs) { StyleCommands::Mbs(*this, t_Lines, CcValue(mbs)); }
 
-void TJGdata::S_Font(const std::u16string& fnt) {
-  const std::u16string& f = FontValue(fnt);
-  if (!w_FlgFont && f == w_Font) return;
-  // The quote keeps blanks inside the name together when the host reads it.
-  BeginLine(u"cn\"$") += f;
-  SendLine();
-  w_Font = f;
-  w_FlgFont = false;
-}
+void TJGdata::S_Font(const std::u16string& fnt) { StyleCommands::Font(*this, t_Lines, FontValue(fnt)); }
 
-void TJGdata::S_PCol(int col, int mode) {
-  if (mode == 1) col = ColCode(col);
-  if (!w_FlgPCol && col == w_PtCol) return;
-  AppendInt(BeginLine(u"pn"), col);
-  SendLine();
-  w_PtCol = col;
-  w_FlgPCol = false;
-}
+void TJGdata::S_PCol(int col, int mode) { StyleCommands::PCol(*this, t_Lines, mode == 1 ? ColCode(col) : col); }
 
-void TJGdata::S_SCol(int col) {
-  col = SolidColourValue(col);
-  // The solid colour is colour 10 with a value: it is in force only while
-  // the colour last sent is 10.
-  if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && col == w_SlCol) return;
-  AppendInt(BeginLine(u"lc10 "), col);
-  SendLine();
-  w_SlCol = col;
-  w_FlgSCol = false;
-  w_Col = 10;
-  w_FlgCol = false;
-}
+void TJGdata::S_SCol(int col) { StyleCommands::SCol(*this, t_Lines, SolidColourValue(col)); }
 
 void TJGdata::S_SColRGB(int r, int g, int b) { S_SCol(SolidColourValue(r, g, b)); }
 

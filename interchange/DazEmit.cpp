@@ -8,32 +8,15 @@
 #include "DazGaibu.h"
 #include "EntityLines.h"
 #include "EntityRules.h"
+#include "EntityStyle.h"
 #include "MyFunc.h"
 
 namespace q418 {
 
 using namespace detail;
+using emit::Record;
 
 namespace {
-
-// An override replaces the stored value unless it is -1.
-int Pick(int override, int stored) { return override != -1 ? override : stored; }
-// For the layer group and layer every value outside 0 to 15 keeps the own.
-int PickLayer(int override, int stored) { return override >= 0 && override <= 15 ? override : stored; }
-
-// A record number from the index, checked against its table, so a damaged
-// index skips an entity instead of reading past the table.
-template <class T>
-const T* Record(const std::vector<T>& table, int count, int no) {
-  if (no < 0 || no >= count || static_cast<std::size_t>(no) >= table.size()) return nullptr;
-  return &table[static_cast<std::size_t>(no)];
-}
-
-// The attributes of a record found, or nothing.
-template <class T>
-const TDazEntAttr* AttOf(const T* record) {
-  return record != nullptr ? &record->att : nullptr;
-}
 
 // A line segment of a polyline that S_EntAllp holds back: its polyline
 // number and its position in the drawing-order index.
@@ -73,116 +56,6 @@ bool GroupByNumber(std::vector<Segment>& segments, int highest, int n) {
 }
 
 }  // namespace
-
-// The eight overrides of S_EntAll and S_EntAllp, in their order, named for
-// what they replace in every entity written. The layer group and the layer
-// replace with a value from 0 to 15, the others with any value but -1;
-// solidCol is the solid colour that goes with col 10.
-struct TJGdata::EmitOverrides {
-  int lgrp;      // layer group
-  int lay;       // layer
-  int col;       // colour of lines, points and solids
-  int ltp;       // line type
-  int wid;       // width
-  int textCol;   // text colour (the text then takes the free text type)
-  int mbs;       // the "cc" value of texts
-  int solidCol;  // solid colour value, with col 10
-};
-
-void TJGdata::SendLayer(const TDazEntAttr& att, const EmitOverrides& o) {
-  S_LGrp(PickLayer(o.lgrp, att.LGrp));
-  S_Lay(PickLayer(o.lay, att.Lay));
-}
-
-void TJGdata::SendLineStyle(const TDazEntAttr& att, const EmitOverrides& o) {
-  S_Col(Pick(o.col, att.Col), 0);
-  S_Ltp(Pick(o.ltp, att.Ltp), 0);
-  S_Wid(Pick(o.wid, att.Wid));
-}
-
-void TJGdata::SendPointStyle(const TDazEntAttr& att, const EmitOverrides& o) {
-  S_PCol(Pick(o.col, att.Col), 0);
-  S_Wid(Pick(o.wid, att.Wid));
-}
-
-void TJGdata::SendTextStyle(const TDazEntText& t, const EmitOverrides& o) {
-  // A text colour override only fits the free text type, which carries its
-  // colour; the stored sizes go with it.
-  if (o.textCol == -1)
-    S_Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col, 0);
-  else
-    S_Mjs(0, t.mw, t.mh, t.md, o.textCol, 0);
-  S_Mbs(Pick(o.mbs, t.cc));
-  S_Font(t.fo);
-}
-
-void TJGdata::SendSolidColour(const TDazEntAttr& att, int color, const EmitOverrides& o) {
-  if (o.col == -1) {
-    if (att.Col == 10)
-      S_SCol(color);
-    else
-      S_Col(att.Col, 0);
-  } else if (o.col == 10) {
-    S_SCol(o.solidCol);
-  } else {
-    S_Col(o.col, 0);
-  }
-}
-
-bool TJGdata::SendEntityStyle(const TDazEntNo& e, const EmitOverrides& o) {
-  // Lines, circles and arcs share their style, points and marks theirs.
-  const auto lineStyle = [this, &o](const TDazEntAttr* att) {
-    if (att == nullptr) return false;
-    SendLayer(*att, o);
-    SendLineStyle(*att, o);
-    return true;
-  };
-  const auto pointStyle = [this, &o](const TDazEntAttr* att) {
-    if (att == nullptr) return false;
-    SendLayer(*att, o);
-    SendPointStyle(*att, o);
-    return true;
-  };
-  switch (e.yn) {
-    case kEntLine: return lineStyle(AttOf(Record(EntLine, EntLineN, e.no)));
-    case kEntCircle: return lineStyle(AttOf(Record(EntCirc, EntCircN, e.no)));
-    case kEntArc: return lineStyle(AttOf(Record(EntArc, EntArcN, e.no)));
-    case kEntPoint: return pointStyle(AttOf(Record(EntPnt, EntPntN, e.no)));
-    case kEntMark: return pointStyle(AttOf(Record(EntMark, EntMarkN, e.no)));
-    case kEntText: {
-      const TDazEntText* r = Record(EntText, EntTextN, e.no);
-      if (r == nullptr) return false;
-      SendLayer(r->att, o);
-      SendTextStyle(*r, o);
-      return true;
-    }
-    case kEntDim: {
-      const TDazEntDim* r = Record(EntDim, EntDimN, e.no);
-      if (r == nullptr) return false;
-      SendLayer(r->att, o);
-      SendLineStyle(r->lin.att, o);
-      SendTextStyle(r->txt, o);
-      return true;
-    }
-    case kEntSolid2: return SendSolidStyle(Record(EntSld2, EntSld2N, e.no), o, true);
-    case kEntSolid3: return SendSolidStyle(Record(EntSld3, EntSld3N, e.no), o, false);
-    case kEntSolid4: return SendSolidStyle(Record(EntSld4, EntSld4N, e.no), o, false);
-    case kEntSolidC: return SendSolidStyle(Record(EntSldC, EntSldCN, e.no), o, false);
-    case kEntSolidE: return SendSolidStyle(Record(EntSldE, EntSldEN, e.no), o, true);
-    case kEntSolidO: return SendSolidStyle(Record(EntSldO, EntSldON, e.no), o, false);
-    case kEntSolidG: return SendSolidStyle(Record(EntSldG, EntSldGN, e.no), o, false);
-    default: return false;  // block inserts and unknown kinds write nothing
-  }
-}
-
-template <class Solid>
-bool TJGdata::SendSolidStyle(const Solid* r, const EmitOverrides& o, bool width) {
-  if (r == nullptr) return false;
-  SendLayer(r->att, o);
-  SendSolidColour(r->att, r->Color, o);
-  if (width) S_Wid(Pick(o.wid, r->att.Wid));
-  return true;
-}
 
 void TJGdata::WriteEntityBody(const TDazEntNo& e, EntityLines& out) const {
   switch (e.yn) {
@@ -282,7 +155,8 @@ void TJGdata::WriteEntityBody(const TDazEntNo& e, EntityLines& out) const {
 }
 
 void TJGdata::SendEntity(const TDazEntNo& e, const EmitOverrides& o) {
-  if (SendEntityStyle(e, o)) WriteEntityBody(e, t_Lines);
+  DocStyler st{*this};
+  if (SendEntityStyle(st, e, o)) WriteEntityBody(e, t_Lines);
 }
 
 bool TJGdata::IsPolylineSegment(int p, int crvNo) const {
@@ -296,8 +170,9 @@ bool TJGdata::IsPolylineSegment(int p, int crvNo) const {
 void TJGdata::SendEntPLine(int no, int p, int& open, const EmitOverrides& o) {
   const TDazEntLine* r = Record(EntLine, EntLineN, no);
   if (r == nullptr) return;
-  SendLayer(r->att, o);
-  SendLineStyle(r->att, o);
+  DocStyler st{*this};
+  SendLayer(st, r->att, o);
+  SendLineStyle(st, r->att, o);
   if (r->CrvNo > 0 && r->CrvNo != open) {
     S_PLineStart();
     open = r->CrvNo;
@@ -324,7 +199,7 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
   const EmitOverrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
   const int n = std::min(EntN, static_cast<int>(EntNo.size()));
-  // A large drawing has its entities' bodies made ahead on workers; the
+  // A large drawing has runs of its entities written ahead by workers; the
   // lines are the same either way.
   const bool aborted = ThreadN > 1 && n >= t_EmitFrom ? EmitInPieces(n, o) : EmitInOrder(0, n, o);
   if (aborted) StopDazGaibu();

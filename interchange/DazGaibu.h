@@ -331,6 +331,10 @@ class TJGdata {
   // The record rules of the reader (DazRead.cpp), for each source of fields.
   template <class Fields>
   friend struct RecordReader;
+  // The attribute commands' suppression, on the document's state or a copy
+  // of it (StyleCommands.h), and the workers' sender of styles.
+  friend struct StyleCommands;
+  friend class RunStyler;
 
   // The working attributes: what the next entity read or added takes, and
   // while writing what the attribute commands sent last, with their force
@@ -497,30 +501,39 @@ class TJGdata {
   // needs through their change suppression (the one part that depends on
   // the working state), and then its body (EntityLines.h: its attribute
   // bits and geometry, which depend on its record alone).
-  struct EmitOverrides;  // the eight overrides of S_EntAll, by name (DazEmit.cpp)
-  void SendLayer(const TDazEntAttr& att, const EmitOverrides& o);
-  void SendLineStyle(const TDazEntAttr& att, const EmitOverrides& o);
-  void SendPointStyle(const TDazEntAttr& att, const EmitOverrides& o);
-  void SendTextStyle(const TDazEntText& t, const EmitOverrides& o);
-  void SendSolidColour(const TDazEntAttr& att, int color, const EmitOverrides& o);
+  // The style goes to a Styler (EntityStyle.h): the document's own attribute
+  // commands, or a worker's copy of their state (DazEmitPieces.cpp).
+  struct EmitOverrides;  // the eight overrides of S_EntAll, by name (EntityStyle.h)
+  template <class Styler>
+  void SendLayer(Styler& st, const TDazEntAttr& att, const EmitOverrides& o) const;
+  template <class Styler>
+  void SendLineStyle(Styler& st, const TDazEntAttr& att, const EmitOverrides& o) const;
+  template <class Styler>
+  void SendPointStyle(Styler& st, const TDazEntAttr& att, const EmitOverrides& o) const;
+  template <class Styler>
+  void SendTextStyle(Styler& st, const TDazEntText& t, const EmitOverrides& o) const;
+  template <class Styler>
+  void SendSolidColour(Styler& st, const TDazEntAttr& att, int color, const EmitOverrides& o) const;
   // Sends e's style; false, sending nothing, when its index entry names no
   // record (nothing at all is written for it then).
-  bool SendEntityStyle(const TDazEntNo& e, const EmitOverrides& o);
+  template <class Styler>
+  bool SendEntityStyle(Styler& st, const TDazEntNo& e, const EmitOverrides& o) const;
   // Writes e's body to out, nothing when it names no record. Reads the
   // tables and nothing else, so worker threads may call it.
   void WriteEntityBody(const TDazEntNo& e, EntityLines& out) const;
-  template <class Solid>
-  bool SendSolidStyle(const Solid* r, const EmitOverrides& o, bool width);
+  template <class Styler, class Solid>
+  bool SendSolidStyle(Styler& st, const Solid* r, const EmitOverrides& o, bool width) const;
   void SendEntity(const TDazEntNo& e, const EmitOverrides& o);
   void SendEntPLine(int no, int p, int& open, const EmitOverrides& o);
   bool IsPolylineSegment(int p, int crvNo) const;
-  // S_EntAll's pass over entities 0 to n - 1 with their bodies made on
+  // S_EntAll's pass over entities 0 to n - 1 with runs of them written by
   // worker threads (DazEmitPieces.cpp); true when Escape stopped it.
   bool EmitInPieces(int n, const EmitOverrides& o);
   // The same pass over entities from to to - 1 on this thread.
   bool EmitInOrder(int from, int to, const EmitOverrides& o);
   // From t_EmitFrom entities on, with more than one thread, S_EntAll has the
-  // bodies made by workers, t_EmitEntities at a time; tests make both tiny.
+  // entities written by workers, t_EmitEntities at a time; tests make both
+  // tiny.
   static constexpr int kEmitFrom = 20000;
   static constexpr int kEmitEntities = 4096;
   int t_EmitFrom = kEmitFrom, t_EmitEntities = kEmitEntities;

@@ -48,7 +48,7 @@ struct Result {
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 // With piecesFrom 0 every file is read in pieces when threads > 1, and
-// written back with the entities' bodies made by workers in runs as long
+// written back with the entities written by workers in runs as long
 // as the pieces (at most 3000 entities); otherwise with the default sizes.
 Result ReadFile(const fs::path& file, const Reading& r, std::size_t piecesFrom = 0) {
   Result result;

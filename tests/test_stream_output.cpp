@@ -29,7 +29,7 @@ struct Job {
 
 // The dialog's OK on in, written to out: the lines held until the save,
 // or with pieceBytes streamed in pieces of that size; on one thread, or on
-// threads with the entities' bodies made by workers in runs of perRun.
+// threads with the entities written by workers in runs of perRun.
 std::string OkOutput(const fs::path& in, const Job& job, const fs::path& out, std::size_t pieceBytes = 0,
                      int threads = 1, int perRun = DocumentAccess::kEmitEntities) {
   TJGdata doc;

@@ -2,7 +2,10 @@
 // dropped entities' attribute bits, polyline blocks and the Escape abort.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DazGaibu.h"
@@ -182,6 +185,111 @@ void PolylineDocument(TJGdata& d) {
   d.S_Init();
 }
 
+// A drawing of every kind whose attributes change now and then, each from
+// a few values, so that most entities repeat the attributes of the one
+// before and most attribute lines are suppressed: layers, colours with
+// colour 10 and solid colour values, line types, widths, text types with
+// the free type's sizes, "cc" values and fonts (the document's own too).
+void VariedDrawing(TJGdata& d, unsigned seed, int n) {
+  std::mt19937 rng(seed);
+  const auto pick = [&rng](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
+  d.WidF = true;
+  TDazEntAttr at{0, 0, 0, 1, 1, 0, 0};
+  for (int i = 0; i < n; ++i) {
+    if (pick(6) == 0) at.LGrp = pick(3);
+    if (pick(6) == 0) at.Lay = pick(3);
+    if (pick(5) == 0) at.Col = pick(3) == 0 ? 10 : 1 + pick(3);
+    if (pick(6) == 0) at.Ltp = 1 + pick(2);
+    if (pick(6) == 0) at.Wid = pick(3) - 1;
+    at.Attr = pick(10) == 0 ? 1 : 0;
+    if (pick(6) == 0) d.A_SCol(pick(3) * 1000);
+    if (pick(6) == 0) d.A_Mjs(pick(3), 1 + pick(2), 2, 0, 1 + pick(2), 0);
+    if (pick(8) == 0) d.A_Mbs(pick(3));
+    if (pick(8) == 0) d.A_Font(pick(3) == 0 ? u"" : pick(2) != 0 ? u"A" : u"B");
+    const double x = i;
+    switch (pick(11)) {
+      case 0: d.A_Line(at, x, 0, x + 1, 1); break;
+      case 1: d.A_Circle(at, x, 0, 1); break;
+      case 2: d.A_Arc(at, x, 0, 1, 0, 90, 1, 0); break;
+      case 3: d.A_Ten(at, x, 1); break;
+      case 4: d.A_Mark(at, x, 1, 2, 0, 1); break;
+      case 5: d.A_Text(at, pick(10), x, 0, x + 1, 0, u"t"); break;
+      case 6: d.A_Dim(at, x, 0, x + 3, 4, x, 1, x + 1, 1, u"3"); break;
+      case 7: d.A_Solid2(at, x, 0, x + 1, 1); break;
+      case 8: d.A_Solid3(at, x, 0, x + 1, 1, x, 2); break;
+      case 9: d.A_SolidC(at, x, 0, 1, 1, 0, 0, 90, 3); break;
+      default: d.A_SolidG(at, x, 0, 1, 1, 0, 0, 90, 0.5); break;
+    }
+  }
+}
+
+// Workers write runs of entities from a working state of their own, and the
+// pass fixes each run's first attribute lines for the state it really
+// starts with. The lines, and the state they leave (which the next
+// re-emission shows), are those of one thread: for every override, from
+// every start, in runs down to a single entity.
+TEST(EntAll, RunsWrittenByWorkersGiveTheLinesOfOneThread) {
+  using Overrides = std::array<int, 8>;
+  const Overrides overrides[] = {
+      {-1, -1, -1, -1, -1, -1, -1, 0},      // the OK path's
+      {16, -5, 10, 0, 7, 9, 4, 65280},      // every one, colour 10 with a solid colour
+      {5, 6, 0, -1, -1, -1, -1, 0},         // layers and colour 0
+      {-1, -1, 10, -1, -1, -1, -1, 2000},   // solid colour alone
+      {-1, -1, -1, -1, -1, 3, -1, 0},       // the text colour
+  };
+  struct Start {
+    const char* name;
+    void (*prepare)(TJGdata&);
+  };
+  const Start starts[] = {
+      {"after S_Init", [](TJGdata& d) { d.S_Init(); }},
+      {"after attribute commands that a run's first lines repeat",
+       [](TJGdata& d) {
+         d.S_Init();
+         d.S_LGrp(0);
+         d.S_Lay(1);
+         d.S_Col(10, 0);
+         d.S_SCol(1000);
+         d.S_Ltp(2, 0);
+         d.S_Wid(1);
+         d.S_Mjs(0, 1, 2, 0, 1, 0);
+         d.S_Mbs(1);
+         d.S_Font(u"A");
+         d.S_PCol(2, 0);
+       }},
+      {"after a plain colour, the solid colour still forced",
+       [](TJGdata& d) {
+         d.S_Init();
+         d.S_Col(2, 0);
+         d.S_SCol(0);
+         d.S_Col(10, 0);
+       }},
+      // Read colour lines clear the colour's flag but not the solid
+      // colour's: the pass stays on one thread then.
+      {"after reading, without S_Init", [](TJGdata& d) { DocumentAccess::ParseTempLine(d, u"lc3"); }},
+  };
+  // The lines of two re-emissions in a row.
+  const auto emitTwice = [](int threads, int perRun, const Overrides& o, const Start& start) {
+    TJGdata d;
+    VariedDrawing(d, 11, 300);
+    d.SetThreadCount(threads);
+    DocumentAccess::SetEmitPieces(d, 0, perRun);
+    start.prepare(d);
+    for (int k = 0; k < 2; ++k) d.S_EntAll(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]);
+    return Queued(d);
+  };
+  for (const Overrides& o : overrides) {
+    for (const Start& start : starts) {
+      SCOPED_TRACE(::testing::Message() << "overrides " << o[0] << " " << o[2] << " " << o[5] << ", " << start.name);
+      const Lines one = emitTwice(1, 4096, o, start);
+      for (const auto& [threads, perRun] : {std::pair{2, 1}, {3, 2}, {8, 5}, {3, 64}, {8, 4096}}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads, runs of " << perRun);
+        ASSERT_EQ(emitTwice(threads, perRun, o, start), one);
+      }
+    }
+  }
+}
+
 TEST(EntAllp, PolylinesGoOutAsBlocksAfterEverythingElse) {
   TJGdata d;
   PolylineDocument(d);
@@ -240,7 +348,7 @@ TEST_F(EscapeKey, HeldFromTheStartDropsEverything) {
 }
 
 // The same questions at the same entities, and the same result, whether
-// the entities' bodies are made on this thread or ahead by workers.
+// the entities are written on this thread or ahead by workers.
 TEST_F(EscapeKey, AskedEveryHundredEntities) {
   for (const auto& [threads, perRun] : {std::pair{1, 4096}, {3, 7}, {8, 100}, {2, 250}}) {
     SCOPED_TRACE(::testing::Message() << threads << " threads, runs of " << perRun);
