@@ -378,6 +378,9 @@ class TJGdata {
   // False: the workers leave every piece to be split as it is applied, as
   // they do when splitting fails (for tests of that way).
   bool r_SplitAhead = true;
+  // False: the thread that applies the pieces also reads them from the
+  // file, as where no thread of their own can be started (for tests).
+  bool r_ReadAhead = true;
   // While a file is read in pieces: prepares the pages of the large tables.
   PageWarmer* r_Warmer = nullptr;
 

@@ -1,4 +1,4 @@
-// Reading a large file on several threads. The calling thread reads the
+// Reading a large file on several threads. A thread of its own reads the
 // file in pieces of whole lines and hands each to a worker, which decodes
 // it, splits its lines into fields and reads every field's number; the
 // calling thread then applies the record rules to the pieces in file order,
@@ -10,8 +10,14 @@
 // Only a few pieces are in flight at a time, so the memory this takes does
 // not grow with the file.
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "DazGaibu.h"
@@ -91,6 +97,98 @@ void Reserve(Slot& slot, std::size_t pieceBytes) {
   slot.parsed.lines.reserve(pieceBytes / 32);
 }
 
+// The slots in file order: one thread reads the next pieces into the free
+// ones (read hands each to the workers), the applying thread takes them in
+// turn. Reading a piece (the file's bytes copied twice, and looked through
+// for NUL characters) is about a sixth of the applying thread's work
+// otherwise. Where no thread can be started the applying thread reads as
+// many as there is room for before it applies the next.
+class PieceRing {
+ public:
+  // read(slot) reads the next piece into slot and hands it on; false at the end.
+  PieceRing(std::vector<Slot>& slots, bool ownThread, std::function<bool(Slot&)> read)
+      : slots_(slots), read_(std::move(read)) {
+    if (!ownThread) return;
+    try {
+      thread_ = std::thread(&PieceRing::ReadAhead, this);
+    } catch (const std::system_error&) {
+      // No thread: NextToApply reads.
+    }
+  }
+  ~PieceRing() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  PieceRing(const PieceRing&) = delete;
+  PieceRing& operator=(const PieceRing&) = delete;
+
+  // The next piece to apply, once it was read; nothing after the last. What
+  // reading threw is thrown here, after the pieces read before it.
+  Slot* NextToApply() {
+    if (!thread_.joinable()) {
+      while (!finished_ && readCount_ - applied_ < slots_.size()) ReadOne();
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return applied_ < readCount_ || finished_; });
+    if (applied_ < readCount_) return &slots_[applied_ % slots_.size()];
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    return nullptr;
+  }
+  // The piece NextToApply gave is applied: its slot is free again.
+  void Applied() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ++applied_;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void ReadAhead() {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || readCount_ - applied_ < slots_.size(); });
+        if (stop_) return;
+      }
+      if (!ReadOne()) return;
+    }
+  }
+  // Reads the next piece into the next free slot; false at the end, or when
+  // reading threw (the error is kept for NextToApply).
+  bool ReadOne() {
+    bool more = false;
+    try {
+      more = read_(slots_[readCount_ % slots_.size()]);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      error_ = std::current_exception();
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (more)
+        ++readCount_;
+      else
+        finished_ = true;
+    }
+    changed_.notify_all();
+    return more;
+  }
+
+  std::vector<Slot>& slots_;
+  std::function<bool(Slot&)> read_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t readCount_ = 0, applied_ = 0;  // under mutex_
+  bool finished_ = false, stop_ = false;      // under mutex_
+  std::exception_ptr error_;                  // under mutex_
+  std::thread thread_;
+};
+
 }  // namespace
 
 int TJGdata::ProcessorCount() {
@@ -122,26 +220,24 @@ void TJGdata::ReadInPieces(platform::TextLineReader& reader) {
   // Declared after what its jobs use, so that it is gone (its running jobs
   // finished) before they are, even when applying a piece throws.
   WorkerPool pool(sizes.workers);
-  std::size_t read = 0, applied = 0;
-  bool more = true;
+  // Reading the pieces from the file goes on beside the applying: on a
+  // thread of its own, or on this one where none could be started.
+  PieceRing ring(slots, r_ReadAhead, [&](Slot& slot) {
+    if (!reader.NextPiece(slot.bytes, slot.offset, sizes.pieceBytes)) return false;
+    pipe.done.Clear(slot.ready);  // no worker has this slot now
+    pool.Run([&slot, &pipe] { Split(slot, pipe); });
+    return true;
+  });
   for (;;) {
-    while (more && read - applied < slots.size()) {
-      Slot& slot = slots[read % slots.size()];
-      more = reader.NextPiece(slot.bytes, slot.offset, sizes.pieceBytes);
-      if (!more) break;
-      pipe.done.Clear(slot.ready);  // no worker has this slot now
-      pool.Run([&slot, &pipe] { Split(slot, pipe); });
-      ++read;
-    }
-    if (applied == read) break;
-    Slot& slot = slots[applied % slots.size()];
+    Slot* const slot = ring.NextToApply();
+    if (slot == nullptr) break;
     // While pieces queue up for the workers, this thread splits the next
     // one itself: with few threads the splitting is what takes longest,
     // with many the rules are, and then the workers keep ahead of this
     // thread with no queue.
-    pipe.done.Await(slot.ready, pool, 2);
-    ApplyPiece(slot.parsed, slot.bytes, slot.offset, pipe.encoding);
-    ++applied;
+    pipe.done.Await(slot->ready, pool, 2);
+    ApplyPiece(slot->parsed, slot->bytes, slot->offset, pipe.encoding);
+    ring.Applied();
   }
 }
 

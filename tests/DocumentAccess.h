@@ -58,13 +58,15 @@ struct DocumentAccess {
   // Files from piecesFrom bytes on are read in pieces (with more than one
   // thread) of about pieceBytes, with reads of chunkBytes.
   // splitAhead false leaves the splitting of every piece to the thread that
-  // applies it, as when the workers cannot split it.
+  // applies it, as when the workers cannot split it; readAhead false has
+  // that thread read the pieces too, as when no thread can be started.
   static void SetPieces(TJGdata& d, std::size_t piecesFrom, std::size_t pieceBytes, std::size_t chunkBytes,
-                        bool splitAhead = true) {
+                        bool splitAhead = true, bool readAhead = true) {
     d.r_PiecesFrom = piecesFrom;
     d.r_PieceBytes = pieceBytes;
     d.r_ChunkBytes = chunkBytes;
     d.r_SplitAhead = splitAhead;
+    d.r_ReadAhead = readAhead;
   }
   // Drawings of emitFrom entities or more are re-emitted (with more than
   // one thread) with the bodies of runs of perRun entities made by workers.

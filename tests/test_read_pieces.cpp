@@ -32,11 +32,12 @@ struct Reading {
   std::size_t pieceBytes;
   std::size_t chunkBytes;
   bool splitAhead = true;  // false: as when the workers cannot split a piece
+  bool readAhead = true;   // false: as when no thread can read the pieces ahead
 };
 
 std::ostream& operator<<(std::ostream& os, const Reading& r) {
   return os << r.threads << " threads, pieces of " << r.pieceBytes << ", reads of " << r.chunkBytes
-            << (r.splitAhead ? "" : ", split as applied");
+            << (r.splitAhead ? "" : ", split as applied") << (r.readAhead ? "" : ", read as applied");
 }
 
 struct Result {
@@ -53,7 +54,7 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 Result ReadFile(const fs::path& file, const Reading& r, std::size_t piecesFrom = 0) {
   Result result;
   result.doc->SetThreadCount(r.threads);
-  DocumentAccess::SetPieces(*result.doc, piecesFrom, r.pieceBytes, r.chunkBytes, r.splitAhead);
+  DocumentAccess::SetPieces(*result.doc, piecesFrom, r.pieceBytes, r.chunkBytes, r.splitAhead, r.readAhead);
   if (piecesFrom == 0)
     DocumentAccess::SetEmitPieces(*result.doc, 0, static_cast<int>(std::min<std::size_t>(r.pieceBytes, 3000)));
   result.ok = result.doc->OpenTempFile(file.u16string(), &result.error);
@@ -166,7 +167,7 @@ TEST_F(ReadInPieces, GeneratedDrawingsAreTheSameForEveryThreadCount) {
   };
   const std::vector<Reading> readings = {{2, 1, kMiB},    {3, 1000, 4096},     {8, 1, 7},
                                          {8, 4096, kMiB}, {3, 64 << 10, kMiB}, {2, kMiB, 100},
-                                         {3, 500, 4096, false}};
+                                         {3, 500, 4096, false}, {3, 700, 4096, true, false}};
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
     ExpectSameDocuments(Write(v.bytes), readings, true);
@@ -231,6 +232,7 @@ TEST_F(ReadInPieces, EveryCutGivesTheSameDocument) {
       readings.push_back({3, piece, 2});
       readings.push_back({8, piece, kMiB});
       readings.push_back({2, piece, 3, false});
+      readings.push_back({3, piece, 2, true, false});
     }
     ExpectSameDocuments(Write(bytes), readings, true);
   }
