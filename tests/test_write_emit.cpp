@@ -375,6 +375,33 @@ TEST_F(EscapeKey, AskedEveryHundredEntities) {
   }
 }
 
+// Down in the middle of a run: what is sent after the abort, and the first
+// lines of the next re-emission, show the working state the entities
+// before the question left; it is the state one thread leaves.
+TEST_F(EscapeKey, StopsWithTheStateOfOneThread) {
+  const auto emitTwice = [this](int threads, int perRun, int downFrom) {
+    TJGdata d;
+    VariedDrawing(d, 5, 300);
+    d.SetThreadCount(threads);
+    DocumentAccess::SetEmitPieces(d, 0, perRun);
+    d.S_Init();
+    Hold(downFrom);
+    EmitAll(d);
+    // Up again: the next re-emission's first lines show the state.
+    platform::SetEscapeProvider(nullptr);
+    EmitAll(d);
+    return Queued(d);
+  };
+  for (const int downFrom : {2, 3}) {  // at entity 100 or 200
+    SCOPED_TRACE(::testing::Message() << "down from question " << downFrom);
+    const Lines one = emitTwice(1, 4096, downFrom);
+    for (const auto& [threads, perRun] : {std::pair{2, 1}, {3, 7}, {8, 64}}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads, runs of " << perRun);
+      EXPECT_EQ(emitTwice(threads, perRun, downFrom), one);
+    }
+  }
+}
+
 TEST_F(EscapeKey, PolylinePassAsksOncePerNumber) {
   TJGdata d;
   PolylineDocument(d);
