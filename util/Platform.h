@@ -52,6 +52,15 @@ enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 // The reason a TextLineReader gives for a text that a NUL cuts short.
 inline constexpr char kNulInText[] = "a NUL character cuts the text short";
 
+// The reason given for work that ran out of memory. Short enough to be held
+// without allocating, so that it can be reported when nothing more can be.
+inline constexpr char kOutOfMemory[] = "out of memory";
+// Inside a handler, the reason the exception being handled stands for:
+// kOutOfMemory for std::bad_alloc and for a size past what a string or a
+// table can hold (std::length_error), what() of any other std::exception,
+// "" for anything else.
+std::string CaughtReason() noexcept;
+
 enum class LoadStatus {
   Ok,          // read and decoded
   Missing,     // no file of that name (or it is a folder)

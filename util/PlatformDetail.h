@@ -36,10 +36,6 @@ void AppendDecodedAnsi(std::u16string& out, std::string_view bytes);
 // other language and for C and POSIX.
 unsigned AnsiCodePageForLocale(std::string_view localeName);
 
-// The system's text for running out of memory, the reason a write fails
-// when a piece of its bytes cannot be made.
-std::string OutOfMemoryMessage();
-
 // Temporary files of atomic writes are named after their target and the
 // writing process: "<target>.<pid>.q418tmp", or "<target>.<pid>-<n>.q418tmp"
 // (n from 1) when that name is taken, so that a later write can tell a file

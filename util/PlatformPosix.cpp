@@ -335,8 +335,6 @@ void SyncFolderOf(const std::string& target) {
 
 namespace detail {
 
-std::string OutOfMemoryMessage() { return SystemMessage(ENOMEM); }
-
 LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std::uint64_t& size,
                           std::string& error) {
   handle = -1;

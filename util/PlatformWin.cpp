@@ -226,8 +226,6 @@ void RemoveStaleTemps(const std::u16string& target) {
 
 namespace detail {
 
-std::string OutOfMemoryMessage() { return SystemMessage(ERROR_NOT_ENOUGH_MEMORY); }
-
 std::u16string ExtendedLengthPath(const std::u16string& path) {
   if (path.size() < MAX_PATH || IsDevicePath(path)) return path;
   const std::u16string_view p(path);

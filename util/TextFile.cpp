@@ -333,7 +333,7 @@ bool AtomicFileWriter::WritePieces(const BytePieces& next) {
     try {
       if (!next(piece)) return true;
     } catch (...) {
-      return Fail(detail::OutOfMemoryMessage());
+      return Fail(CaughtReason());
     }
     if (!Write(piece)) return false;
   }
