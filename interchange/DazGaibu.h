@@ -3,8 +3,15 @@
 // carry state from one record to the next, and the output line buffer from
 // which the file is written back.
 //
-// No exception leaves the public interface: bad input gives the documented
-// value, a file that cannot be read leaves the document empty.
+// Bad input gives the documented value and raises no exception. Reading and
+// writing the file report every failure through their result, running out
+// of memory included (the reason is then platform::kOutOfMemory): a file
+// that cannot be read leaves the document empty, a write that fails leaves
+// the old file and no temporary file. The operations that store entities or
+// queue output lines throw std::bad_alloc when memory runs out, also for
+// work they hand to other threads, which comes back to the calling thread;
+// the document can then still be set up again (DataInit) or destroyed, but
+// its output is incomplete and must not be saved.
 #pragma once
 
 #include <array>
@@ -180,7 +187,8 @@ class TJGdata {
   static void CopyEntAttr(TDazEntAttr& a1, const TDazEntAttr& a2);
 
   // Reading. True when the file was read; false when it is missing or
-  // could not be read (error then holds the system's reason, if any).
+  // could not be read, memory running out included (error then holds the
+  // system's reason, if any, or platform::kOutOfMemory).
   bool OpenTempFile(const std::u16string& fn);
   bool OpenTempFile(const std::u16string& fn, std::string* error);
 
@@ -441,6 +449,8 @@ class TJGdata {
   }
 
   void ReleaseEntityTables();
+  // OpenTempFile's reading, which throws when memory runs out.
+  bool LoadTempFile(const std::u16string& fn, std::string* error);
   void ParseTempLine(std::u16string_view line);
   // Reading in pieces, split ahead on worker threads and applied to the
   // document in file order on this one (DazReadPieces.cpp).
@@ -467,6 +477,10 @@ class TJGdata {
     std::size_t pieceBytes = LineBuffer::kPieceBytes;
   };
   std::unique_ptr<OutputStream> t_Stream;
+  // The bodies of WriteTempFile and StreamTempFile, which throw when memory
+  // runs out.
+  bool WriteQueuedLines(const std::u16string& fn, std::string* error);
+  bool StartStream(const std::u16string& fn, std::string* error, std::size_t pieceBytes);
   void StreamQueuedLines();
   void DropQueuedLines();
   bool SaveStreamed(const std::u16string& fn, std::string* error);

@@ -106,6 +106,22 @@ struct RecordReader {
 bool TJGdata::OpenTempFile(const std::u16string& fn) { return OpenTempFile(fn, nullptr); }
 
 bool TJGdata::OpenTempFile(const std::u16string& fn, std::string* error) {
+  try {
+    return LoadTempFile(fn, error);
+  } catch (...) {
+    // Out of memory part way, on this thread or on a worker (whose failure
+    // is handed here): none of the file counts, as for a read that failed,
+    // and the memory it took is given back.
+    const std::string reason = platform::CaughtReason();
+    r_Done = r_Total = 0;
+    DataFree();
+    DataInit();
+    if (error != nullptr) *error = reason;
+    return false;
+  }
+}
+
+bool TJGdata::LoadTempFile(const std::u16string& fn, std::string* error) {
   MojiCode = false;
   platform::TextLineReader reader(r_ChunkBytes);
   const platform::LoadStatus status = reader.Open(fn);

@@ -103,6 +103,16 @@ bool Refuse(std::string* error, const std::string& reason) {
 }  // namespace
 
 bool TJGdata::WriteTempFile(const std::u16string& fn, std::string* error) {
+  try {
+    return WriteQueuedLines(fn, error);
+  } catch (...) {
+    // Out of memory: the write under way has removed its temporary file as
+    // it was let go, and the old file is as it was.
+    return Refuse(error, platform::CaughtReason());
+  }
+}
+
+bool TJGdata::WriteQueuedLines(const std::u16string& fn, std::string* error) {
   if (t_Stream) return SaveStreamed(fn, error);
   // A streamed save wrote the first lines out and forgot them.
   if (t_Mem.LinesHandedOn() > 0) return Refuse(error, "the output was written already and is no longer held");
@@ -115,6 +125,17 @@ bool TJGdata::WriteTempFile(const std::u16string& fn, std::string* error) {
 bool TJGdata::SaveTempFile(const std::u16string& fn, std::string* error) { return WriteTempFile(fn, error); }
 
 bool TJGdata::StreamTempFile(const std::u16string& fn, std::string* error, std::size_t pieceBytes) {
+  try {
+    return StartStream(fn, error, pieceBytes);
+  } catch (...) {
+    // Out of memory: no stream, and its temporary file goes with it.
+    t_Mem.StreamTo(nullptr, false);
+    t_Stream.reset();
+    return Refuse(error, platform::CaughtReason());
+  }
+}
+
+bool TJGdata::StartStream(const std::u16string& fn, std::string* error, std::size_t pieceBytes) {
   auto stream = std::make_unique<OutputStream>();
   if (!stream->file.Open(fn)) {
     if (error != nullptr) *error = stream->file.Error();
@@ -157,7 +178,7 @@ bool TJGdata::SaveStreamed(const std::u16string& fn, std::string* error) {
   if (written == 0 && (fn != file.Target() || stream->utf8 != MojiCode || !file.IsOpen())) {
     // Nothing went to that file: an ordinary save does.
     file.Abort();
-    return WriteTempFile(fn, error);
+    return WriteQueuedLines(fn, error);
   }
   // A write that failed part way has its reason; the others write nothing.
   if (!file.IsOpen()) return Refuse(error, file.Error());
