@@ -280,13 +280,24 @@ class EscapeIgnored {
   platform::EscapeProvider saved_;
 };
 
-int Run(const CliOptions& o, std::u16string& out, std::u16string& err) {
+// What Run is doing, for the message when memory runs out on the way: the
+// failure as FileError words it and its file; nothing is left to fail once
+// the result is written.
+struct Step {
+  std::u16string_view failure;
+  const std::u16string* file;
+  bool done = false;
+};
+
+int RunSteps(const CliOptions& o, std::u16string& out, std::u16string& err, Step& step) {
   const EscapeIgnored noEscape;
   const std::u16string& file = *o.file;
   const std::u16string& target = o.output ? *o.output : file;
   // The pairs first: a pairs file that cannot be used leaves FILE unopened.
   std::vector<ReplacePair> pairs;
+  if (o.pairs) step = {u"cannot read pairs file", &*o.pairs};
   if (const int status = TakePairs(o, pairs, err); status != kCliOk) return status;
+  step = {u"cannot read", &file};
   if (!FileThere(file)) return FileError(err, u"cannot read", file, u"no such file");
   TJGdata doc;
   doc.SetThreadCount(o.threads);
@@ -294,15 +305,36 @@ int Run(const CliOptions& o, std::u16string& out, std::u16string& err) {
   if (!doc.OpenTempFile(file, &error))
     return FileError(err, u"cannot read", file, Reason(error, u"read failed"));
   doc.S_Init();
-  if (o.dryRun) return DryRun(o, doc, pairs, target, out, err);
+  if (o.dryRun) {
+    step = {u"cannot replace in", &file};
+    return DryRun(o, doc, pairs, target, out, err);
+  }
   // Streamed: the output goes to disk while it is made, never held whole
   // beside the document.
+  step = {u"cannot write", &target};
   const OkResult ok = RunOk(doc, pairs, o.replaceOptions, target, OkOutput::Streamed);
   if (!ok.written) return FileError(err, u"cannot write", target, Reason(ok.error, u"write failed"));
+  step.done = true;  // a summary that cannot be made is left out
   if (!o.quiet)
     err += std::u16string(kProgram) + u": " + IntToText(ok.changed) + u" of " +
            IntToText(doc.EntTextN) + u" texts changed, written to " + target + u"\n";
   return kCliOk;
+}
+
+// RunSteps, with running out of memory (or any other exception) on the way
+// reported as the failure of the step it came in, once the document and
+// the rest of what the step held are let go. Nothing on disk has changed
+// then: the reading and the writing leave every file as it was.
+int Run(const CliOptions& o, std::u16string& out, std::u16string& err) {
+  Step step{u"cannot read", &*o.file};
+  try {
+    return RunSteps(o, out, err, step);
+  } catch (...) {
+    const std::string reason = platform::CaughtReason();
+    if (step.done) return kCliOk;
+    out.clear();  // a list of changes cut short is no list
+    return FileError(err, step.failure, *step.file, Reason(reason, u"failed"));
+  }
 }
 
 }  // namespace

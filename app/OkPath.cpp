@@ -1,5 +1,7 @@
 #include "OkPath.h"
 
+#include "Platform.h"
+
 namespace q418 {
 
 int ReplacePairs(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
@@ -31,9 +33,20 @@ int ReplaceAndQueue(TJGdata& doc, const std::vector<ReplacePair>& pairs, Replace
 OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
                const std::u16string& target, OkOutput output) {
   OkResult result;
-  if (output == OkOutput::Streamed && !doc.StreamTempFile(target, &result.error)) return result;
-  result.changed = ReplaceAndQueue(doc, pairs, options);
-  result.written = doc.SaveTempFile(target, &result.error);
+  try {
+    if (output == OkOutput::Streamed && !doc.StreamTempFile(target, &result.error)) return result;
+    result.changed = ReplaceAndQueue(doc, pairs, options);
+    result.written = doc.SaveTempFile(target, &result.error);
+  } catch (...) {
+    // Out of memory while replacing or queueing: what was queued (or
+    // streamed into the temporary file) is incomplete and must not be
+    // saved. Letting the document go removes that file and gives back the
+    // memory the caller's message needs.
+    result = OkResult{};
+    result.error = platform::CaughtReason();
+    doc.DataFree();
+    doc.DataInit();
+  }
   return result;
 }
 

@@ -44,6 +44,8 @@ enum class OkOutput { Held, Streamed };
 
 // ReplaceAndQueue, then writes the queued lines to target atomically: on
 // failure target stays byte for byte as it was and no temporary file stays.
+// Running out of memory is such a failure (error is platform::kOutOfMemory);
+// it also empties doc, as DataInit does.
 OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
                const std::u16string& target, OkOutput output = OkOutput::Held);
 // The dialog's OK: one search text and its replacement.

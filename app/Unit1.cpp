@@ -94,17 +94,31 @@ void TForm1::FormShow() {
   const std::u16string exe = view_.ExecutablePath();
   AppPath = FolderOf(exe);
   DatFile = ChangeExtension(exe, u".dat");
-  OpenDatFile();
+  try {
+    OpenDatFile();
+  } catch (...) {
+    // Out of memory: the settings the dialog shows are not those of the
+    // file, so the close leaves the file as it is.
+    settingsUnread_ = true;
+  }
   view_.SetLabelMCaption(u"");
   OKflag = false;
   const BusyScope busy(view_);
-  JG = std::make_unique<TJGdata>();
-  const std::u16string fn = TempFile();
-  // A file that is there but could not be read must not be answered with an
-  // empty document: the host would take it as "delete the selection".
   readError_.clear();
-  tempFileUnreadable_ = !ReadTempFile(fn, readError_) && FileThere(fn);
-  JG->S_Init();
+  try {
+    JG = std::make_unique<TJGdata>();
+    const std::u16string fn = TempFile();
+    // A file that is there but could not be read must not be answered with
+    // an empty document: the host would take it as "delete the selection".
+    tempFileUnreadable_ = !ReadTempFile(fn, readError_) && FileThere(fn);
+    JG->S_Init();
+  } catch (...) {
+    // Out of memory before the document was whole: OK refuses, as for a
+    // file that cannot be read.
+    JG.reset();
+    readError_ = platform::CaughtReason();
+    tempFileUnreadable_ = true;
+  }
 }
 
 Form1Events TForm1::Events() {
@@ -131,24 +145,37 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::FormClose() {
-  const std::u16string failure = OKflag && JG ? RunOkPath() : std::u16string();
+  const OkFailure failure = OKflag && (JG || tempFileUnreadable_) ? RunOkPath() : OkFailure{};
   JG.reset();
-  if (!DatFile.empty()) SaveDatFile();
-  if (!failure.empty()) {
+  if (!DatFile.empty() && !settingsUnread_) {
+    try {
+      SaveDatFile();
+    } catch (...) {
+      // Out of memory: the old settings stay as they were, as after a
+      // failed write.
+    }
+  }
+  if (failure.failed) {
     okFailed_ = true;
-    view_.ShowError(failure);
+    // The document is gone by now, and with it the memory the message needs.
+    view_.ShowError(OkFailedMessage(failure.reading, TempFile(), failure.reason));
   }
 }
 
-std::u16string TForm1::RunOkPath() {
+TForm1::OkFailure TForm1::RunOkPath() {
   const BusyScope busy(view_);
-  std::u16string failure;
+  OkFailure failure;
   if (tempFileUnreadable_) {
-    failure = OkFailedMessage(true, TempFile(), readError_);
+    failure = {true, true, readError_};
   } else {
-    const OkResult ok = RunOk(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
-                              {view_.CheckBox1Checked(), view_.CheckBox2Checked()}, TempFile());
-    if (!ok.written) failure = OkFailedMessage(false, TempFile(), ok.error);
+    try {
+      const OkResult ok = RunOk(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
+                                {view_.CheckBox1Checked(), view_.CheckBox2Checked()}, TempFile());
+      if (!ok.written) failure = {true, false, ok.error};
+    } catch (...) {
+      // Out of memory before RunOk began: the file was not touched.
+      failure = {true, false, platform::CaughtReason()};
+    }
   }
   JG.reset();  // letting go of a large document takes a moment too
   return failure;
@@ -158,6 +185,8 @@ std::u16string OkFailedMessage(bool reading, const std::u16string& file, const s
   std::u16string why;
   if (reason == platform::kNulInText)
     why = u"ファイルの途中に NUL 文字があり、その後ろが読めません。";
+  else if (reason == platform::kOutOfMemory)
+    why = u"メモリが足りません。";
   else if (!reason.empty())
     why = platform::FromUtf8(reason);
   else

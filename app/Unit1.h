@@ -12,8 +12,9 @@
 // - end the program with ExitCode() once FormClose has run.
 //
 // When OK cannot do its job (the interchange file could not be read or the
-// result not written), FormClose tells the user through the view's
-// ShowError before the window goes, and ExitCode() is 1.
+// result not written, memory running out on the way included), FormClose
+// tells the user through the view's ShowError before the window goes, and
+// ExitCode() is 1.
 #pragma once
 
 #include <memory>
@@ -60,13 +61,20 @@ class TForm1 {
   virtual bool ReadTempFile(const std::u16string& fn, std::string& error);
 
  private:
+  // Why OK could not do its job.
+  struct OkFailure {
+    bool failed = false;
+    bool reading = false;  // the file could not be read (else not written)
+    std::string reason;    // in the system's words, or platform::kOutOfMemory
+  };
   // OK's work on JG: replaces and writes, or refuses a file that could not
-  // be read. Returns the message for the user when it failed, else "".
-  std::u16string RunOkPath();
+  // be read.
+  OkFailure RunOkPath();
 
   FormView& view_;
   bool tempFileUnreadable_ = false;  // DAZ_TEMP.TXT exists but could not be read
   std::string readError_;            // why, in the system's words
+  bool settingsUnread_ = false;      // q418.dat could not be read: not saved either
   bool okFailed_ = false;
 };
 

@@ -35,9 +35,20 @@ void Print(std::FILE* stream, const std::u16string& text) {
 
 int Main(const std::vector<std::u16string>& args) {
   std::u16string out, err;
-  const int status = q418::RunCli(args, out, err);
-  Print(stdout, out);
-  Print(stderr, err);
+  int status = q418::kCliOk;
+  try {
+    status = q418::RunCli(args, out, err);
+  } catch (...) {
+    // Out of memory before anything was read (the run reports its own).
+    std::fputs("q418-cli: out of memory\n", stderr);
+    return q418::kCliFileError;
+  }
+  try {
+    Print(stdout, out);
+    Print(stderr, err);
+  } catch (...) {
+    // No memory left to print in: the status still tells what happened.
+  }
   return status;
 }
 
