@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -57,6 +58,28 @@ class FileSizeLimit {
 
  private:
   void (*previous_)(int);
+  ResourceLimit limit_;
+};
+
+// Lets the address space grow by at most `extra` bytes past what it takes
+// now, so that allocations beyond fail as they do when memory runs out
+// (std::bad_alloc, threads that cannot start). Not under AddressSanitizer,
+// which reserves terabytes of address space up front.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(rlim_t extra) : limit_(RLIMIT_AS, InUse() + extra) {}
+
+  // The bytes of address space mapped now (the first field of statm, in pages).
+  static rlim_t InUse() {
+    unsigned long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  }
+
+ private:
   ResourceLimit limit_;
 };
 

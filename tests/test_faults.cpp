@@ -4,6 +4,9 @@
 // message say what happened.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "CliRun.h"
 #include "DazGaibu.h"
 #include "FakeView.h"
+#include "MyFunc.h"
 #include "Platform.h"
 #include "ResourceLimit.h"
 #include "Sanitized.h"
@@ -23,6 +27,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -286,5 +292,256 @@ TEST_F(FaultTest, InputOf200MB) {
   EXPECT_EQ(doc.EntText[doc.EntTextN - 2].st, u"xyz");
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT"}));
 }
+
+#ifndef _WIN32
+// Out of memory: a child process under an address-space limit runs the
+// whole OK path, q418-cli's or the dialog's, on one thread and on eight.
+// At each limit the run either gives the right output or fails with exit
+// status 1 and the message, and leaves the files as they were. The limits
+// are found rather than fixed, since what a run takes differs from machine
+// to machine: the lowest at which the run succeeds, the boundary below
+// which reading fails, and the limits just above that boundary, where the
+// memory runs out while replacing, emitting or writing.
+//
+// The child is this test program started afresh (OutOfMemoryChild.Run
+// below), not a fork: a forked child would inherit the free room of the
+// parent's heaps, which no limit counts.
+
+// One limited run, as the parent asks for it in the environment.
+struct LimitedRun {
+  bool cli = true;  // q418-cli, else the dialog's logic
+  int threads = 1;
+  std::size_t extra = 0;  // bytes the address space may grow by
+  std::string folder;
+};
+
+constexpr char kLimitedRunVariable[] = "Q418_LIMITED_RUN";
+constexpr int kMessagesFd = 3;  // where the child writes its messages
+
+// What the child reported: its exit status and the messages it gave.
+struct ChildRun {
+  bool exited = false;  // false: killed by a signal (an abort, or hung)
+  int status = -1;      // exit status, or the signal
+  std::string messages;
+};
+
+// Starts this program for the one run and waits for it. A child still
+// running after a minute stops itself as hung.
+ChildRun RunInChild(const LimitedRun& r) {
+  const std::string job = std::string(r.cli ? "cli" : "form") + " " + std::to_string(r.threads) + " " +
+                          std::to_string(r.extra) + " " + r.folder;
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], kMessagesFd);
+    setenv(kLimitedRunVariable, job.c_str(), 1);
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, STDOUT_FILENO);
+    execl("/proc/self/exe", "test_faults", "--gtest_filter=OutOfMemoryChild.Run", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  ChildRun run;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) run.messages.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  run.exited = WIFEXITED(wstatus);
+  run.status = run.exited ? WEXITSTATUS(wstatus) : WTERMSIG(wstatus);
+  return run;
+}
+
+// A form whose document uses the given number of threads.
+class FormWithThreads : public TForm1 {
+ public:
+  FormWithThreads(FormView& view, int threads) : TForm1(view), threads_(threads) {}
+
+ protected:
+  bool ReadTempFile(const std::u16string& fn, std::string& error) override {
+    JG->SetThreadCount(threads_);
+    return TForm1::ReadTempFile(fn, error);
+  }
+
+ private:
+  int threads_;
+};
+
+// The child's run: OK of q418-cli or of the dialog, on the folder's files,
+// under the limit. Returns the exit status and sets the messages.
+int LimitedOk(const LimitedRun& r, std::string& messages) {
+  const fs::path folder(r.folder);
+  if (r.cli) {
+    const std::vector<std::u16string> args = {u"--find", u"abc", u"--replace", u"xyz", u"--threads",
+                                              IntToText(r.threads), (folder / "DAZ_TEMP.TXT").u16string()};
+    std::u16string out, err;
+    int status = 0;
+    {
+      const AddressSpaceLimit limit(r.extra);
+      status = RunCli(args, out, err);
+    }
+    messages = platform::ToUtf8(err);
+    return status;
+  }
+  FakeView view((folder / "q418.exe").u16string());
+  FormWithThreads form(view, r.threads);
+  view.form = &form;
+  {
+    const AddressSpaceLimit limit(r.extra);
+    form.FormShow();
+    view.edit1 = u"abc";
+    view.edit2 = u"xyz";
+    form.Button1Click();
+  }
+  for (const std::u16string& e : view.errors) messages += platform::ToUtf8(e) + "\n--\n";
+  if (view.closes != 1) messages += "closed " + std::to_string(view.closes) + " times\n";
+  return form.ExitCode();
+}
+
+TEST(OutOfMemoryChild, Run) {
+  const char* job = std::getenv(kLimitedRunVariable);
+  if (job == nullptr) GTEST_SKIP() << "started by OutOfMemoryTest";
+  LimitedRun r;
+  char kind[8] = {};
+  unsigned long long extra = 0;
+  int offset = 0;
+  ASSERT_EQ(std::sscanf(job, "%7s %d %llu %n", kind, &r.threads, &extra, &offset), 3);
+  r.cli = std::string(kind) == "cli";
+  r.extra = static_cast<std::size_t>(extra);
+  r.folder = job + offset;
+  alarm(60);
+  std::string messages;
+  int status = 99;
+  try {
+    status = LimitedOk(r, messages);
+  } catch (...) {
+    messages = "an exception left the run";
+  }
+  for (std::size_t done = 0; done < messages.size();) {
+    const ssize_t n = write(kMessagesFd, messages.data() + done, messages.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  _exit(status);
+}
+
+// Where a limited run ended.
+enum class Ending { Written, ReadFailed, WriteFailed };
+
+class OutOfMemoryTest : public ::testing::TestWithParam<int> {
+ protected:
+  ScratchDir dir;
+  fs::path file = dir.Path("DAZ_TEMP.TXT");
+  fs::path dat = dir.Path("q418.dat");
+  // About 2 MB: read in pieces and written back in runs on several threads.
+  std::string host = HostFile(40000);
+  // What the settings of the run below are saved as: saving them again
+  // gives the same bytes.
+  std::string settings = std::string(kBom) + "10\r\n20\r\nabc\r\nxyz\r\n0\r\n0\r\n";
+  std::string result;  // the output of a run without a limit
+
+  int Threads() const { return GetParam(); }
+
+  void SetUp() override {
+    if (kSanitized) GTEST_SKIP() << "the sanitizer's address space cannot be limited";
+    WriteBytes(file, host);
+    const fs::path out = dir.Path("out.txt");
+    const CliRun run = RunArgs({u"--find", u"abc", u"--replace", u"xyz", u"--output", out.u16string(),
+                                file.u16string()});
+    ASSERT_EQ(run.status, kCliOk) << run.err;
+    result = ReadBytes(out);
+    fs::remove(out);
+    ASSERT_NE(result, host);
+  }
+
+  // One run at a limit; checks what it left and returns where it ended.
+  Ending At(bool cli, std::size_t extra) {
+    SCOPED_TRACE(std::string(cli ? "q418-cli" : "dialog") + ", limit " + std::to_string(extra >> 10) +
+                 " KiB past the start, " + std::to_string(Threads()) + " threads");
+    WriteBytes(file, host);
+    WriteBytes(dat, settings);
+    struct stat before {};
+    stat(dat.c_str(), &before);
+    const ChildRun run = RunInChild({cli, Threads(), extra, dir.path().string()});
+    EXPECT_TRUE(run.exited) << "killed by signal " << run.status << " (" << strsignal(run.status) << ")";
+    // Whatever happened: no temporary file, the settings as they were.
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT", "q418.dat"}));
+    EXPECT_EQ(ReadBytes(dat), settings);
+    if (!cli) {
+      struct stat after {};
+      stat(dat.c_str(), &after);
+      EXPECT_NE(before.st_ino, after.st_ino) << "the settings were not saved";
+    }
+    if (run.exited && run.status == 0) {
+      EXPECT_EQ(ReadBytes(file), result);
+      EXPECT_EQ(run.messages.find("out of memory"), std::string::npos) << run.messages;
+      if (!cli) {
+        EXPECT_EQ(run.messages, "");
+      }
+      return Ending::Written;
+    }
+    EXPECT_EQ(run.status, 1) << run.messages;
+    EXPECT_EQ(ReadBytes(file), host);
+    // The failure named, with its file and the reason; the dialog's once.
+    const std::string name = file.string();
+    const std::string where = "\n\n" + name + "\nメモリが足りません。\n\n図形は変更されていません。\n--\n";
+    const std::string readFailed =
+        cli ? "q418-cli: cannot read " + name + ": out of memory\n" : "ファイルを読み込めませんでした。" + where;
+    const std::string writeFailed =
+        cli ? "q418-cli: cannot write " + name + ": out of memory\n" : "ファイルを書き込めませんでした。" + where;
+    const bool reading = run.messages == readFailed;
+    EXPECT_TRUE(reading || run.messages == writeFailed) << run.messages;
+    return reading ? Ending::ReadFailed : Ending::WriteFailed;
+  }
+
+  // Runs at the limits described at the top and counts the endings.
+  std::map<Ending, int> Sweep(bool cli) {
+    std::map<Ending, int> endings;
+    const auto run = [&](std::size_t extra) {
+      const Ending e = At(cli, extra);
+      ++endings[e];
+      return e;
+    };
+    // Doubling until the run succeeds (the first limit is too small for
+    // anything).
+    std::size_t enough = std::size_t{1} << 20;
+    while (run(enough) != Ending::Written) {
+      if (enough > (std::size_t{8} << 30) || HasFailure()) return endings;
+      enough *= 2;
+    }
+    // The boundary of the reading: below `low` it fails, from `high` on not.
+    std::size_t low = 0, high = enough;
+    while (high - low > (std::size_t{64} << 10)) {
+      const std::size_t mid = low + (high - low) / 2;
+      (run(mid) == Ending::ReadFailed ? low : high) = mid;
+      if (HasFailure()) return endings;
+    }
+    // Just above it the memory runs out later, while replacing, emitting or
+    // writing.
+    for (std::size_t extra = high; extra < high + (std::size_t{4} << 20); extra += std::size_t{128} << 10) {
+      run(extra);
+      if (HasFailure()) break;
+    }
+    return endings;
+  }
+
+  void ExpectEveryEnding(const std::map<Ending, int>& endings) {
+    EXPECT_GT(endings.count(Ending::ReadFailed), 0u);
+    EXPECT_GT(endings.count(Ending::Written), 0u);
+    // On one thread the limits are exact enough to land in the writing too.
+    if (Threads() == 1) {
+      EXPECT_GT(endings.count(Ending::WriteFailed), 0u);
+    }
+  }
+};
+
+TEST_P(OutOfMemoryTest, Cli) { ExpectEveryEnding(Sweep(true)); }
+
+TEST_P(OutOfMemoryTest, Form) { ExpectEveryEnding(Sweep(false)); }
+
+INSTANTIATE_TEST_SUITE_P(Threads, OutOfMemoryTest, ::testing::Values(1, 8),
+                         [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param); });
+#endif
 
 }  // namespace
