@@ -16,6 +16,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "FormQt.h"
 #include "SessionEnd.h"
@@ -46,12 +47,23 @@ QByteArray Lines(std::initializer_list<QByteArray> lines) {
 const QByteArray kTempFile = kBom + Lines({"lg0", "ly0", "lc1", "cn1", Utf8(u"ch 10 50 60 50 \"平面図"),
                                            Utf8(u"ch 10 40 70 40 \"株式会社サンプル"), "0 0 10 10"});
 
+// A form whose reading runs out of memory, as it does in a process under
+// an address-space limit (tests/test_faults.cpp runs those).
+class FormOutOfMemoryWhileReading : public TForm1 {
+ public:
+  using TForm1::TForm1;
+
+ protected:
+  bool ReadTempFile(const std::u16string&, std::string&) override { throw std::bad_alloc(); }
+};
+
 // One run: the folder, the window, the logic, as the program entry joins them.
 struct Run {
   QTemporaryDir dir;
   std::unique_ptr<FormQt> window;
   std::unique_ptr<TForm1> form;
   int formCloses = 0;
+  bool outOfMemory = false;  // reading runs out of memory
 
   QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
@@ -68,7 +80,7 @@ struct Run {
 
   bool Start() {
     window = std::make_unique<FormQt>(Path("q418").toStdU16String());
-    form = std::make_unique<TForm1>(*window);
+    form = outOfMemory ? std::make_unique<FormOutOfMemoryWhileReading>(*window) : std::make_unique<TForm1>(*window);
     TForm1* f = form.get();
     int* closes = &formCloses;
     Form1Events events = f->Events();
@@ -284,12 +296,15 @@ void TestQtRun::farOffPositionComesBackOnScreen() {
 
 void TestQtRun::okThatFailsTellsTheUser_data() {
   QTest::addColumn<bool>("folder");
+  QTest::addColumn<bool>("outOfMemory");
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<QString>("told");
   QTest::newRow("a NUL cuts the text short")
-      << false << QByteArray("ch 0 0 1 1 \"abc\r\n") + '\0' + 'x' << QStringLiteral(u"読み込めませんでした");
+      << false << false << QByteArray("ch 0 0 1 1 \"abc\r\n") + '\0' + 'x' << QStringLiteral(u"読み込めませんでした");
   QTest::newRow("a folder cannot be replaced")
-      << true << QByteArray() << QStringLiteral(u"書き込めませんでした");
+      << true << false << QByteArray() << QStringLiteral(u"書き込めませんでした");
+  QTest::newRow("memory runs out while reading")
+      << false << true << QByteArray("ch 0 0 1 1 \"abc\r\n") << QStringLiteral(u"読み込めませんでした。\n\n%1\nメモリが足りません。");
 }
 
 // The message comes up while the window is still on the screen, owned by it
@@ -298,10 +313,13 @@ void TestQtRun::okThatFailsTellsTheUser_data() {
 // down, and only then the window goes. Nothing of the host's file changes.
 void TestQtRun::okThatFailsTellsTheUser() {
   QFETCH(bool, folder);
+  QFETCH(bool, outOfMemory);
   QFETCH(QByteArray, bytes);
   QFETCH(QString, told);
   Run run;
+  run.outOfMemory = outOfMemory;
   const QString temp = run.Path("DAZ_TEMP.TXT");
+  if (told.contains(QStringLiteral("%1"))) told = told.arg(temp);
   if (folder) {
     QVERIFY(QDir(run.dir.path()).mkpath(QStringLiteral("DAZ_TEMP.TXT/inside")));
   } else {
