@@ -62,9 +62,16 @@ constexpr char16_t kHelp[] =
     u"A text counts as changed when its final string differs from the one read:\n"
     u"one that a later pair changes back counts as unchanged.\n"
     u"\n"
-    u"Exit status: 0 done, 1 FILE or PAIRS could not be read or the result not\n"
-    u"written (nothing on disk changed), 2 wrong arguments or a PAIRS line that\n"
-    u"is not a pair (then nothing is read or written).\n";
+    u"FILE and OUT: a symbolic link stays and the file it points to is replaced;\n"
+    u"a read-only file is not replaced; an OUT that is a FIFO or a device is\n"
+    u"written straight into.\n"
+    u"\n"
+    u"Exit status: 0 done, 1 FILE or PAIRS could not be read (also: FILE is no\n"
+    u"regular file), the result could not be written (also: the target is\n"
+    u"read-only, a full disk or a file size limit; nothing on disk changed) or\n"
+    u"the --dry-run listing could not be written, 2 wrong arguments (also: a\n"
+    u"--find or --replace TEXT that is not valid UTF-8) or a PAIRS line that is\n"
+    u"not a pair (then nothing is read or written).\n";
 
 struct CliOptions {
   std::optional<std::u16string> find;
@@ -178,6 +185,28 @@ bool ParseArgs(const std::vector<std::u16string>& args, CliOptions& o, std::u16s
   return true;
 }
 
+// What the arguments come as: bytes taken as UTF-8, where a byte that is
+// not part of a valid sequence becomes a lone surrogate (PathFromBytes), or
+// UTF-16 (Windows), where a lone surrogate is no character either.
+#ifdef _WIN32
+constexpr char16_t kArgumentEncoding[] = u"UTF-16";
+#else
+constexpr char16_t kArgumentEncoding[] = u"UTF-8";
+#endif
+
+bool HasLoneSurrogate(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (u < 0xD800 || u > 0xDFFF) continue;
+    if (u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
 // Checks what the options must hold once parsed; returns the reason or "".
 std::u16string CheckOptions(const CliOptions& o) {
   if (o.pairs) {
@@ -191,6 +220,11 @@ std::u16string CheckOptions(const CliOptions& o) {
     if (HasLineBreakOrNul(*o.find)) return u"the search text contains a line break or NUL";
     if (o.replace && HasLineBreakOrNul(*o.replace))
       return u"the replacement text contains a line break or NUL";
+    // Bytes that are not UTF-8 (text typed in another encoding) would be
+    // searched for, or written, as characters nobody typed.
+    if (HasLoneSurrogate(*o.find)) return u"the search text is not valid " + std::u16string(kArgumentEncoding);
+    if (o.replace && HasLoneSurrogate(*o.replace))
+      return u"the replacement text is not valid " + std::u16string(kArgumentEncoding);
   }
   if (!o.file) return u"no FILE given";
   if (o.output && o.output->empty()) return u"the output file name is empty";
@@ -298,7 +332,8 @@ int RunSteps(const CliOptions& o, std::u16string& out, std::u16string& err, Step
   if (o.pairs) step = {u"cannot read pairs file", &*o.pairs};
   if (const int status = TakePairs(o, pairs, err); status != kCliOk) return status;
   step = {u"cannot read", &file};
-  if (!FileThere(file)) return FileError(err, u"cannot read", file, u"no such file");
+  if (!FileThere(file))
+    return FileError(err, u"cannot read", file, platform::PathExists(file) ? u"not a regular file" : u"no such file");
   TJGdata doc;
   doc.SetThreadCount(o.threads);
   std::string error;

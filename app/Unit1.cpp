@@ -187,6 +187,8 @@ std::u16string OkFailedMessage(bool reading, const std::u16string& file, const s
     why = u"ファイルの途中に NUL 文字があり、その後ろが読めません。";
   else if (reason == platform::kOutOfMemory)
     why = u"メモリが足りません。";
+  else if (reason == platform::kReadOnlyFile)
+    why = u"読み取り専用です。";
   else if (!reason.empty())
     why = platform::FromUtf8(reason);
   else

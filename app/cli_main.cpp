@@ -1,7 +1,10 @@
 // Entry of q418-cli: the arguments as UTF-16 (wmain on Windows, UTF-8 argv
 // elsewhere), the user's locale as the dialog has it, and the messages
 // printed in a form the console shows.
+#include <cerrno>
 #include <clocale>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,22 +18,23 @@
 
 namespace {
 
-void Print(std::FILE* stream, const std::u16string& text) {
-  if (text.empty()) return;
+// Writes text to stream; false when it could not all be written.
+bool Print(std::FILE* stream, const std::u16string& text) {
+  if (text.empty()) return true;
 #ifdef _WIN32
   // A console shows UTF-16 as it is; a pipe or a file gets UTF-8.
   HANDLE h = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode)) {
     DWORD written = 0;
-    WriteConsoleW(h, reinterpret_cast<const wchar_t*>(text.data()),
-                  static_cast<DWORD>(text.size()), &written, nullptr);
-    return;
+    return WriteConsoleW(h, reinterpret_cast<const wchar_t*>(text.data()), static_cast<DWORD>(text.size()),
+                         &written, nullptr) != 0 &&
+           written == text.size();
   }
 #endif
   const std::string bytes = q418::platform::ToUtf8(text);
-  std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  std::fflush(stream);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+  return std::fflush(stream) == 0 && written;
 }
 
 int Main(const std::vector<std::u16string>& args) {
@@ -44,7 +48,13 @@ int Main(const std::vector<std::u16string>& args) {
     return q418::kCliFileError;
   }
   try {
-    Print(stdout, out);
+    // What stdout carries (a --dry-run listing, the help) is the result: one
+    // that did not get there is a failure. A summary that cannot be shown
+    // changes nothing.
+    if (!Print(stdout, out) && status == q418::kCliOk) {
+      err += u"q418-cli: cannot write to the standard output: " + q418::platform::FromUtf8(std::strerror(errno)) + u"\n";
+      status = q418::kCliFileError;
+    }
     Print(stderr, err);
   } catch (...) {
     // No memory left to print in: the status still tells what happened.
@@ -68,6 +78,9 @@ int main(int argc, char** argv) {
   // The decimal separator and the upper-casing follow the environment, as
   // they do for the dialog.
   std::setlocale(LC_ALL, "");
+  // Past a file size limit a write then fails with its reason, and the
+  // temporary file goes, instead of the signal ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Converted as file names, so that FILE and --output in a folder whose name
   // is not valid UTF-8 come back as the same bytes. Valid UTF-8 converts as
   // text does; invalid bytes in a search text are written as U+FFFD or "?"

@@ -51,6 +51,10 @@ enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
 // The reason a TextLineReader gives for a text that a NUL cuts short.
 inline constexpr char kNulInText[] = "a NUL character cuts the text short";
+// The reason an atomic write gives for a target it leaves alone because
+// the file is read-only: no write permission for its owner (POSIX, also
+// for root) or the read-only attribute (Windows).
+inline constexpr char kReadOnlyFile[] = "the file is read-only";
 
 // The reason given for work that ran out of memory. Short enough to be held
 // without allocating, so that it can be reported when nothing more can be.
@@ -177,13 +181,21 @@ bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, s
 
 // The atomic write in steps, for output that is written while it is being
 // made, so that it is never held whole: Open creates a new temporary file
-// beside the target (after removing those that killed runs left there; the
-// target's permissions carry over), Write appends to it, Commit flushes it
-// to disk and renames it over the target. The target is touched only by a
+// beside the target (after removing those that killed runs left there),
+// readable by its owner only, Write appends to it, Commit gives it the
+// target's permissions (and, for root, its owner and group), flushes it to
+// disk and renames it over the target. The target is touched only by a
 // Commit that succeeds. Abort, or destruction before Commit, removes the
 // temporary file. The first failure ends the write at once: the temporary
 // file is removed, every later step fails, and Error() gives the system's
 // reason. WriteFileAtomic and WriteFileAtomicPieces are this writer.
+//
+// The target is the file the path names in the end: a symbolic link stays
+// and the file it points to is replaced (created, for a link to nothing),
+// with the temporary file in that file's folder. A read-only target is
+// refused (kReadOnlyFile) and a folder too. On POSIX a target that is no
+// regular file (a FIFO, a device) is written straight through: no
+// temporary file, flush or rename.
 class AtomicFileWriter {
  public:
   AtomicFileWriter() = default;
@@ -212,9 +224,20 @@ class AtomicFileWriter {
   // Ends any write under way and starts afresh for path; false (with the
   // reason set) for a path no file call may see.
   bool Begin(const std::u16string& path);
+  // POSIX: opens a target that is no regular file for writing in place.
+  bool OpenDirect(const std::string& target);
+  // POSIX: gives the temporary file the mode (and owner) of the target.
+  bool TakeTargetsPermissions();
+  // The file the rename replaces: target_ with its links followed.
+  std::u16string final_;
   std::intptr_t handle_ = -1;
   std::u16string target_;
   std::u16string temp_;
+  bool direct_ = false;  // straight into a target that is no regular file
+  // What the temporary file gets before the rename (POSIX).
+  std::uint32_t mode_ = 0;
+  bool keepOwner_ = false;
+  std::uint32_t owner_ = 0, group_ = 0;
   std::uint64_t written_ = 0;
   std::string error_;
 };
@@ -245,6 +268,7 @@ bool CanPopulatePages() noexcept;
 bool IsPathDelimiter(char16_t c) noexcept;
 
 bool FileExists(const std::u16string& path);   // a file, not a folder; follows links
+bool PathExists(const std::u16string& path);   // anything: a file, a folder, a device; follows links
 bool RemoveFile(const std::u16string& path);
 
 // Escape key held down right now, as the provider a front end installed

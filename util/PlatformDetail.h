@@ -44,9 +44,17 @@ unsigned AnsiCodePageForLocale(std::string_view localeName);
 // tried before a write gives up is kTempNameAttempts.
 constexpr unsigned kTempNameAttempts = 100;
 std::u16string TempFileSuffix(std::uint32_t pid, unsigned attempt);
-// The process id in name when name is targetName followed by a suffix of
-// that form; 0 for any other name.
-std::uint32_t TempFileOwner(std::u16string_view name, std::u16string_view targetName);
+// The process id in name when name is stem followed by a suffix of that
+// form; 0 for any other name.
+std::uint32_t TempFileOwner(std::u16string_view name, std::u16string_view stem);
+// What a temporary file's name starts with: the target's name, or, when
+// that and the longest suffix would not fit in a name of maxName units, as
+// much of the target's name as leaves room for it, whole characters only,
+// followed by "~". The same for the write and for the clean-up, which
+// finds the files of a target by it. utf8Units: the file system counts a
+// name's length in UTF-8 bytes (POSIX, where a lone U+DC80 to U+DCFF is the
+// one byte it stands for) rather than in UTF-16 units (Windows).
+std::u16string TempFileStem(std::u16string_view targetName, std::size_t maxName, bool utf8Units);
 
 // Appends the ANSI encoding of text to out; "?" for each code unit the code
 // page cannot hold.
@@ -74,6 +82,16 @@ constexpr unsigned HeldFileRetryWait(unsigned retry) { return retry < 4 ? 125u <
 // resolved, since that form takes every name literally. Shorter, relative
 // and already prefixed paths come back unchanged.
 std::u16string ExtendedLengthPath(const std::u16string& path);
+
+// path, written as GetModuleFileNameW should give it: Wine gives a program
+// started from a share as "UNC\server\share\..." instead of
+// "\\server\share\...", which no file call finds.
+std::u16string RepairedModulePath(std::u16string path);
+
+// The native form of a full path that a rename through an open handle
+// takes: "\??\C:\...", or "\??\UNC\server\share\..." for a share;
+// the extended form "\\?\..." becomes "\??\...".
+std::u16string NativePath(const std::u16string& fullPath);
 #endif
 
 }  // namespace q418::platform::detail

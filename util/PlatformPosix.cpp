@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <limits.h>
 #include <locale.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -277,12 +278,28 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
   return true;
 }
 
-// Creates a new file beside target that no one else has, for writing.
+// The length limit of one name in a folder.
+constexpr std::size_t kNameMax = NAME_MAX;
+
+// Where target's name starts in it.
+std::size_t LeafStart(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// What the temporary files of target are named after (TempFileStem).
+std::u16string StemOf(const std::string& target) {
+  return detail::TempFileStem(PathFromBytes(std::string_view(target).substr(LeafStart(target))), kNameMax, true);
+}
+
+// Creates a new file beside target that no one else has, for writing,
+// readable by its owner only until it gets the target's permissions.
 int CreateTempBeside(const std::string& target, std::string& tempName, int& err) {
   const auto pid = static_cast<std::uint32_t>(getpid());
+  const std::string start = target.substr(0, LeafStart(target)) + PathToBytes(StemOf(target));
   for (unsigned attempt = 0; attempt < detail::kTempNameAttempts; ++attempt) {
-    tempName = target + PathToBytes(detail::TempFileSuffix(pid, attempt));
-    const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    tempName = start + PathToBytes(detail::TempFileSuffix(pid, attempt));
+    const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;
   }
@@ -295,6 +312,51 @@ std::string FolderOf(const std::string& target) {
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
 }
 
+// The contents of the symbolic link name.
+bool ReadLink(const std::string& name, std::string& link, int& err) {
+  link.assign(256, '\0');
+  for (;;) {
+    const ssize_t n = readlink(name.c_str(), link.data(), link.size());
+    if (n < 0) {
+      err = errno;
+      return false;
+    }
+    if (static_cast<std::size_t>(n) < link.size()) {
+      link.resize(static_cast<std::size_t>(n));
+      return true;
+    }
+    link.resize(link.size() * 2);
+  }
+}
+
+// name with each symbolic link its last part names followed, up to the
+// name of a file that is no link or of nothing at all (a link to a file
+// yet to be made). Links among the folders above need nothing: the calls
+// go through them.
+bool FollowLinks(std::string& name, int& err) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st{};
+    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string link;
+    if (!ReadLink(name, link, err)) return false;
+    name = link.starts_with('/') ? link : name.substr(0, LeafStart(name)) + link;
+  }
+  err = ELOOP;
+  return false;
+}
+
+// The mode a file created with 0666 gets, as a plain write would create it.
+std::uint32_t NewFileMode() {
+  // umask can only be read by setting it; once, before any thread of ours
+  // creates files.
+  static const mode_t mask = [] {
+    const mode_t m = umask(022);
+    umask(m);
+    return m;
+  }();
+  return 0666u & ~static_cast<std::uint32_t>(mask);
+}
+
 // Whether no process of that id runs any more.
 bool ProcessEnded(std::uint32_t pid) {
   if (pid > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max())) return false;  // not one of ours
@@ -305,15 +367,14 @@ bool ProcessEnded(std::uint32_t pid) {
 // process was killed: only names made for target, only plain files (a link
 // is never followed), only of processes that no longer run.
 void RemoveStaleTemps(const std::string& target) {
-  const std::size_t slash = target.rfind('/');
-  const std::string_view leaf = std::string_view(target).substr(slash == std::string::npos ? 0 : slash + 1);
-  if (leaf.empty()) return;
-  const std::u16string leafName = PathFromBytes(leaf);
+  if (LeafStart(target) == target.size()) return;
+  const std::u16string stem = StemOf(target);
+  const std::string stemBytes = PathToBytes(stem);
   DIR* dir = opendir(FolderOf(target).c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = readdir(dir)) {
-    if (!std::string_view(entry->d_name).starts_with(leaf)) continue;
-    const std::uint32_t pid = detail::TempFileOwner(PathFromBytes(entry->d_name), leafName);
+    if (!std::string_view(entry->d_name).starts_with(stemBytes)) continue;
+    const std::uint32_t pid = detail::TempFileOwner(PathFromBytes(entry->d_name), stem);
     if (pid == 0 || !ProcessEnded(pid)) continue;
     struct stat st{};
     if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
@@ -570,16 +631,36 @@ bool IsPathDelimiter(char16_t c) noexcept { return c == u'/'; }
 
 bool AtomicFileWriter::Open(const std::u16string& path) {
   if (!Begin(path)) return false;
-  const std::string target = PathToBytes(path);
+  std::string target = PathToBytes(path);
+  int err = 0;
+  if (!FollowLinks(target, err)) return Fail(SystemMessage(err));
+  final_ = PathFromBytes(target);
+  struct stat st{};
+  const bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return Fail(SystemMessage(EISDIR));
+  if (exists && !S_ISREG(st.st_mode)) return OpenDirect(target);
+  // The owner's write permission, not access(): root may write anything.
+  if (exists && (st.st_mode & S_IWUSR) == 0) return Fail(kReadOnlyFile);
   RemoveStaleTemps(target);
   std::string temp;
-  int err = 0;
   const int fd = CreateTempBeside(target, temp, err);
   if (fd < 0) return Fail(SystemMessage(err));
   handle_ = fd;
   temp_ = PathFromBytes(temp);
-  struct stat st{};
-  if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
+  mode_ = exists ? st.st_mode & 07777 : NewFileMode();
+  keepOwner_ = exists && geteuid() == 0;
+  owner_ = exists ? st.st_uid : 0;
+  group_ = exists ? st.st_gid : 0;
+  return true;
+}
+
+// A FIFO or a device takes the bytes as they come; there is no file to
+// replace, and a rename would put a plain file in place of the node.
+bool AtomicFileWriter::OpenDirect(const std::string& target) {
+  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return Fail(SystemMessage(errno));
+  handle_ = fd;
+  direct_ = true;
   return true;
 }
 
@@ -592,7 +673,7 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
   // Starts writing these pages to disk now, while the caller makes the next
   // piece, so that the fsync of Commit finds little left to wait for. Only a
   // hint: a failure to write them shows there.
-  if (!bytes.empty()) {
+  if (!bytes.empty() && !direct_) {
     sync_file_range(fd, static_cast<off64_t>(written_), static_cast<off64_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
   }
 #endif
@@ -600,13 +681,26 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
   return true;
 }
 
+// The temporary file takes the target's owner first: a change of owner
+// clears the set-user-ID and set-group-ID bits that the mode then sets.
+bool AtomicFileWriter::TakeTargetsPermissions() {
+  const int fd = static_cast<int>(handle_);
+  if (keepOwner_ && fchown(fd, static_cast<uid_t>(owner_), static_cast<gid_t>(group_)) != 0) return false;
+  return fchmod(fd, static_cast<mode_t>(mode_)) == 0;
+}
+
 bool AtomicFileWriter::Commit() {
   if (!IsOpen()) return false;
   const int fd = static_cast<int>(handle_);
+  if (direct_) {
+    handle_ = -1;
+    return close(fd) == 0 || Fail(SystemMessage(errno));
+  }
+  if (!TakeTargetsPermissions()) return Fail(SystemMessage(errno));
   if (fsync(fd) != 0) return Fail(SystemMessage(errno));
   handle_ = -1;
   if (close(fd) != 0) return Fail(SystemMessage(errno));
-  const std::string target = PathToBytes(target_);
+  const std::string target = PathToBytes(final_);
   if (rename(PathToBytes(temp_).c_str(), target.c_str()) != 0) return Fail(SystemMessage(errno));
   temp_.clear();
   SyncFolderOf(target);
@@ -616,6 +710,7 @@ bool AtomicFileWriter::Commit() {
 void AtomicFileWriter::Abort() noexcept {
   if (handle_ != -1) close(static_cast<int>(handle_));
   handle_ = -1;
+  direct_ = false;
   if (!temp_.empty()) unlink(PathToBytes(temp_).c_str());
   temp_.clear();
 }
@@ -663,6 +758,12 @@ bool FileExists(const std::u16string& path) {
   if (detail::IsUnusablePath(path)) return false;
   struct stat st{};
   return stat(PathToBytes(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PathExists(const std::u16string& path) {
+  if (detail::IsUnusablePath(path)) return false;
+  struct stat st{};
+  return stat(PathToBytes(path).c_str(), &st) == 0;
 }
 
 bool RemoveFile(const std::u16string& path) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -64,17 +65,6 @@ HANDLE OpenFileNamed(const std::u16string& path, DWORD access, DWORD share, DWOR
   return h;
 }
 
-// Renames temp over target, tried again while another program holds either:
-// the target when there is one, else the new file.
-bool RenameOver(const std::u16string& temp, const std::u16string& target, DWORD& err) {
-  const FileName from(temp);
-  const FileName to(target);
-  const std::u16string& held = AttributesOf(target) != INVALID_FILE_ATTRIBUTES ? target : temp;
-  return RetryWhileHeld(held, err, [&] {
-    return MoveFileExW(from.get(), to.get(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  });
-}
-
 std::string SystemMessage(DWORD err) {
   wchar_t* text = nullptr;
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -118,14 +108,107 @@ bool WriteAll(HANDLE file, std::string_view bytes, DWORD& err) {
   return true;
 }
 
+// The length limit of one name in a folder, in UTF-16 units.
+constexpr std::size_t kNameMax = 255;
+
+// Where target's name starts in it.
+std::size_t LeafStart(const std::u16string& target) {
+  std::size_t start = target.size();
+  while (start > 0 && !IsPathDelimiter(target[start - 1])) --start;
+  return start;
+}
+
+// What the temporary files of target are named after (TempFileStem).
+std::u16string StemOf(const std::u16string& target) {
+  return detail::TempFileStem(std::u16string_view(target).substr(LeafStart(target)), kNameMax, false);
+}
+
+// Creates a new file beside target that no one else may open while the
+// write lasts; with the right to rename and delete it through the handle,
+// so that neither needs its name while another program might have it open.
 HANDLE CreateTempBeside(const std::u16string& target, std::u16string& tempName, DWORD& err) {
+  const std::u16string start = target.substr(0, LeafStart(target)) + StemOf(target);
   for (unsigned attempt = 0; attempt < detail::kTempNameAttempts; ++attempt) {
-    tempName = target + detail::TempFileSuffix(GetCurrentProcessId(), attempt);
-    HANDLE h = OpenFileNamed(tempName, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, err);
+    tempName = start + detail::TempFileSuffix(GetCurrentProcessId(), attempt);
+    HANDLE h = OpenFileNamed(tempName, GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, err);
     if (h != INVALID_HANDLE_VALUE) return h;
     if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) break;
   }
   return INVALID_HANDLE_VALUE;
+}
+
+// The file a write of path replaces: the final path of the file path opens
+// (a symbolic link followed), or path itself when there is none yet.
+std::u16string FinalPathOf(const std::u16string& path) {
+  HANDLE h = CreateFileW(FileName(path).get(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return path;
+  std::u16string final(MAX_PATH, u'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(h, reinterpret_cast<wchar_t*>(final.data()),
+                                              static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) {
+      final = path;
+      break;
+    }
+    if (n < final.size()) {
+      final.resize(n);
+      break;
+    }
+    final.resize(n + 1);
+  }
+  CloseHandle(h);
+  return final;
+}
+
+// path as a full path, for a rename that needs one.
+std::u16string FullPathOf(const std::u16string& path) {
+  const FileName name(path);
+  const DWORD n = GetFullPathNameW(name.get(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::u16string full(n, u'\0');
+  const DWORD got = GetFullPathNameW(name.get(), n, reinterpret_cast<wchar_t*>(full.data()), nullptr);
+  if (got == 0 || got >= n) return path;
+  full.resize(got);
+  return full;
+}
+
+// Renames the open file h over target, tried again while another program
+// holds the target (or, when there is none, the file itself). The handle
+// stays open, so no other program can slip in between a close and the
+// rename.
+bool RenameOpenFile(HANDLE h, const std::u16string& temp, const std::u16string& target, DWORD& err) {
+  const std::u16string name = detail::NativePath(FullPathOf(target));
+  const std::size_t nameBytes = name.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, name.data(), nameBytes);
+  const std::u16string& held = AttributesOf(target) != INVALID_FILE_ATTRIBUTES ? target : temp;
+  return RetryWhileHeld(held, err, [&] {
+    return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+  });
+}
+
+// Marks the open file h to go when its last handle closes.
+bool DeleteOnClose(HANDLE h) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// Removes a temporary file by name, tried again while another program has
+// it open; failing that, marks it to go when that program closes it.
+void RemoveTempNamed(const std::u16string& temp) {
+  const FileName name(temp);
+  DWORD err = 0;
+  if (RetryWhileHeld(temp, err, [&] { return DeleteFileW(name.get()) != 0; })) return;
+  if (err == ERROR_FILE_NOT_FOUND) return;
+  HANDLE h = CreateFileW(name.get(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
 }
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
@@ -205,19 +288,17 @@ bool ProcessEnded(DWORD pid) {
 // process was killed: only names made for target, only plain files, only of
 // processes that no longer run.
 void RemoveStaleTemps(const std::u16string& target) {
-  std::size_t folderEnd = target.size();
-  while (folderEnd > 0 && !IsPathDelimiter(target[folderEnd - 1])) --folderEnd;
-  const std::u16string folder = target.substr(0, folderEnd);
-  const std::u16string_view leaf = std::u16string_view(target).substr(folder.size());
-  if (leaf.empty()) return;
+  const std::u16string folder = target.substr(0, LeafStart(target));
+  if (folder.size() == target.size()) return;
+  const std::u16string stem = StemOf(target);
   WIN32_FIND_DATAW found{};
-  HANDLE find = FindFirstFileW(Wide(target + u".*"), &found);
+  HANDLE find = FindFirstFileW(FileName(folder + stem + u".*").get(), &found);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
     const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
-    const DWORD pid = detail::TempFileOwner(name, leaf);
+    const DWORD pid = detail::TempFileOwner(name, stem);
     const bool plain = (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-    if (pid != 0 && plain && ProcessEnded(pid)) DeleteFileW(Wide(folder + name));
+    if (pid != 0 && plain && ProcessEnded(pid)) DeleteFileW(FileName(folder + name).get());
   } while (FindNextFileW(find, &found));
   FindClose(find);
 }
@@ -241,6 +322,19 @@ std::u16string ExtendedLengthPath(const std::u16string& path) {
     return Resolved(std::move(root), std::span(segments).subspan(2), trailingSeparator);
   }
   return path;  // relative to the current folder or drive
+}
+
+std::u16string RepairedModulePath(std::u16string path) {
+  if (path.starts_with(u"UNC\\")) path.replace(0, 3, u"\\");
+  return path;
+}
+
+std::u16string NativePath(const std::u16string& fullPath) {
+  const std::u16string_view p(fullPath);
+  if (p.starts_with(u"\\??\\")) return fullPath;
+  if (p.starts_with(u"\\\\?\\") || p.starts_with(u"\\\\.\\")) return u"\\??\\" + fullPath.substr(4);
+  if (IsUncPath(p)) return u"\\??\\UNC\\" + fullPath.substr(2);
+  return u"\\??\\" + fullPath;
 }
 
 LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std::uint64_t& size,
@@ -268,12 +362,19 @@ LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std
 
 std::ptrdiff_t ReadSome(std::intptr_t handle, char* dst, std::size_t n, std::string& error) {
   const DWORD chunk = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);
-  DWORD got = 0;
-  if (!ReadFile(reinterpret_cast<HANDLE>(handle), dst, chunk, &got, nullptr)) {
-    error = SystemMessage(GetLastError());
-    return -1;
+  // A range another program has locked is usually free again in a moment,
+  // as a file held open is.
+  for (unsigned retry = 0;; ++retry) {
+    DWORD got = 0;
+    if (ReadFile(reinterpret_cast<HANDLE>(handle), dst, chunk, &got, nullptr)) return static_cast<std::ptrdiff_t>(got);
+    const DWORD err = GetLastError();
+    const unsigned wait = detail::HeldFileRetryWait(retry);
+    if (err != ERROR_LOCK_VIOLATION || wait == 0) {
+      error = SystemMessage(err);
+      return -1;
+    }
+    Sleep(wait);
   }
-  return static_cast<std::ptrdiff_t>(got);
 }
 
 void CloseReading(std::intptr_t handle) {
@@ -355,10 +456,15 @@ unsigned AnsiCodePage() { return GetACP(); }
 
 bool AtomicFileWriter::Open(const std::u16string& path) {
   if (!Begin(path)) return false;
-  RemoveStaleTemps(path);
+  final_ = FinalPathOf(path);
+  const DWORD attributes = AttributesOf(final_);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Fail(kReadOnlyFile);
+  }
+  RemoveStaleTemps(final_);
   std::u16string temp;
   DWORD err = 0;
-  HANDLE h = CreateTempBeside(path, temp, err);
+  HANDLE h = CreateTempBeside(final_, temp, err);
   if (h == INVALID_HANDLE_VALUE) return Fail(SystemMessage(err));
   handle_ = reinterpret_cast<std::intptr_t>(h);
   temp_ = std::move(temp);
@@ -377,18 +483,24 @@ bool AtomicFileWriter::Commit() {
   if (!IsOpen()) return false;
   HANDLE h = reinterpret_cast<HANDLE>(handle_);
   if (!FlushFileBuffers(h)) return Fail(SystemMessage(GetLastError()));
-  handle_ = -1;
-  if (!CloseHandle(h)) return Fail(SystemMessage(GetLastError()));
   DWORD err = 0;
-  if (!RenameOver(temp_, target_, err)) return Fail(SystemMessage(err));
+  if (!RenameOpenFile(h, temp_, final_, err)) return Fail(SystemMessage(err));
+  // The file has the target's name now: closing it can only fail to close.
   temp_.clear();
+  handle_ = -1;
+  CloseHandle(h);
   return true;
 }
 
 void AtomicFileWriter::Abort() noexcept {
-  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  bool gone = temp_.empty();
+  if (handle_ != -1) {
+    HANDLE h = reinterpret_cast<HANDLE>(handle_);
+    gone = gone || DeleteOnClose(h);
+    CloseHandle(h);
+  }
   handle_ = -1;
-  if (!temp_.empty()) DeleteFileW(FileName(temp_).get());
+  if (!gone) RemoveTempNamed(temp_);
   temp_.clear();
 }
 
@@ -406,6 +518,10 @@ bool FileExists(const std::u16string& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return ResolvesToFile(path);
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool PathExists(const std::u16string& path) {
+  return !detail::IsUnusablePath(path) && AttributesOf(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool RemoveFile(const std::u16string& path) {
@@ -427,7 +543,7 @@ std::u16string ExecutablePath() {
     if (n == 0) return {};
     if (n < buf.size()) {
       buf.resize(n);
-      return buf;
+      return detail::RepairedModulePath(std::move(buf));
     }
     buf.resize(buf.size() * 2);
   }

@@ -29,6 +29,28 @@ void AppendNumber(std::u16string& out, std::uint32_t value) {
   for (char c : std::to_string(value)) out.push_back(static_cast<char16_t>(c));
 }
 
+// The longest suffix TempFileSuffix makes: the largest process id and the
+// last attempt's number.
+std::size_t LongestSuffix() {
+  static const std::size_t length = TempFileSuffix(0xFFFFFFFFu, kTempNameAttempts - 1).size();
+  return length;
+}
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// How many units of a name the character at name[i] takes; count is how
+// many code units it is.
+std::size_t CharacterUnits(std::u16string_view name, std::size_t i, bool utf8Units, std::size_t& count) {
+  const char16_t u = name[i];
+  const bool pair = IsHighSurrogate(u) && i + 1 < name.size() && IsLowSurrogate(name[i + 1]);
+  count = pair ? 2 : 1;
+  if (!utf8Units) return count;
+  if (pair) return 4;
+  if (u < 0x80 || (u >= 0xDC80 && u <= 0xDCFF)) return 1;
+  return u < 0x800 ? 2 : 3;
+}
+
 }  // namespace
 
 std::u16string TempFileSuffix(std::uint32_t pid, unsigned attempt) {
@@ -42,9 +64,9 @@ std::u16string TempFileSuffix(std::uint32_t pid, unsigned attempt) {
   return suffix;
 }
 
-std::uint32_t TempFileOwner(std::u16string_view name, std::u16string_view targetName) {
-  if (targetName.empty() || !name.starts_with(targetName)) return 0;
-  std::u16string_view rest = name.substr(targetName.size());
+std::uint32_t TempFileOwner(std::u16string_view name, std::u16string_view stem) {
+  if (stem.empty() || !name.starts_with(stem)) return 0;
+  std::u16string_view rest = name.substr(stem.size());
   if (!rest.starts_with(u'.')) return 0;
   rest.remove_prefix(1);
   const std::uint32_t pid = TakeNumber(rest);
@@ -54,6 +76,22 @@ std::uint32_t TempFileOwner(std::u16string_view name, std::u16string_view target
     if (TakeNumber(rest) == 0) return 0;
   }
   return rest == kTempEnding ? pid : 0;
+}
+
+std::u16string TempFileStem(std::u16string_view targetName, std::size_t maxName, bool utf8Units) {
+  const std::size_t room = maxName > LongestSuffix() ? maxName - LongestSuffix() : 0;
+  std::size_t units = 0, fits = 0, fitsWithMark = 0;
+  for (std::size_t i = 0; i < targetName.size();) {
+    std::size_t count = 0;
+    units += CharacterUnits(targetName, i, utf8Units, count);
+    i += count;
+    if (units <= room) fits = i;
+    if (units + 1 <= room) fitsWithMark = i;
+  }
+  if (fits == targetName.size()) return std::u16string(targetName);
+  std::u16string stem(targetName.substr(0, fitsWithMark));
+  stem += u'~';
+  return stem;
 }
 
 }  // namespace q418::platform::detail
