@@ -21,6 +21,8 @@
 #else
 #include <signal.h>
 #include <sys/resource.h>
+
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +147,38 @@ TEST(TempFileName, MadeAndRecognised) {
   };
   for (const auto& c : others) {
     EXPECT_EQ(detail::TempFileOwner(c.name, c.target), 0u) << ToUtf8(c.name) << " for " << ToUtf8(c.target);
+  }
+}
+
+// A target whose name leaves no room for the suffix beside it gets a shorter
+// stem, cut after whole characters, that the clean-up finds again.
+TEST(TempFileName, StemLeavesRoomForTheSuffix) {
+  const std::u16string kanji80(80, u'\u6F22');  // 240 bytes in UTF-8
+  const std::u16string astral = u"\U00020BB7";  // two units, four bytes
+  const std::u16string longest = detail::TempFileSuffix(0xFFFFFFFFu, detail::kTempNameAttempts - 1);
+  struct Case {
+    const char* what;
+    std::u16string name;
+    bool utf8;
+    std::u16string stem;
+  };
+  const Case cases[] = {
+      {"short name", u"DAZ_TEMP.TXT", true, u"DAZ_TEMP.TXT"},
+      {"80 kanji in UTF-8", kanji80, true, std::u16string(77, u'\u6F22') + u"~"},
+      {"80 kanji in UTF-16 units", kanji80, false, kanji80},
+      {"exactly fits", std::u16string(255 - longest.size(), u'a'), true, std::u16string(255 - longest.size(), u'a')},
+      {"one too many", std::u16string(256 - longest.size(), u'a'), true, std::u16string(254 - longest.size(), u'a') + u"~"},
+      {"a pair is never split", std::u16string(230, u'a') + astral + u"b", true, std::u16string(230, u'a') + u"~"},
+      {"a byte escape is one byte", std::u16string(233, char16_t(0xDC80)) + u"x", true,
+       std::u16string(232, char16_t(0xDC80)) + u"~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string stem = detail::TempFileStem(c.name, 255, c.utf8);
+    EXPECT_EQ(stem, c.stem);
+    const std::size_t length = c.utf8 ? PathToBytes(stem + longest).size() : (stem + longest).size();
+    EXPECT_LE(length, 255u);
+    EXPECT_EQ(detail::TempFileOwner(stem + detail::TempFileSuffix(4321, 3), stem), 4321u);
   }
 }
 
@@ -520,6 +554,51 @@ TEST(ExtendedLengthPath, LongAbsolutePathsOnly) {
   for (const Case& c : cases) EXPECT_EQ(detail::ExtendedLengthPath(c.path), c.expected) << c.what;
 }
 
+TEST(RepairedModulePath, ShareStartedUnderWine) {
+  EXPECT_EQ(detail::RepairedModulePath(u"UNC\\server\\share\\q418.exe"), u"\\\\server\\share\\q418.exe");
+  for (const std::u16string path : {u"\\\\server\\share\\q418.exe", u"C:\\Tools\\q418.exe", u"UNCLE\\q418.exe",
+                                    u"\\\\?\\UNC\\server\\share\\q418.exe", u""}) {
+    EXPECT_EQ(detail::RepairedModulePath(path), path);
+  }
+}
+
+TEST(NativePath, FullPathsInEveryForm) {
+  EXPECT_EQ(detail::NativePath(u"C:\\dir\\a.txt"), u"\\??\\C:\\dir\\a.txt");
+  EXPECT_EQ(detail::NativePath(u"\\\\?\\C:\\dir\\a.txt"), u"\\??\\C:\\dir\\a.txt");
+  EXPECT_EQ(detail::NativePath(u"\\\\server\\share\\a.txt"), u"\\??\\UNC\\server\\share\\a.txt");
+  EXPECT_EQ(detail::NativePath(u"\\\\?\\UNC\\server\\share\\a.txt"), u"\\??\\UNC\\server\\share\\a.txt");
+  EXPECT_EQ(detail::NativePath(u"\\??\\C:\\a.txt"), u"\\??\\C:\\a.txt");
+}
+
+// While the write lasts no other program can open the temporary file, so
+// none can keep it from being renamed or removed: a scanner that tries as
+// soon as it appears is turned away, and the write still ends with only
+// the target there.
+TEST_F(TempFolder, TempFileCannotBeOpenedByAnother) {
+  const fs::path p = dir.Path(u"DAZ_TEMP.TXT");
+  for (const bool commit : {true, false}) {
+    WriteBytes(p, "old");
+    AtomicFileWriter file;
+    ASSERT_TRUE(file.Open(PathText(p))) << file.Error();
+    ASSERT_TRUE(file.Write("new"));
+    std::set<std::string> names = dir.Entries();
+    names.erase("DAZ_TEMP.TXT");
+    ASSERT_EQ(names.size(), 1u);
+    for (const DWORD share : {DWORD{0}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+      HANDLE h = CreateFileW(dir.Path(*names.begin()).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+      EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    if (commit) {
+      EXPECT_TRUE(file.Commit()) << file.Error();
+    } else {
+      file.Abort();
+    }
+    EXPECT_EQ(ReadBytes(p), commit ? "new" : "old");
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"DAZ_TEMP.TXT"});
+  }
+}
+
 // Folders made one below the other, past MAX_PATH, and removed again in
 // the same way: the C library's folder calls stop at MAX_PATH (under Wine a
 // folder listing of a "\\\\?\\" name even lists the current folder).
@@ -759,6 +838,76 @@ TEST_F(TempFolder, WriteFileAtomicPartialWrite) {
   EXPECT_EQ(dir.Entries(), std::set<std::string>{"big.txt"});
 }
 
+// A symbolic link stays a link: the file it points to is replaced, by a
+// temporary file in that file's folder, or made when there is none yet.
+TEST_F(TempFolder, WriteThroughSymbolicLinks) {
+  fs::create_directory(dir.Path(u"real"));
+  const fs::path real = dir.Path(u"real") / "data.txt";
+  WriteBytes(real, "old");
+  fs::create_symlink(real, dir.Path(u"direct"));
+  fs::create_symlink("direct", dir.Path(u"chain"));  // relative, and to another link
+  fs::create_symlink(fs::path("real") / "made.txt", dir.Path(u"dangling"));
+  for (const char16_t* link : {u"direct", u"chain"}) {
+    SCOPED_TRACE(ToUtf8(link));
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomic(PathText(dir.Path(link)), ToUtf8(link), &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir.Path(link)));
+    EXPECT_EQ(ReadBytes(real), ToUtf8(link));
+  }
+  ASSERT_TRUE(WriteFileAtomic(PathText(dir.Path(u"dangling")), "made"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path(u"dangling")));
+  EXPECT_EQ(ReadBytes(dir.Path(u"real") / "made.txt"), "made");
+  std::set<std::string> inReal;
+  for (const auto& e : fs::directory_iterator(dir.Path(u"real"))) inReal.insert(e.path().filename().string());
+  EXPECT_EQ(inReal, (std::set<std::string>{"data.txt", "made.txt"}));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"chain", "dangling", "direct", "real"}));
+  fs::create_symlink("loop", dir.Path(u"loop"));
+  EXPECT_FALSE(WriteFileAtomic(PathText(dir.Path(u"loop")), "x"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path(u"loop")));
+}
+
+// A FIFO takes the bytes straight: it stays a FIFO, and nothing else
+// appears beside it.
+TEST_F(TempFolder, WriteIntoAFifo) {
+  const fs::path fifo = dir.Path(u"fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = ReadBytes(fifo); });
+  std::string error;
+  const bool ok = WriteFileAtomic(PathText(fifo), "hd\r\nline\r\n", &error);
+  reader.join();
+  EXPECT_TRUE(ok) << error;
+  EXPECT_EQ(got, "hd\r\nline\r\n");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(dir.Entries(), std::set<std::string>{"fifo"});
+  // A folder takes nothing.
+  fs::create_directory(dir.Path(u"folder"));
+  EXPECT_FALSE(WriteFileAtomic(PathText(dir.Path(u"folder")), "x", &error));
+  EXPECT_TRUE(fs::is_empty(dir.Path(u"folder")));
+}
+
+// The temporary file is its owner's alone while it is written; the target's
+// mode comes at the commit, and a new file gets the mode the umask leaves.
+TEST_F(TempFolder, TempFileModeUntilCommit) {
+  const fs::path p = dir.Path(u"shared.txt");
+  WriteBytes(p, "old");
+  fs::permissions(p, static_cast<fs::perms>(0664));
+  AtomicFileWriter file;
+  ASSERT_TRUE(file.Open(PathText(p)));
+  for (const std::string& name : dir.Entries()) {
+    if (name == "shared.txt") continue;
+    EXPECT_EQ(fs::status(dir.Path(name)).permissions() & fs::perms::mask, static_cast<fs::perms>(0600));
+  }
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(fs::status(p).permissions() & fs::perms::mask, static_cast<fs::perms>(0664));
+  const mode_t mask = umask(027);
+  const fs::path fresh = dir.Path(u"fresh.txt");
+  const bool made = WriteFileAtomic(PathText(fresh), "x");
+  umask(mask);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::mask, static_cast<fs::perms>(0666 & ~mask));
+}
+
 TEST_F(TempFolder, WriteFileAtomicKeepsPermissions) {
   const fs::path p = dir.Path(u"mode.txt");
   WriteBytes(p, "x");
@@ -768,6 +917,36 @@ TEST_F(TempFolder, WriteFileAtomicKeepsPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 #endif
+
+// A read-only target is refused before anything is written: it keeps its
+// bytes and stays read-only; no temporary file is made.
+TEST_F(TempFolder, ReadOnlyTargetIsKept) {
+  const fs::path p = dir.Path(u"DAZ_TEMP.TXT");
+  WriteBytes(p, "old");
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(p, readOnly);
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomic(PathText(p), "new", &error));
+  EXPECT_EQ(error, kReadOnlyFile);
+  AtomicFileWriter file;
+  EXPECT_FALSE(file.Open(PathText(p)));
+  EXPECT_EQ(file.Error(), kReadOnlyFile);
+  EXPECT_EQ(fs::status(p).permissions() & fs::perms::owner_write, fs::perms::none);
+  fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(ReadBytes(p), "old");
+  EXPECT_EQ(dir.Entries(), std::set<std::string>{"DAZ_TEMP.TXT"});
+}
+
+// A name that leaves no room for the usual temporary name beside it (80
+// kanji: 240 bytes of the 255 a POSIX name may have) is still rewritten.
+TEST_F(TempFolder, LongNameIsRewritten) {
+  const fs::path p = dir.Path(std::u16string(80, u'\u6F22'));
+  WriteBytes(p, "old");
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomic(PathText(p), "new", &error)) << error;
+  EXPECT_EQ(ReadBytes(p), "new");
+  EXPECT_EQ(dir.Entries().size(), 1u);
+}
 
 #ifndef _WIN32
 // A folder whose name is not valid UTF-8 works through every file call.
