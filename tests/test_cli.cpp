@@ -58,6 +58,9 @@ TEST_F(CliTest, UsageErrors) {
       {{u"--pairs=", file16}, "pairs file name is empty"},
       {{u"--pairs"}, "--pairs needs a value"},
       {{u"--find", u"abc", u"--dry-run=yes", file16}, "--dry-run takes no value"},
+      // A byte that is no part of valid UTF-8 comes as a lone surrogate.
+      {{u"--find", u"a\xDC93" u"b", file16}, "the search text is not valid"},
+      {{u"--find", u"abc", u"--replace", u"\xD842", file16}, "the replacement text is not valid"},
   };
   for (const auto& r : rows) {
     const CliRun run = RunArgs(r.args);

@@ -288,6 +288,39 @@ TEST_F(FormTest, OkLeavesAFileWithoutReadPermission) {
 }
 #endif
 
+// A read-only DAZ_TEMP.TXT is not replaced and the user is told why; a
+// read-only q418.dat is kept without a word. Both stay read-only.
+TEST_F(FormTest, ReadOnlyFilesAreKept) {
+  WriteBytes(temp, kHostFile);
+  {
+    TForm1 first(view);
+    Show(first);
+    first.Button2Click();  // leaves settings to keep
+  }
+  const std::string settings = ReadBytes(dat);
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(temp, readOnly);
+  fs::permissions(dat, readOnly);
+  TForm1 form(view);
+  Show(form);
+  view.edit1 = u"abc";
+  view.edit2 = u"xyz";
+  form.Button1Click();
+  const bool tempReadOnly = (fs::status(temp).permissions() & fs::perms::owner_write) == fs::perms::none;
+  const bool datReadOnly = (fs::status(dat).permissions() & fs::perms::owner_write) == fs::perms::none;
+  fs::permissions(temp, fs::perms::owner_write, fs::perm_options::add);
+  fs::permissions(dat, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_TRUE(tempReadOnly);
+  EXPECT_TRUE(datReadOnly);
+  EXPECT_EQ(ReadBytes(temp), kHostFile);
+  EXPECT_EQ(ReadBytes(dat), settings);
+  ASSERT_EQ(view.errors.size(), 1u);
+  EXPECT_EQ(view.errors[0], u"ファイルを書き込めませんでした。\n\n" + temp.u16string() +
+                                u"\n読み取り専用です。\n\n図形は変更されていません。");
+  EXPECT_EQ(form.ExitCode(), 1);
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT", "q418.dat"}));
+}
+
 TEST_F(FormTest, LineBreaksFromTheViewReachNeitherFile) {
   WriteBytes(temp, kHostFile);
   TForm1 form(view);

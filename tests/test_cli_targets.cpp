@@ -1,0 +1,335 @@
+// q418-cli run as a real process on targets that are not plain files of the
+// caller's (links, FIFOs, devices, folders, read-only files, files of
+// another owner, names at the length limit) and at the edges of its
+// process: a file size limit, an output that cannot be written, arguments
+// that are not UTF-8.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScratchDir.h"
+
+using namespace q418::test;
+
+namespace {
+
+constexpr char kHost[] = "lg1\r\nly2\r\nch 0 0 10 0 \"abc\r\nch 0 5 10 5 \"other\r\n";
+
+struct Finished {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out, err;
+};
+
+struct Spawn {
+  std::string stdoutPath;  // instead of a file that is read back
+  std::string stderrPath;
+  rlim_t fileSizeLimit = RLIM_INFINITY;
+};
+
+void Redirect(const std::string& path, int fd) {
+  const int to = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (to < 0 || dup2(to, fd) < 0) _exit(126);
+  close(to);
+}
+
+// Runs q418-cli with args; what it prints goes to files outside the folder
+// under test.
+Finished RunCli(const std::vector<std::string>& args, const Spawn& spawn = {}) {
+  const ScratchDir capture(u"capture");
+  const std::string out = spawn.stdoutPath.empty() ? capture.Path("out").string() : spawn.stdoutPath;
+  const std::string err = spawn.stderrPath.empty() ? capture.Path("err").string() : spawn.stderrPath;
+  std::vector<char*> argv = {const_cast<char*>(Q418_CLI)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    Redirect(out, STDOUT_FILENO);
+    Redirect(err, STDERR_FILENO);
+    signal(SIGXFSZ, SIG_DFL);  // the program itself has to ignore it
+    const rlimit limit{spawn.fileSizeLimit, RLIM_INFINITY};
+    if (spawn.fileSizeLimit != RLIM_INFINITY) setrlimit(RLIMIT_FSIZE, &limit);
+    execv(Q418_CLI, argv.data());
+    _exit(127);
+  }
+  Finished f;
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child)
+    f.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (spawn.stdoutPath.empty()) f.out = ReadBytes(out);
+  if (spawn.stderrPath.empty()) f.err = ReadBytes(err);
+  return f;
+}
+
+bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+mode_t ModeOf(const fs::path& p) {
+  struct stat st{};
+  return lstat(p.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// What q418-cli writes for kHost with abc replaced by xyz.
+const std::string& Replaced() {
+  static const std::string bytes = [] {
+    const ScratchDir d;
+    WriteBytes(d.Path("DAZ_TEMP.TXT"), kHost);
+    EXPECT_EQ(RunCli({"--find", "abc", "--replace", "xyz", d.Path("DAZ_TEMP.TXT").string()}).status, 0);
+    return ReadBytes(d.Path("DAZ_TEMP.TXT"));
+  }();
+  return bytes;
+}
+
+// One row of the table: prepares the folder and gives the arguments after
+// "--find abc --replace xyz", then checks what the run left.
+struct Target {
+  const char* what;
+  std::function<std::vector<std::string>(const fs::path&)> prepare;
+  int status;
+  const char* message;  // in stderr
+  std::function<void(const fs::path&)> check;
+  bool rootOnly = false;
+};
+
+TEST(CliTargets, EachKindOfTarget) {
+  ASSERT_NE(Replaced().find("\"xyz\r\n"), std::string::npos);
+  const bool root = geteuid() == 0;
+  std::thread reader;
+  std::string fromFifo;
+  const std::string kanji80 = [] {
+    std::string s;
+    for (int i = 0; i < 80; ++i) s += "\xE6\xBC\xA2";  // 漢
+    return s;
+  }();
+  const Target rows[] = {
+      {"a symbolic link as FILE: the file it points to is replaced",
+       [](const fs::path& d) {
+         fs::create_directory(d / "real");
+         WriteBytes(d / "real" / "data.txt", kHost);
+         fs::create_symlink(fs::path("real") / "data.txt", d / "DAZ_TEMP.TXT");
+         return std::vector<std::string>{(d / "DAZ_TEMP.TXT").string()};
+       },
+       0, "1 of 2 texts changed",
+       [](const fs::path& d) {
+         EXPECT_TRUE(fs::is_symlink(d / "DAZ_TEMP.TXT"));
+         EXPECT_EQ(ReadBytes(d / "real" / "data.txt"), Replaced());
+         EXPECT_EQ(Names(d / "real"), std::set<std::string>{"data.txt"});
+         EXPECT_EQ(Names(d), (std::set<std::string>{"DAZ_TEMP.TXT", "real"}));
+       }},
+      {"a dangling symbolic link as --output: the file it points to is made",
+       [](const fs::path& d) {
+         WriteBytes(d / "DAZ_TEMP.TXT", kHost);
+         fs::create_directory(d / "real");
+         fs::create_symlink(d / "real" / "new.txt", d / "out.txt");
+         return std::vector<std::string>{"--output", (d / "out.txt").string(), (d / "DAZ_TEMP.TXT").string()};
+       },
+       0, "",
+       [](const fs::path& d) {
+         EXPECT_TRUE(fs::is_symlink(d / "out.txt"));
+         EXPECT_EQ(ReadBytes(d / "real" / "new.txt"), Replaced());
+         EXPECT_EQ(ReadBytes(d / "DAZ_TEMP.TXT"), kHost);
+         EXPECT_EQ(Names(d / "real"), std::set<std::string>{"new.txt"});
+       }},
+      {"a FIFO as --output: written straight into",
+       [&](const fs::path& d) {
+         WriteBytes(d / "DAZ_TEMP.TXT", kHost);
+         EXPECT_EQ(mkfifo((d / "fifo").c_str(), 0600), 0);
+         reader = std::thread([&fromFifo, fifo = d / "fifo"] { fromFifo = ReadBytes(fifo); });
+         return std::vector<std::string>{"--output", (d / "fifo").string(), (d / "DAZ_TEMP.TXT").string()};
+       },
+       0, "",
+       [&](const fs::path& d) {
+         reader.join();
+         EXPECT_EQ(fromFifo, Replaced());
+         EXPECT_TRUE(S_ISFIFO(ModeOf(d / "fifo")));
+         EXPECT_EQ(Names(d), (std::set<std::string>{"DAZ_TEMP.TXT", "fifo"}));
+       }},
+      {"a character device as --output: written straight into, still a device",
+       [root](const fs::path& d) {
+         WriteBytes(d / "DAZ_TEMP.TXT", kHost);
+         // Root gets a null device of its own, so that a fault never
+         // replaces the system's.
+         fs::path device = "/dev/null";
+         if (root) {
+           device = d / "null";
+           EXPECT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+         }
+         return std::vector<std::string>{"--output", device.string(), (d / "DAZ_TEMP.TXT").string()};
+       },
+       0, "",
+       [root](const fs::path& d) {
+         EXPECT_TRUE(S_ISCHR(ModeOf(root ? d / "null" : fs::path("/dev/null"))));
+         EXPECT_EQ(ReadBytes(d / "DAZ_TEMP.TXT"), kHost);
+       }},
+      {"a FIFO as FILE: refused",
+       [](const fs::path& d) {
+         EXPECT_EQ(mkfifo((d / "DAZ_TEMP.TXT").c_str(), 0600), 0);
+         return std::vector<std::string>{(d / "DAZ_TEMP.TXT").string()};
+       },
+       1, "DAZ_TEMP.TXT: not a regular file",
+       [](const fs::path& d) {
+         EXPECT_TRUE(S_ISFIFO(ModeOf(d / "DAZ_TEMP.TXT")));
+         EXPECT_EQ(Names(d), std::set<std::string>{"DAZ_TEMP.TXT"});
+       }},
+      {"a character device as FILE: refused", [](const fs::path&) { return std::vector<std::string>{"/dev/null"}; }, 1,
+       "cannot read /dev/null: not a regular file", [](const fs::path&) { EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null"))); }},
+      {"a folder as FILE: refused",
+       [](const fs::path& d) {
+         fs::create_directory(d / "DAZ_TEMP.TXT");
+         return std::vector<std::string>{(d / "DAZ_TEMP.TXT").string()};
+       },
+       1, "DAZ_TEMP.TXT: not a regular file", [](const fs::path& d) { EXPECT_TRUE(fs::is_empty(d / "DAZ_TEMP.TXT")); }},
+      {"a read-only FILE: kept, also for root",
+       [](const fs::path& d) {
+         WriteBytes(d / "DAZ_TEMP.TXT", kHost);
+         chmod((d / "DAZ_TEMP.TXT").c_str(), 0444);
+         return std::vector<std::string>{(d / "DAZ_TEMP.TXT").string()};
+       },
+       1, "DAZ_TEMP.TXT: the file is read-only",
+       [](const fs::path& d) {
+         EXPECT_EQ(ModeOf(d / "DAZ_TEMP.TXT") & 07777, 0444u);
+         EXPECT_EQ(ReadBytes(d / "DAZ_TEMP.TXT"), kHost);
+         EXPECT_EQ(Names(d), std::set<std::string>{"DAZ_TEMP.TXT"});
+       }},
+      {"a read-only --output: kept",
+       [](const fs::path& d) {
+         WriteBytes(d / "DAZ_TEMP.TXT", kHost);
+         WriteBytes(d / "out.txt", "old");
+         chmod((d / "out.txt").c_str(), 0400);
+         return std::vector<std::string>{"--output", (d / "out.txt").string(), (d / "DAZ_TEMP.TXT").string()};
+       },
+       1, "out.txt: the file is read-only",
+       [](const fs::path& d) {
+         EXPECT_EQ(ModeOf(d / "out.txt") & 07777, 0400u);
+         EXPECT_EQ(ReadBytes(d / "out.txt"), "old");
+         EXPECT_EQ(Names(d), (std::set<std::string>{"DAZ_TEMP.TXT", "out.txt"}));
+       }},
+      {"another owner's file, run as root: owner, group and mode stay",
+       [](const fs::path& d) {
+         WriteBytes(d / "DAZ_TEMP.TXT", kHost);
+         EXPECT_EQ(chown((d / "DAZ_TEMP.TXT").c_str(), 65534, 65534), 0);
+         chmod((d / "DAZ_TEMP.TXT").c_str(), 0640);
+         return std::vector<std::string>{(d / "DAZ_TEMP.TXT").string()};
+       },
+       0, "1 of 2 texts changed",
+       [](const fs::path& d) {
+         struct stat st{};
+         ASSERT_EQ(stat((d / "DAZ_TEMP.TXT").c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, 65534u);
+         EXPECT_EQ(st.st_gid, 65534u);
+         EXPECT_EQ(st.st_mode & 07777, 0640u);
+         EXPECT_EQ(ReadBytes(d / "DAZ_TEMP.TXT"), Replaced());
+       },
+       true},
+      {"a name of 80 kanji: rewritten beside a shorter temporary name",
+       [&](const fs::path& d) {
+         WriteBytes(d / kanji80, kHost);
+         return std::vector<std::string>{(d / kanji80).string()};
+       },
+       0, "1 of 2 texts changed",
+       [&](const fs::path& d) {
+         EXPECT_EQ(ReadBytes(d / kanji80), Replaced());
+         EXPECT_EQ(Names(d), std::set<std::string>{kanji80});
+       }},
+      {"a hard link: the name given is rewritten, the other keeps the old bytes",
+       [](const fs::path& d) {
+         WriteBytes(d / "DAZ_TEMP.TXT", kHost);
+         fs::create_hard_link(d / "DAZ_TEMP.TXT", d / "other name");
+         return std::vector<std::string>{(d / "DAZ_TEMP.TXT").string()};
+       },
+       0, "1 of 2 texts changed",
+       [](const fs::path& d) {
+         EXPECT_EQ(ReadBytes(d / "DAZ_TEMP.TXT"), Replaced());
+         EXPECT_EQ(ReadBytes(d / "other name"), kHost);
+       }},
+  };
+  for (const Target& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.rootOnly && !root) continue;
+    const ScratchDir d(u"target");
+    std::vector<std::string> args = {"--find", "abc", "--replace", "xyz"};
+    for (std::string& a : row.prepare(d.path())) args.push_back(std::move(a));
+    const Finished run = RunCli(args);
+    EXPECT_EQ(run.status, row.status) << run.err;
+    EXPECT_TRUE(Contains(run.err, row.message)) << run.err;
+    row.check(d.path());
+  }
+}
+
+// Past a file size limit the write fails with its reason instead of the
+// signal ending the program: nothing changed, no temporary file.
+TEST(CliProcess, FileSizeLimit) {
+  const ScratchDir d;
+  const fs::path file = d.Path("DAZ_TEMP.TXT");
+  std::string host = kHost;
+  for (int i = 0; i < 200; ++i) host += "ch 0 0 1 1 \"abc" + std::to_string(i) + "\r\n";
+  WriteBytes(file, host);
+  Spawn limited;
+  limited.fileSizeLimit = 1024;
+  const Finished run = RunCli({"--find", "abc", "--replace", "xyz", "--partial", file.string()}, limited);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(Contains(run.err, "cannot write " + file.string() + ": File too large")) << run.err;
+  EXPECT_EQ(ReadBytes(file), host);
+  EXPECT_EQ(Names(d.path()), std::set<std::string>{"DAZ_TEMP.TXT"});
+}
+
+// What goes to stdout is the result: a listing or help that could not be
+// written is a failure. A summary on stderr that could not be written
+// changes nothing.
+TEST(CliProcess, OutputThatCannotBeWritten) {
+  const ScratchDir d;
+  const fs::path file = d.Path("DAZ_TEMP.TXT");
+  WriteBytes(file, kHost);
+  Spawn full;
+  full.stdoutPath = "/dev/full";
+  const Finished dry = RunCli({"--dry-run", "--find", "abc", "--replace", "xyz", file.string()}, full);
+  EXPECT_EQ(dry.status, 1) << dry.err;
+  EXPECT_TRUE(Contains(dry.err, "cannot write to the standard output")) << dry.err;
+  EXPECT_TRUE(Contains(dry.err, "1 of 2 texts would change")) << dry.err;
+  EXPECT_EQ(RunCli({"--help"}, full).status, 1);
+  EXPECT_EQ(RunCli({"--version"}, full).status, 1);
+  EXPECT_EQ(ReadBytes(file), kHost);
+  Spawn fullErr;
+  fullErr.stderrPath = "/dev/full";
+  EXPECT_EQ(RunCli({"--find", "abc", "--replace", "xyz", file.string()}, fullErr).status, 0);
+  EXPECT_EQ(ReadBytes(file), Replaced());
+  EXPECT_EQ(RunCli({"--dry-run", "--quiet", "--find", "nothing", file.string()}, full).status, 0);  // nothing to list
+}
+
+// Bytes that are not UTF-8 (Shift_JIS typed into a UTF-8 terminal) are
+// refused before anything is read.
+TEST(CliProcess, ArgumentsNotUtf8) {
+  const ScratchDir d;
+  const fs::path file = d.Path("DAZ_TEMP.TXT");
+  WriteBytes(file, kHost);
+  const std::vector<std::string> rows[] = {
+      {"--find", "\x95\xB6\x8E\x9A", file.string()},
+      {"--find", "abc", "--replace", "\x95\xB6\x8E\x9A", file.string()},
+      {"--find=abc\xFF", "--dry-run", file.string()},
+  };
+  for (const auto& args : rows) {
+    const Finished run = RunCli(args);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_TRUE(Contains(run.err, "text is not valid UTF-8")) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(ReadBytes(file), kHost);
+  EXPECT_EQ(Names(d.path()), std::set<std::string>{"DAZ_TEMP.TXT"});
+}
+
+}  // namespace
