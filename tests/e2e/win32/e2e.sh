@@ -19,6 +19,9 @@ cli=$build/app/q418-cli.exe
 dialog_test=$build/tests/e2e/win32/test_win_dialog.exe
 sendtext=$build/tests/e2e/win32/q418-sendtext.exe
 holdfile=$build/tests/e2e/win32/q418-holdfile.exe
+grabtemp=$build/tests/e2e/win32/q418-grabtemp.exe
+# The drawing generator of the benchmarks, a Linux program.
+gen=${Q418_GEN:-$E2E_ROOT/build/linux/bench/q418-gen}
 export WINEPREFIX=${Q418_E2E_WINEPREFIX:-$out/prefix}
 export LC_ALL=C.UTF-8
 
@@ -391,6 +394,34 @@ if start_app && start_holder 0.8; then
   }
 fi
 stop_holder
+
+# Another program opens the temporary file without sharing it the moment it
+# appears (a virus scanner) while OK writes a drawing of 1,000,000
+# entities: it is kept out while the write lasts, so the rename and the
+# clean-up never wait for it, and no temporary file stays.
+new_case scanned-temp
+if [ -x "$gen" ]; then
+  "$gen" 1000000 utf8 "$dir/DAZ_TEMP.TXT" >/dev/null
+  cp "$dir/DAZ_TEMP.TXT" "$dir/original.txt"
+  write_lines "$dir/q418.dat" 200 150 '部品' 'パーツ' 1 0
+  if start_app; then
+    (exec wine "$grabtemp" "$(winepath -w "$dir")" 60 </dev/null >"$dir/grab.log" 2>&1) &
+    GRAB_PID=$!
+    for ((i = 0; i < 200; i++)); do grep -q watching "$dir/grab.log" 2>/dev/null && break; sleep 0.05; done
+    xdotool key Return
+    wait_exit && {
+      ls "$dir" | grep -q 'q418tmp$' && fail "a temporary file stayed: $(ls "$dir")"
+      wait "$GRAB_PID" 2>/dev/null || true
+      grep -q 'seen [1-9]' "$dir/grab.log" || fail "the scanner never saw the temporary file: $(cat "$dir/grab.log")"
+      expect_rewritten --find '部品' --replace 'パーツ' --partial
+      expect_only_files DAZ_TEMP.TXT q418.dat grab.log oracle.txt expected.txt cli.log
+    }
+    kill "$GRAB_PID" 2>/dev/null || true
+    wait "$GRAB_PID" 2>/dev/null || true
+  fi
+else
+  fail "no drawing generator at $gen (build the linux preset's q418-gen)"
+fi
 
 # The program and its interchange file deep in a folder tree, the Windows
 # path well past MAX_PATH. (Wine's winepath cuts such paths short: q418-cli
