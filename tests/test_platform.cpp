@@ -939,14 +939,6 @@ TEST_F(TempFolder, ReadOnlyTargetIsKept) {
 
 // A name that leaves no room for the usual temporary name beside it (80
 // kanji: 240 bytes of the 255 a POSIX name may have) is still rewritten.
-TEST_F(TempFolder, LongNameIsRewritten) {
-  const fs::path p = dir.Path(std::u16string(80, u'\u6F22'));
-  WriteBytes(p, "old");
-  std::string error;
-  ASSERT_TRUE(WriteFileAtomic(PathText(p), "new", &error)) << error;
-  EXPECT_EQ(ReadBytes(p), "new");
-  EXPECT_EQ(dir.Entries().size(), 1u);
-}
 
 #ifndef _WIN32
 // A folder whose name is not valid UTF-8 works through every file call.
@@ -1042,6 +1034,25 @@ TEST_F(TempFolder, WriteRemovesStaleTempFiles) {
 #ifndef _WIN32
   EXPECT_EQ(ReadBytes(dir.Path(u"victim.txt")), "victim");
 #endif
+}
+
+// A name that leaves no room for the usual temporary name beside it (80
+// kanji: 240 bytes of the 255 a POSIX name may have) is still rewritten,
+// and what a killed run left beside it under the shorter name is removed.
+TEST_F(TempFolder, LongNameIsRewritten) {
+  const std::u16string name(80, u'\u6F22');
+  const fs::path p = dir.Path(name);
+  WriteBytes(p, "old");
+#ifdef _WIN32
+  const std::u16string stem = name;
+#else
+  const std::u16string stem = std::u16string(77, u'\u6F22') + u"~";
+#endif
+  WriteBytes(dir.Path(TempName(stem, EndedPids()[0])), "stale");
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomic(PathText(p), "new", &error)) << error;
+  EXPECT_EQ(ReadBytes(p), "new");
+  EXPECT_EQ(dir.Entries(), std::set<std::string>{ToUtf8(name)});
 }
 
 // With every temporary name of this process taken the write gives up
