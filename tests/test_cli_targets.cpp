@@ -35,6 +35,7 @@ struct Spawn {
   std::string stdoutPath;  // instead of a file that is read back
   std::string stderrPath;
   rlim_t fileSizeLimit = RLIM_INFINITY;
+  std::string workDir;  // the current folder; empty: the test's own
 };
 
 void Redirect(const std::string& path, int fd) {
@@ -54,6 +55,7 @@ Finished RunCli(const std::vector<std::string>& args, const Spawn& spawn = {}) {
   argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
+    if (!spawn.workDir.empty() && chdir(spawn.workDir.c_str()) != 0) _exit(126);
     Redirect(out, STDOUT_FILENO);
     Redirect(err, STDERR_FILENO);
     signal(SIGXFSZ, SIG_DFL);  // the program itself has to ignore it
@@ -269,6 +271,36 @@ TEST(CliTargets, EachKindOfTarget) {
     EXPECT_TRUE(Contains(run.err, row.message)) << run.err;
     row.check(d.path());
   }
+}
+
+// --output /dev/stdout writes where stdout goes: into a pipe as it comes
+// (no file appears in the current folder), into a file that stdout was
+// redirected to as the shell would.
+TEST(CliProcess, OutputToStdout) {
+  const ScratchDir d;
+  const fs::path file = d.Path("DAZ_TEMP.TXT");
+  WriteBytes(file, kHost);
+  const fs::path fifo = d.Path("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string piped;
+  std::thread reader([&] { piped = ReadBytes(fifo); });
+  Spawn toPipe;
+  toPipe.stdoutPath = fifo.string();
+  toPipe.workDir = d.path().string();
+  const std::vector<std::string> args = {"--find", "abc", "--replace", "xyz", "--quiet", "--output", "/dev/stdout", file.string()};
+  const Finished run = RunCli(args, toPipe);
+  reader.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(piped, Replaced());
+  EXPECT_EQ(Names(d.path()), (std::set<std::string>{"DAZ_TEMP.TXT", "pipe"}));
+  const ScratchDir other;
+  Spawn toFile;
+  toFile.stdoutPath = other.Path("captured").string();
+  toFile.workDir = d.path().string();
+  EXPECT_EQ(RunCli(args, toFile).status, 0);
+  EXPECT_EQ(ReadBytes(toFile.stdoutPath), Replaced());
+  EXPECT_EQ(Names(other.path()), std::set<std::string>{"captured"});
+  EXPECT_EQ(ReadBytes(file), kHost);
 }
 
 // Past a file size limit the write fails with its reason instead of the

@@ -224,8 +224,9 @@ class AtomicFileWriter {
   // Ends any write under way and starts afresh for path; false (with the
   // reason set) for a path no file call may see.
   bool Begin(const std::u16string& path);
-  // POSIX: opens a target that is no regular file for writing in place.
-  bool OpenDirect(const std::string& target);
+  // POSIX: opens a target that cannot be replaced by name (no regular
+  // file) for writing in place; truncate: a regular file, emptied first.
+  bool OpenDirect(const std::string& target, bool truncate);
   // POSIX: gives the temporary file the mode (and owner) of the target.
   bool TakeTargetsPermissions();
   // The file the rename replaces: target_ with its links followed.

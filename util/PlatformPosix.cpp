@@ -333,10 +333,14 @@ bool ReadLink(const std::string& name, std::string& link, int& err) {
 // name of a file that is no link or of nothing at all (a link to a file
 // yet to be made). Links among the folders above need nothing: the calls
 // go through them.
-bool FollowLinks(std::string& name, int& err) {
+// viaDescriptor: one of the links was the link of an open descriptor
+// (/proc/self/fd/1, where /dev/stdout leads).
+bool FollowLinks(std::string& name, bool& viaDescriptor, int& err) {
+  viaDescriptor = false;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st{};
     if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    viaDescriptor = viaDescriptor || name.starts_with("/proc/");
     std::string link;
     if (!ReadLink(name, link, err)) return false;
     name = link.starts_with('/') ? link : name.substr(0, LeafStart(name)) + link;
@@ -631,16 +635,27 @@ bool IsPathDelimiter(char16_t c) noexcept { return c == u'/'; }
 
 bool AtomicFileWriter::Open(const std::u16string& path) {
   if (!Begin(path)) return false;
-  std::string target = PathToBytes(path);
-  int err = 0;
-  if (!FollowLinks(target, err)) return Fail(SystemMessage(err));
-  final_ = PathFromBytes(target);
+  const std::string given = PathToBytes(path);
   struct stat st{};
-  const bool exists = stat(target.c_str(), &st) == 0;
+  const bool exists = stat(given.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return Fail(SystemMessage(EISDIR));
-  if (exists && !S_ISREG(st.st_mode)) return OpenDirect(target);
+  // Also what /dev/stdout leads to when it is a pipe or a terminal.
+  if (exists && !S_ISREG(st.st_mode)) return OpenDirect(given, false);
   // The owner's write permission, not access(): root may write anything.
   if (exists && (st.st_mode & S_IWUSR) == 0) return Fail(kReadOnlyFile);
+  std::string target = given;
+  bool viaDescriptor = false;
+  int err = 0;
+  if (!FollowLinks(target, viaDescriptor, err)) return Fail(SystemMessage(err));
+  // An open descriptor's file (--output /dev/stdout with stdout redirected
+  // to a file) is written where the descriptor is, emptied first, as the
+  // shell writes there; and so is a file the links lead to whose name they
+  // do not give (a deleted one).
+  struct stat reached{};
+  if (exists && (viaDescriptor || stat(target.c_str(), &reached) != 0 || reached.st_dev != st.st_dev ||
+                 reached.st_ino != st.st_ino))
+    return OpenDirect(given, true);
+  final_ = PathFromBytes(target);
   RemoveStaleTemps(target);
   std::string temp;
   const int fd = CreateTempBeside(target, temp, err);
@@ -656,8 +671,8 @@ bool AtomicFileWriter::Open(const std::u16string& path) {
 
 // A FIFO or a device takes the bytes as they come; there is no file to
 // replace, and a rename would put a plain file in place of the node.
-bool AtomicFileWriter::OpenDirect(const std::string& target) {
-  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+bool AtomicFileWriter::OpenDirect(const std::string& target, bool truncate) {
+  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (truncate ? O_TRUNC : 0));
   if (fd < 0) return Fail(SystemMessage(errno));
   handle_ = fd;
   direct_ = true;
