@@ -905,7 +905,7 @@ TEST_F(TempFolder, TempFileModeUntilCommit) {
   const bool made = WriteFileAtomic(PathText(fresh), "x");
   umask(mask);
   ASSERT_TRUE(made);
-  EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::mask, static_cast<fs::perms>(0666 & ~mask));
+  EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::mask, static_cast<fs::perms>(0640));
 }
 
 TEST_F(TempFolder, WriteFileAtomicKeepsPermissions) {

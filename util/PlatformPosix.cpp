@@ -349,17 +349,32 @@ bool FollowLinks(std::string& name, bool& viaDescriptor, int& err) {
   return false;
 }
 
-// The mode a file created with 0666 gets, as a plain write would create it.
-std::uint32_t NewFileMode() {
-  // umask can only be read by setting it; once, before any thread of ours
-  // creates files.
-  static const mode_t mask = [] {
-    const mode_t m = umask(022);
-    umask(m);
-    return m;
-  }();
-  return 0666u & ~static_cast<std::uint32_t>(mask);
+// The process's umask. Linux shows it in /proc; elsewhere it can only be
+// read by setting it, for a moment.
+mode_t CurrentUmask() {
+  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buf[4096];
+    const ssize_t n = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    const std::string_view status(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    const std::size_t at = status.find("Umask:");
+    if (at != std::string_view::npos) {
+      mode_t mask = 0;
+      std::size_t i = at + 6;
+      while (i < status.size() && (status[i] == '\t' || status[i] == ' ')) ++i;
+      const std::size_t digits = i;
+      while (i < status.size() && status[i] >= '0' && status[i] <= '7') mask = mask * 8 + (status[i++] - '0');
+      if (i > digits) return mask;
+    }
+  }
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
 }
+
+// The mode a file created with 0666 gets, as a plain write would create it.
+std::uint32_t NewFileMode() { return 0666u & ~static_cast<std::uint32_t>(CurrentUmask()); }
 
 // Whether no process of that id runs any more.
 bool ProcessEnded(std::uint32_t pid) {
