@@ -25,8 +25,9 @@ constexpr char16_t kProgram[] = u"q418-cli";
 
 constexpr char16_t kUsage[] =
     u"usage: q418-cli --find TEXT [--replace TEXT] [--partial] [--ignore-case]\n"
-    u"                [--output OUT] [--dry-run] [--threads N] [--quiet] FILE\n"
-    u"       q418-cli --pairs PAIRS [--partial] [--ignore-case]\n"
+    u"                [--ignore-width] [--output OUT] [--dry-run] [--threads N]\n"
+    u"                [--quiet] FILE\n"
+    u"       q418-cli --pairs PAIRS [--partial] [--ignore-case] [--ignore-width]\n"
     u"                [--output OUT] [--dry-run] [--threads N] [--quiet] FILE\n";
 
 constexpr char16_t kHelp[] =
@@ -43,6 +44,8 @@ constexpr char16_t kHelp[] =
     u"                   UTF-16 with the mark\n"
     u"  --partial        replace every occurrence inside a string, not only whole strings\n"
     u"  --ignore-case    compare upper-cased in the user's locale\n"
+    u"  --ignore-width   full-width and half-width forms compare equal (１Ｆ and 1F,\n"
+    u"                   ｶﾞｽ and ガス); only the matched parts change width\n"
     u"  --output OUT     write the result to OUT and leave FILE as it is\n"
     u"  --dry-run        write nothing; list each text that would change on stdout\n"
     u"                   as OLD<TAB>NEW in UTF-8 (a tab as \\t, a backslash as \\\\)\n"
@@ -168,6 +171,8 @@ bool ParseArgs(const std::vector<std::u16string>& args, CliOptions& o, std::u16s
       ok = flag(o.replaceOptions.partial);
     } else if (name == u"--ignore-case") {
       ok = flag(o.replaceOptions.ignoreCase);
+    } else if (name == u"--ignore-width") {
+      ok = flag(o.replaceOptions.ignoreWidth);
     } else if (name == u"--dry-run") {
       ok = flag(o.dryRun);
     } else if (name == u"--quiet") {

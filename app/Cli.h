@@ -1,8 +1,9 @@
 // q418-cli: the OK path of the dialog, run on a file without any window.
 //
 //   q418-cli --find TEXT [--replace TEXT] [--partial] [--ignore-case]
-//            [--output OUT] [--dry-run] [--threads N] [--quiet] FILE
-//   q418-cli --pairs PAIRS [--partial] [--ignore-case]
+//            [--ignore-width] [--output OUT] [--dry-run] [--threads N]
+//            [--quiet] FILE
+//   q418-cli --pairs PAIRS [--partial] [--ignore-case] [--ignore-width]
 //            [--output OUT] [--dry-run] [--threads N] [--quiet] FILE
 #pragma once
 

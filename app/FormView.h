@@ -31,6 +31,10 @@ class FormView {
   virtual void SetCheckBox1Checked(bool on) = 0;
   virtual bool CheckBox2Checked() const = 0;  // ignore case
   virtual void SetCheckBox2Checked(bool on) = 0;
+  // Ignore width. Until a window has the check box, it reads as not ticked
+  // and setting it does nothing.
+  virtual bool CheckBox3Checked() const { return false; }
+  virtual void SetCheckBox3Checked(bool /*on*/) {}
 
   // Window position in pixels, screen coordinates.
   virtual int WindowLeft() const = 0;

@@ -11,53 +11,77 @@ namespace {
 
 bool IsLineBreakOrNul(char16_t c) noexcept { return c == u'\r' || c == u'\n' || c == u'\0'; }
 
-// Every occurrence of key in probe, left to right and without overlaps,
-// replaced by replacement. The matches are found in probe, but the text
-// between them is taken from original: with ignore case on, probe is the
-// upper-cased copy of original, so the parts that do not match keep their
-// case. Both have the same length (upper-casing keeps it).
-std::u16string ReplaceAll(std::u16string_view original, std::u16string_view probe,
-                          std::u16string_view key, std::u16string_view replacement) {
-  std::u16string result;
-  std::size_t from = 0;
-  for (std::size_t k = probe.find(key); k != std::u16string_view::npos;
-       k = probe.find(key, from)) {
-    result.append(original.substr(from, k - from));
-    result.append(replacement);
-    from = k + key.size();
-  }
-  result.append(original.substr(std::min(from, original.size())));
-  return result;
+}  // namespace
+
+TextReplacer::TextReplacer(std::u16string_view find, std::u16string_view replace, ReplaceOptions options)
+    : replace_(replace), options_(options) {
+  key_ = options.ignoreWidth ? FoldWidth(find) : std::u16string(find);
+  if (options.ignoreCase) key_ = UpperText(key_);
 }
 
-}  // namespace
+std::u16string_view TextReplacer::Probe(std::u16string_view st) {
+  std::u16string_view probe = st;
+  if (options_.ignoreWidth) {
+    FoldWidth(st, folded_);
+    probe = folded_.text;
+  }
+  if (options_.ignoreCase) {
+    upper_ = UpperText(probe);
+    // A locale whose upper case changed the length would misplace every
+    // match; such a string is compared as it stands.
+    if (upper_.size() == probe.size()) probe = upper_;
+  }
+  return probe;
+}
+
+// The matches are found in probe, left to right and without overlaps, but
+// the text between them is taken from st: with the options on, probe is a
+// folded or upper-cased copy, and the parts that do not match keep their
+// widths and case. A match maps back to the whole units it folded from, so
+// it never splits a kana from its sound mark.
+void TextReplacer::ReplaceAll(std::u16string_view st, std::u16string_view probe,
+                              std::u16string& result) const {
+  const bool folded = options_.ignoreWidth;
+  const auto original = [&](std::size_t j) { return folded ? folded_.Original(j) : j; };
+  result.clear();
+  std::size_t from = 0;  // in probe
+  for (std::size_t k = probe.find(key_); k != std::u16string_view::npos; k = probe.find(key_, from)) {
+    result.append(st.substr(original(from), original(k) - original(from)));
+    result.append(replace_);
+    from = k + key_.size();
+  }
+  result.append(st.substr(original(std::min(from, probe.size()))));
+}
+
+bool TextReplacer::Replaces(std::u16string_view st, std::u16string& result) {
+  if (key_.empty()) return false;
+  const std::u16string_view probe = Probe(st);
+  if (!options_.partial) {
+    if (probe != key_) return false;
+    result = replace_;
+  } else {
+    if (probe.find(key_) == std::u16string_view::npos) return false;
+    ReplaceAll(st, probe, result);
+  }
+  return result.size() <= kMaxTextUnits && result != st;
+}
+
+std::size_t TextCount(const TJGdata& doc) noexcept {
+  return std::min<std::size_t>(static_cast<std::size_t>(std::max(doc.EntTextN, 0)), doc.EntText.size());
+}
 
 int ReplaceTexts(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
                  ReplaceOptions options, TextOriginals* originals) {
   if (find.empty()) return 0;
-  const std::u16string key = options.ignoreCase ? UpperText(find) : find;
+  TextReplacer replacer(find, replace, options);
   int changed = 0;
-  const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(doc.EntTextN, 0)),
-                                           doc.EntText.size());
+  std::u16string result;
+  const std::size_t count = TextCount(doc);
   for (std::size_t i = 0; i < count; ++i) {
     std::u16string& st = doc.EntText[i].st;
-    const std::u16string upper = options.ignoreCase ? UpperText(st) : std::u16string();
-    // A locale whose upper case changed the length would misplace every
-    // match; such a string is compared as it stands.
-    const std::u16string_view probe =
-        options.ignoreCase && upper.size() == st.size() ? std::u16string_view(upper)
-                                                        : std::u16string_view(st);
-    std::u16string result;
-    if (!options.partial) {
-      if (probe != key) continue;
-      result = replace;
-    } else {
-      if (probe.find(key) == std::u16string_view::npos) continue;
-      result = ReplaceAll(st, probe, key, replace);
-    }
-    if (result.size() > kMaxTextUnits || result == st) continue;
+    if (!replacer.Replaces(st, result)) continue;
     if (originals) originals->try_emplace(i, st);
-    st = std::move(result);
+    st.swap(result);
     ++changed;
   }
   return changed;

@@ -7,12 +7,14 @@
 #include <string_view>
 
 #include "DazGaibu.h"
+#include "WidthFold.h"
 
 namespace q418 {
 
 struct ReplaceOptions {
   bool partial = false;     // replace every occurrence inside a string
   bool ignoreCase = false;  // compare upper-cased in the user's locale
+  bool ignoreWidth = false; // compare with full-width and half-width forms folded (WidthFold.h)
 };
 
 // Longest string, in UTF-16 code units, that a text entity may be given.
@@ -23,6 +25,35 @@ struct ReplacePair {
   std::u16string find;
   std::u16string replace;
 };
+
+// The replacement rule for one search text and its replacement, applied a
+// string at a time. It keeps scratch storage of its own: one per thread.
+class TextReplacer {
+ public:
+  TextReplacer(std::u16string_view find, std::u16string_view replace, ReplaceOptions options);
+
+  // True when the rule changes st: then result holds its new string, at
+  // most kMaxTextUnits long and different from st. False leaves st as it
+  // is: no match, a result too long, or the same string again. An empty
+  // search text changes nothing.
+  bool Replaces(std::u16string_view st, std::u16string& result);
+
+ private:
+  // st as the search text is compared with it: folded, upper-cased.
+  std::u16string_view Probe(std::u16string_view st);
+  // Every match of key in probe replaced; the text between the matches is
+  // taken from st, through the folded positions.
+  void ReplaceAll(std::u16string_view st, std::u16string_view probe, std::u16string& result) const;
+
+  std::u16string key_;
+  std::u16string replace_;
+  ReplaceOptions options_;
+  WidthFolded folded_;
+  std::u16string upper_;
+};
+
+// The number of text entities of doc (EntTextN, within what EntText holds).
+std::size_t TextCount(const TJGdata& doc) noexcept;
 
 // The strings that texts had before a run of replacements changed them:
 // index into EntText -> the string before the first change. Ordered, so it

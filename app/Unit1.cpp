@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "ChangeCount.h"
 #include "MyFunc.h"
 #include "Platform.h"
 #include "OkPath.h"
@@ -32,10 +33,12 @@ struct Settings {
   std::u16string replace;
   bool partial = false;
   bool ignoreCase = false;
+  bool ignoreWidth = false;
 };
 
-// Six lines: left, top, search text, replacement text, the two ticks. Fewer
-// lines leave the rest at their defaults; lines after the sixth are ignored.
+// Seven lines: left, top, search text, replacement text, the three ticks.
+// Fewer lines leave the rest at their defaults (a file written before the
+// third tick existed has six); lines after the seventh are ignored.
 Settings ParseSettings(const std::vector<std::u16string_view>& lines) {
   Settings s;
   const std::size_t n = lines.size();
@@ -45,6 +48,7 @@ Settings ParseSettings(const std::vector<std::u16string_view>& lines) {
   if (n > 3) s.replace = std::u16string(lines[3]);
   if (n > 4) s.partial = TextToBool(lines[4]);
   if (n > 5) s.ignoreCase = TextToBool(lines[5]);
+  if (n > 6) s.ignoreWidth = TextToBool(lines[6]);
   return s;
 }
 
@@ -66,7 +70,12 @@ void ShowSettings(FormView& view, const Settings& s) {
   view.SetEdit2Text(s.replace);
   view.SetCheckBox1Checked(s.partial);
   view.SetCheckBox2Checked(s.ignoreCase);
+  view.SetCheckBox3Checked(s.ignoreWidth);
 }
+
+// Texts counted per slice of the count before OK: a few milliseconds, so
+// that the window answers between two slices even on a large drawing.
+constexpr std::size_t kCountSliceTexts = 20000;
 
 }  // namespace
 
@@ -119,6 +128,8 @@ void TForm1::FormShow() {
     readError_ = platform::CaughtReason();
     tempFileUnreadable_ = true;
   }
+  // The texts and ticks restored from the settings have a count too.
+  InputChanged();
 }
 
 Form1Events TForm1::Events() {
@@ -145,6 +156,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::FormClose() {
+  counter_.reset();  // it reads JG, which goes now
   const OkFailure failure = OKflag && (JG || tempFileUnreadable_) ? RunOkPath() : OkFailure{};
   JG.reset();
   if (!DatFile.empty() && !settingsUnread_) {
@@ -170,7 +182,7 @@ TForm1::OkFailure TForm1::RunOkPath() {
   } else {
     try {
       const OkResult ok = RunOk(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
-                                {view_.CheckBox1Checked(), view_.CheckBox2Checked()}, TempFile());
+                                Options(), TempFile());
       if (!ok.written) failure = {true, false, ok.error};
     } catch (...) {
       // Out of memory before RunOk began: the file was not touched.
@@ -179,6 +191,39 @@ TForm1::OkFailure TForm1::RunOkPath() {
   }
   JG.reset();  // letting go of a large document takes a moment too
   return failure;
+}
+
+ReplaceOptions TForm1::Options() const {
+  return {view_.CheckBox1Checked(), view_.CheckBox2Checked(), view_.CheckBox3Checked()};
+}
+
+void TForm1::InputChanged() {
+  counter_.reset();
+  countWanted_ = true;
+}
+
+bool TForm1::CountSlice() {
+  if (!counter_) {
+    if (!countWanted_) return false;
+    countWanted_ = false;
+    const std::u16string find = SingleLineText(view_.Edit1Text());
+    // Nothing to count without a search text, or without a drawing: OK
+    // refuses the one and reports the other.
+    if (find.empty() || !JG || tempFileUnreadable_) {
+      view_.SetLabelMCaption(u"");
+      return false;
+    }
+    counter_ = std::make_unique<ChangeCounter>(*JG, find, SingleLineText(view_.Edit2Text()), Options());
+  }
+  if (!counter_->Step(kCountSliceTexts)) return true;
+  view_.SetLabelMCaption(ChangeCountMessage(counter_->Count()));
+  counter_.reset();
+  return false;
+}
+
+void TForm1::CountNow() {
+  while (CountSlice()) {
+  }
 }
 
 std::u16string OkFailedMessage(bool reading, const std::u16string& file, const std::string& reason) {
@@ -212,6 +257,7 @@ void TForm1::SaveDatFile() {
       SingleLineText(view_.Edit2Text()),
       BoolToText(view_.CheckBox1Checked()),
       BoolToText(view_.CheckBox2Checked()),
+      BoolToText(view_.CheckBox3Checked()),
   };
   // A failed write leaves the old settings as they were; they are not worth
   // stopping the user for.

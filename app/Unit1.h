@@ -11,6 +11,16 @@
 //   Alt+F4 or the system. Closing without a button counts as Cancel.
 // - end the program with ExitCode() once FormClose has run.
 //
+// The count before OK, on the message line (LabelM): the front end calls
+// InputChanged whenever a text or a tick changes and (re)starts a single
+// timer of kCountPauseMs (ChangeCount.h); FormShow asks for a count of the
+// restored texts too, so the timer also starts once the window shows. When
+// the timer fires, the front end calls CountSlice, and again from its event
+// loop (a zero timer, an idle handler) as long as it returns true: each call
+// counts a slice of the texts, so typing is never held up. The last one
+// writes the figure to LabelM. A change meanwhile drops the count under
+// way; the next CountSlice starts over with the texts as they stand.
+//
 // When OK cannot do its job (the interchange file could not be read or the
 // result not written, memory running out on the way included), FormClose
 // tells the user through the view's ShowError before the window goes, and
@@ -20,6 +30,7 @@
 #include <memory>
 #include <string>
 
+#include "ChangeCount.h"
 #include "DazGaibu.h"
 #include "FormView.h"
 
@@ -39,6 +50,12 @@ class TForm1 {
 
   // The four handlers above as a window's events.
   Form1Events Events();
+
+  void InputChanged();  // a text or a tick changed: a count is wanted
+  // Counts one slice; true while the count goes on.
+  bool CountSlice();
+  // The whole count at once (CountSlice until it is done).
+  void CountNow();
 
   void OpenDatFile();
   void SaveDatFile();
@@ -70,12 +87,16 @@ class TForm1 {
   // OK's work on JG: replaces and writes, or refuses a file that could not
   // be read.
   OkFailure RunOkPath();
+  // The three ticks as the replacement rule takes them.
+  ReplaceOptions Options() const;
 
   FormView& view_;
   bool tempFileUnreadable_ = false;  // DAZ_TEMP.TXT exists but could not be read
   std::string readError_;            // why, in the system's words
   bool settingsUnread_ = false;      // q418.dat could not be read: not saved either
   bool okFailed_ = false;
+  bool countWanted_ = false;                // a count waits for CountSlice
+  std::unique_ptr<ChangeCounter> counter_;  // the count under way
 };
 
 // The message the dialog shows when the interchange file file could not be

@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64
   qt6-base-dev libx11-dev libsm-dev libice-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-ipafont-gothic
-  locales time unzip bc
+  locales time unzip bc unicode-data
 )
 locales_needed=(en_US.UTF-8 de_DE.UTF-8 tr_TR.UTF-8 ja_JP.UTF-8)
 

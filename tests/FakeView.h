@@ -23,6 +23,8 @@ class FakeView : public FormView {
   void SetCheckBox1Checked(bool on) override { check1 = on; }
   bool CheckBox2Checked() const override { return check2; }
   void SetCheckBox2Checked(bool on) override { check2 = on; }
+  bool CheckBox3Checked() const override { return check3; }
+  void SetCheckBox3Checked(bool on) override { check3 = on; }
 
   int WindowLeft() const override {
     // Read only when the settings are saved: the document must be gone.
@@ -53,7 +55,7 @@ class FakeView : public FormView {
 
   TForm1* form = nullptr;
   std::u16string edit1 = u"unset", edit2 = u"unset";
-  bool check1 = true, check2 = true;
+  bool check1 = true, check2 = true, check3 = true;
   int left = -1, top = -1;
   std::u16string labelM = u"unset";
   std::vector<unsigned> beeps;

@@ -90,7 +90,7 @@ TEST_F(FormTest, CancelAndCloseBoxLeaveTheFileAndSaveTheSettings) {
       form.Button2Click();
     EXPECT_FALSE(form.OKflag);
     EXPECT_EQ(ReadBytes(temp), kHostFile) << "close box " << closeBox;
-    EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "120\r\n340\r\nabc\r\n\xE7\xBD\xAE\xE6\x8F\x9B\r\n1\r\n0\r\n")
+    EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "120\r\n340\r\nabc\r\n\xE7\xBD\xAE\xE6\x8F\x9B\r\n1\r\n0\r\n0\r\n")
         << "close box " << closeBox;
     EXPECT_EQ(form.JG, nullptr);
     EXPECT_FALSE(view.documentAliveAtSave);
@@ -338,7 +338,7 @@ TEST_F(FormTest, LineBreaksFromTheViewReachNeitherFile) {
   }
   EXPECT_EQ(replaced, 1);
   const std::vector<std::string> settings = Lines(ReadBytes(dat));
-  ASSERT_EQ(settings.size(), 6u);
+  ASSERT_EQ(settings.size(), 7u);
   EXPECT_EQ(settings[2], "abc");
   EXPECT_EQ(settings[3], "xlc5\"");
 }
@@ -352,8 +352,9 @@ TEST_F(FormTest, SettingsDefaultsWithoutAFile) {
   EXPECT_EQ(view.edit2, u"");
   EXPECT_FALSE(view.check1);
   EXPECT_FALSE(view.check2);
+  EXPECT_FALSE(view.check3);
   form.Button2Click();
-  EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "50\r\n50\r\n\r\n\r\n0\r\n0\r\n");
+  EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "50\r\n50\r\n\r\n\r\n0\r\n0\r\n0\r\n");
 }
 
 struct SettingsRow {
@@ -361,25 +362,29 @@ struct SettingsRow {
   std::string bytes;
   int left, top;
   std::u16string edit1, edit2;
-  bool check1, check2;
+  bool check1, check2, check3;
 };
 
 TEST_F(FormTest, SettingsFilesAsFound) {
   const std::u16string s300(300, u's');
   const SettingsRow rows[] = {
+      // A file from before the third tick: it stays off.
       {"six lines", std::string(kBom) + "10\r\n20\r\n検索\r\n置換\r\n1\r\n0\r\n", 10, 20, u"検索",
-       u"置換", true, false},
-      {"three lines", "10\r\n20\r\nfoo", 10, 20, u"foo", u"", false, false},
-      {"eight lines", "1\n2\n3\n4\nON\ntrue\n7\n8\n", 1, 2, u"3", u"4", true, true},
-      {"a letter for a number", "x\r\n7\r\n", 0, 7, u"", u"", false, false},
+       u"置換", true, false, false},
+      {"seven lines", "1\r\n2\r\na\r\nb\r\n0\r\n0\r\n1\r\n", 1, 2, u"a", u"b", false, false, true},
+      {"seven lines, the last no tick", "1\r\n2\r\na\r\nb\r\n1\r\n1\r\nno\r\n", 1, 2, u"a", u"b", true,
+       true, false},
+      {"three lines", "10\r\n20\r\nfoo", 10, 20, u"foo", u"", false, false, false},
+      {"eight lines", "1\n2\n3\n4\nON\ntrue\n1\n8\n", 1, 2, u"3", u"4", true, true, true},
+      {"a letter for a number", "x\r\n7\r\n", 0, 7, u"", u"", false, false, false},
       {"yes and 2 are no ticks", "0\r\n0\r\n\r\n\r\nyes\r\n2\r\n", 0, 0, u"", u"", false,
-       false},
+       false, false},
       {"lone CRs, off-screen", "-5000\r99999\ra\rb\rt\r1\r", -5000, 99999, u"a", u"b", true,
-       true},
+       true, false},
       {"UTF-16 LE", std::string("\xFF\xFE" "3\0\r\0\n\0" "4\0", 10), 3, 4, u"", u"", false,
-       false},
+       false, false},
       {"300 characters", "1\r\n1\r\n" + std::string(300, 's') + "\r\n", 1, 1, s300, u"", false,
-       false},
+       false, false},
   };
   for (const SettingsRow& r : rows) {
     WriteBytes(dat, r.bytes);
@@ -391,11 +396,14 @@ TEST_F(FormTest, SettingsFilesAsFound) {
     EXPECT_EQ(view.edit2, r.edit2) << r.what;
     EXPECT_EQ(view.check1, r.check1) << r.what;
     EXPECT_EQ(view.check2, r.check2) << r.what;
+    EXPECT_EQ(view.check3, r.check3) << r.what;
     form.Button2Click();
-    // Written back as six lines in UTF-8, whatever was read.
+    // Written back as seven lines in UTF-8, whatever was read.
     const std::string saved = ReadBytes(dat);
     EXPECT_EQ(saved.rfind(kBom, 0), 0u) << r.what;
-    EXPECT_EQ(Lines(saved).size(), 6u) << r.what;
+    const std::vector<std::string> lines = Lines(saved);
+    ASSERT_EQ(lines.size(), 7u) << r.what;
+    EXPECT_EQ(lines[6], r.check3 ? "1" : "0") << r.what;
   }
 }
 
@@ -420,6 +428,7 @@ TEST_F(FormTest, SettingsRoundTrip) {
     view.edit2 = u"";
     view.check1 = false;
     view.check2 = true;
+    view.check3 = true;
     form.Button2Click();
   }
   FakeView next(dir.Name16("q418.exe"));
@@ -432,6 +441,7 @@ TEST_F(FormTest, SettingsRoundTrip) {
   EXPECT_EQ(next.edit2, u"");
   EXPECT_FALSE(next.check1);
   EXPECT_TRUE(next.check2);
+  EXPECT_TRUE(next.check3);
 }
 
 TEST_F(FormTest, SettingsThatCannotBeWrittenLeaveNoTrace) {
