@@ -114,6 +114,77 @@ TEST(ReplaceTexts, ResultsLongerThan255UnitsAreDropped) {
   EXPECT_EQ(doc.EntText[0].st, u"abc");
 }
 
+// With ignore width, full-width and half-width forms compare equal; only
+// the matched parts are replaced, the rest keeps its widths.
+TEST(ReplaceTexts, IgnoreWidthTableOfCases) {
+  const std::u16string a253(253, u'a');
+  const Row rows[] = {
+      // Whole texts compare folded.
+      {false, false, u"１Ｆ", u"1F", u"2F", u"2F"},
+      {false, false, u"1F", u"１Ｆ", u"x", u"x"},
+      {false, false, u"ｶﾞｽ管", u"ガス管", u"配管", u"配管"},
+      {false, false, u"ガス管", u"ｶﾞｽ管", u"配管", u"配管"},
+      {false, false, u"平面図\u3000Ａ", u"平面図 A", u"x", u"x"},  // the ideographic space
+      {false, false, u"￥100", u"¥100", u"x", u"x"},
+      {false, false, u"ｳﾞｨ", u"ヴィ", u"x", u"x"},
+      {false, false, u"ﾊﾟｲﾌﾟ", u"パイプ", u"x", u"x"},
+      {false, false, u"ﾞ", u"゛", u"x", u"x"},   // a mark alone is the spacing mark
+      {false, false, u"ﾟ", u"゜", u"x", u"x"},
+      {false, false, u"ﾞ", u"\u3099", u"x", u"ﾞ"},  // not the combining one
+      {false, false, u"ｶﾞ", u"ｶ", u"x", u"ｶﾞ"},
+      {false, false, u"カ゛", u"ｶﾞ", u"x", u"カ゛"},  // a full-width kana takes no mark
+      {false, false, u"ＡＢＣ", u"abc", u"x", u"ＡＢＣ"},  // case still counts
+      {false, true, u"ＡＢＣ", u"abc", u"x", u"x"},
+      {false, true, u"ａｂｃ", u"ABC", u"XyZ", u"XyZ"},  // the replacement as typed
+      // Partial: the rest of the text keeps its widths and case.
+      {true, true, u"ＡＢＣ-abc", u"b", u"_", u"Ａ_Ｃ-a_c"},
+      {true, false, u"ＡＢＣ-abc", u"b", u"_", u"ＡＢＣ-a_c"},
+      {true, false, u"ＡＢＣ-abc", u"B", u"_", u"Ａ_Ｃ-abc"},
+      {true, false, u"ｶﾞｽ管とガス管", u"ガス", u"水道", u"水道管と水道管"},
+      {true, false, u"ｶﾞｽ", u"ｽ", u"ス", u"ｶﾞス"},
+      // A match never takes a kana without its mark, nor a mark without it.
+      {true, false, u"ｶﾞｽ", u"ｶ", u"x", u"ｶﾞｽ"},
+      {true, false, u"ｶﾞｽ", u"゛", u"x", u"ｶﾞｽ"},
+      {true, false, u"ｶﾞｽ", u"ガ", u"x", u"xｽ"},
+      // Kana with marks at the ends of a text, and marks that compose with nothing.
+      {true, false, u"ﾊﾟﾝﾊﾟ", u"パ", u"ぱ", u"ぱﾝぱ"},
+      {true, false, u"ﾞｱﾞ", u"゛", u"x", u"xｱx"},
+      {true, false, u"ｱﾞ", u"ア", u"x", u"xﾞ"},
+      {true, true, u"ﾎﾟﾝﾌﾟＰ-1", u"ポンプp", u"P", u"P-1"},
+      {true, false, u"ＡＢＣ", u"x", u"y", u"ＡＢＣ"},
+      {true, false, u"ｶﾞ", u"ガ", u"ｶﾞ", u"ｶﾞ"},  // the same string again: no change
+      // The limit is on the result in the text's own units: 255 of them, in
+      // which "ｶﾞ" is two, though it compares as one.
+      {true, false, u"ｶﾞ" + a253, u"ガ", u"xyz", u"ｶﾞ" + a253},
+      {true, false, u"ｶﾞ" + a253, u"ガ", u"xy", u"xy" + a253},
+  };
+  for (const Row& r : rows) {
+    TJGdata doc;
+    SetTexts(doc, {r.text});
+    const int changed = ReplaceTexts(doc, r.find, r.replace, {r.partial, r.ignoreCase, true});
+    const std::string where = "row " + std::to_string(&r - rows);
+    EXPECT_EQ(doc.EntText[0].st, r.expected) << where;
+    EXPECT_EQ(changed, r.expected != r.text ? 1 : 0) << where;
+  }
+  // Without the option, widths count as before.
+  TJGdata doc;
+  SetTexts(doc, {u"１Ｆ", u"ｶﾞｽ"});
+  EXPECT_EQ(ReplaceTexts(doc, u"1F", u"x", {}), 0);
+  EXPECT_EQ(ReplaceTexts(doc, u"ガス", u"x", {true, true}), 0);
+  EXPECT_EQ(doc.EntText[1].st, u"ｶﾞｽ");
+}
+
+TEST(ReplaceTexts, IgnoreWidthLeavesDimensionTexts) {
+  TJGdata doc;
+  SetTexts(doc, {u"１Ｆ", u"1F"});
+  doc.EntDim.assign(10, TDazEntDim{});
+  doc.EntDimN = 1;
+  doc.EntDim[0].txt.st = u"１Ｆ";
+  EXPECT_EQ(ReplaceTexts(doc, u"1F", u"2F", {false, false, true}), 2);
+  EXPECT_EQ(doc.EntText[0].st, u"2F");
+  EXPECT_EQ(doc.EntDim[0].txt.st, u"１Ｆ");
+}
+
 // Several pairs: each one runs over every text in turn, and only a text
 // whose final string differs from the one read counts and is listed.
 TEST(ReplacePairs, AppliedInOrderAndCountedByTheFinalString) {
