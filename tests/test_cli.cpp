@@ -76,7 +76,7 @@ TEST_F(CliTest, UsageErrors) {
 TEST_F(CliTest, HelpAndVersion) {
   const CliRun help = RunArgs({u"--help"});
   EXPECT_EQ(help.status, kCliOk);
-  for (const char* part : {"--ignore-case", "--pairs PAIRS", "--dry-run", "FIND<TAB>REPLACE"})
+  for (const char* part : {"--ignore-case", "--ignore-width", "--pairs PAIRS", "--dry-run", "FIND<TAB>REPLACE"})
     EXPECT_TRUE(Contains(help.out, part)) << help.out;
   EXPECT_EQ(help.err, "");
   const CliRun version = RunArgs({u"--version"});
@@ -337,6 +337,33 @@ TEST_F(PairsTest, EachPairRunsOnTheResultOfTheOnesBefore) {
     SCOPED_TRACE(r.name);
     ExpectPairs(texts, r.pairs, r.options, r.expected);
   }
+}
+
+// --ignore-width holds for every pair of the file, with --dry-run too, and
+// with the other two options.
+TEST_F(PairsTest, IgnoreWidthForEveryPair) {
+  const Texts texts = {u"１Ｆ", u"1F", u"ｶﾞｽ管", u"ガス管", u"ＡＢＣ-abc", u"ﾊﾟﾝﾊﾟ"};
+  const std::string lines = platform::ToUtf8(u"1F\t2F\nガス\t水道\nb\t_\nパ\tぱ\n");
+  const struct {
+    const char* name;
+    std::vector<std::u16string> options;
+    Texts expected;
+  } rows[] = {
+      {"whole texts", {u"--ignore-width"}, {u"2F", u"2F", u"ｶﾞｽ管", u"ガス管", u"ＡＢＣ-abc", u"ﾊﾟﾝﾊﾟ"}},
+      {"partial", {u"--ignore-width", u"--partial"},
+       {u"2F", u"2F", u"水道管", u"水道管", u"ＡＢＣ-a_c", u"ぱﾝぱ"}},
+      {"partial, ignore case", {u"--partial", u"--ignore-case", u"--ignore-width"},
+       {u"2F", u"2F", u"水道管", u"水道管", u"Ａ_Ｃ-a_c", u"ぱﾝぱ"}},
+      {"without it", {u"--partial"}, {u"１Ｆ", u"2F", u"ｶﾞｽ管", u"水道管", u"ＡＢＣ-a_c", u"ﾊﾟﾝﾊﾟ"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ExpectPairs(texts, lines, r.options, r.expected);
+  }
+  // With --find as well.
+  WriteBytes(file, HostWithTexts(texts));
+  ExpectDryRunThenRun({u"--find", u"ｶﾞｽ管", u"--replace", u"配管", u"--ignore-width", file.u16string()}, texts,
+                      {u"１Ｆ", u"1F", u"配管", u"配管", u"ＡＢＣ-abc", u"ﾊﾟﾝﾊﾟ"});
 }
 
 TEST_F(PairsTest, EncodingsOfThePairsFile) {
