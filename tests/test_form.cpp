@@ -480,3 +480,111 @@ TEST(FormPaths, FolderAndExtension) {
 }
 
 }  // namespace
+
+namespace {
+
+// The count before OK on the message line: the texts and ticks as they
+// stand, and exactly the number of texts that OK then changes.
+TEST_F(FormTest, CountBeforeOkOnTheMessageLine) {
+  WriteBytes(temp, std::string(kBom) + "lg1\r\nly2\r\nch 0 0 10 0 \"abc\r\nch 0 5 10 5 \"xabcx\r\nch 0 9 10 9 \"ＡＢＣ\r\n");
+  const struct {
+    const char* name;
+    std::u16string find, replace;
+    bool partial, ignoreCase, ignoreWidth;
+    std::u16string message;
+  } rows[] = {
+      {"whole", u"abc", u"x", false, false, false, u"置換される文字: 1 件"},
+      {"partial", u"abc", u"x", true, false, false, u"置換される文字: 2 件"},
+      {"ignore width", u"ABC", u"x", false, false, true, u"置換される文字: 1 件"},
+      {"all three", u"ABC", u"x", true, true, true, u"置換される文字: 3 件"},
+      {"the same again", u"abc", u"abc", false, false, false, u"置換される文字はありません"},
+      {"nothing", u"q", u"x", true, true, true, u"置換される文字はありません"},
+      {"an empty search text", u"", u"x", true, true, true, u""},
+      {"only a line break", u"\r\n", u"x", true, true, true, u""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string host = ReadBytes(temp);
+    TForm1 form(view);
+    Show(form);
+    view.edit1 = r.find;
+    view.edit2 = r.replace;
+    view.check1 = r.partial;
+    view.check2 = r.ignoreCase;
+    view.check3 = r.ignoreWidth;
+    form.InputChanged();
+    form.CountNow();
+    EXPECT_EQ(view.labelM, r.message);
+    form.Button2Click();
+    EXPECT_EQ(ReadBytes(temp), host);  // the count changes nothing
+  }
+}
+
+TEST_F(FormTest, CountFollowsTheInputAndDropsAStaleOne) {
+  WriteBytes(dat, "1\r\n2\r\nabc\r\nx\r\n0\r\n0\r\n0\r\n");
+  TForm1 form(view);
+  Show(form);
+  // The texts restored from the settings are counted once the window shows.
+  form.CountNow();
+  EXPECT_EQ(view.labelM, u"置換される文字はありません");  // no interchange file: no texts
+
+  // A drawing large enough to be counted in several slices.
+  form.JG->EntText.assign(50000, TDazEntText{});
+  form.JG->EntTextN = 50000;
+  for (std::size_t i = 0; i < 50000; i += 2) form.JG->EntText[i].st = u"abc";
+  form.JG->EntText[1].st = u"abd";
+  form.InputChanged();
+  EXPECT_TRUE(form.CountSlice());
+  EXPECT_EQ(view.labelM, u"置換される文字はありません");  // unchanged until the count is done
+  // Typing in the middle: the count under way is dropped, the next one
+  // counts the new text.
+  view.edit1 = u"abd";
+  form.InputChanged();
+  form.CountNow();
+  EXPECT_EQ(view.labelM, u"置換される文字: 1 件");
+  // Nothing changed since: no count, the line stays.
+  view.labelM = u"kept";
+  EXPECT_FALSE(form.CountSlice());
+  EXPECT_EQ(view.labelM, u"kept");
+  // A tick.
+  view.edit1 = u"b";
+  view.check1 = true;
+  form.InputChanged();
+  form.CountNow();
+  EXPECT_EQ(view.labelM, u"置換される文字: 25001 件");
+  view.edit1 = u"";
+  form.InputChanged();
+  form.CountNow();
+  EXPECT_EQ(view.labelM, u"");
+  form.Button2Click();
+}
+
+TEST_F(FormTest, OkTakesTheThirdTick) {
+  for (const bool ignoreWidth : {false, true}) {
+    WriteBytes(temp, std::string(kBom) + "lg1\r\nly2\r\nch 0 0 10 0 \"１Ｆ\r\n");
+    TForm1 form(view);
+    Show(form);
+    view.edit1 = u"1F";
+    view.edit2 = u"2F";
+    view.check1 = view.check2 = false;
+    view.check3 = ignoreWidth;
+    form.Button1Click();
+    const std::string out = ReadBytes(temp);
+    EXPECT_EQ(out.find("\"2F\r\n") != std::string::npos, ignoreWidth) << out;
+    EXPECT_EQ(out.find("\"１Ｆ\r\n") != std::string::npos, !ignoreWidth) << out;
+    EXPECT_EQ(Lines(ReadBytes(dat)).at(6), ignoreWidth ? "1" : "0");
+  }
+}
+
+TEST_F(FormTest, NoCountForAFileThatCouldNotBeRead) {
+  WriteBytes(temp, kHostFile);
+  FormWithUnreadableFile form(view);
+  Show(form);
+  view.edit1 = u"abc";
+  form.InputChanged();
+  form.CountNow();
+  EXPECT_EQ(view.labelM, u"");
+  form.Button2Click();
+}
+
+}  // namespace
