@@ -37,11 +37,32 @@ constexpr std::array<char16_t, 0x100> kBlockFold = [] {
   return a;
 }();
 
+// The range of the others: most text (kanji, kana) lies outside it.
 constexpr char16_t kOthersFirst = [] {
   char16_t first = kBlock;
   for (const WidthPair& p : kWidth)
     if (p.c < first) first = p.c;
   return first;
+}();
+constexpr char16_t kOthersLast = [] {
+  char16_t last = 0;
+  for (const WidthPair& p : kWidth)
+    if (p.c < kBlock && p.c > last) last = p.c;
+  return last;
+}();
+
+// The range of the sound marks, which a kana must be followed by to compose.
+constexpr char16_t kMarksFirst = [] {
+  char16_t first = 0xFFFF;
+  for (const KanaMarkPair& k : kKanaMark)
+    if (k.mark < first) first = k.mark;
+  return first;
+}();
+constexpr char16_t kMarksLast = [] {
+  char16_t last = 0;
+  for (const KanaMarkPair& k : kKanaMark)
+    if (k.mark > last) last = k.mark;
+  return last;
 }();
 
 // Both parts of every composition lie in the block, which keeps the test
@@ -54,6 +75,7 @@ static_assert([] {
 
 // The kana that kana followed by mark composes to, or 0.
 char16_t Composed(char16_t kana, char16_t mark) noexcept {
+  if (kana < kBlock || mark < kMarksFirst || mark > kMarksLast) return 0;
   for (const KanaMarkPair& k : kKanaMark)
     if (k.kana == kana && k.mark == mark) return k.composed;
   return 0;
@@ -63,7 +85,7 @@ char16_t Composed(char16_t kana, char16_t mark) noexcept {
 
 char16_t FoldWidthChar(char16_t c) noexcept {
   if (c >= kBlock) return kBlockFold[c - kBlock];
-  if (c < kOthersFirst) return c;
+  if (c < kOthersFirst || c > kOthersLast) return c;
   for (const WidthPair& p : kWidth)
     if (p.c == c) return p.f;
   return c;
@@ -74,7 +96,7 @@ void FoldWidth(std::u16string_view s, WidthFolded& out) {
   out.from.clear();
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char16_t c = s[i];
-    const char16_t composed = c >= kBlock && i + 1 < s.size() && s[i + 1] >= kBlock ? Composed(c, s[i + 1]) : 0;
+    const char16_t composed = i + 1 < s.size() ? Composed(c, s[i + 1]) : 0;
     if (composed == 0) {
       if (!out.from.empty()) out.from.push_back(static_cast<std::uint32_t>(i));
       out.text.push_back(FoldWidthChar(c));
