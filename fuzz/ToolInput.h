@@ -1,6 +1,6 @@
 // How the whole-tool fuzz target reads its input, shared with the tests
 // that run its seed files: an options byte (bit 0 partial, bit 1 ignore
-// case, bit 2 two pairs), then for each pair the search text and the
+// case, bit 2 two pairs, bit 3 ignore width), then for each pair the search text and the
 // replacement (a length byte, then two bytes per UTF-16 unit), then the
 // interchange file's bytes.
 #pragma once
@@ -43,6 +43,7 @@ inline ToolInput DecodeToolInput(const std::uint8_t* data, std::size_t size) {
   in.options.partial = (data[0] & 1) != 0;
   in.options.ignoreCase = (data[0] & 2) != 0;
   const bool twoPairs = (data[0] & 4) != 0;  // as q418-cli's pairs file gives them
+  in.options.ignoreWidth = (data[0] & 8) != 0;
   ++data;
   --size;
   for (int k = twoPairs ? 2 : 1; k > 0; --k) {

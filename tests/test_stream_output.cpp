@@ -49,6 +49,7 @@ std::string CliOutput(const fs::path& in, const Job& job, const fs::path& out) {
                                       u"--output", out.u16string()};
   if (job.options.partial) args.push_back(u"--partial");
   if (job.options.ignoreCase) args.push_back(u"--ignore-case");
+  if (job.options.ignoreWidth) args.push_back(u"--ignore-width");
   args.push_back(in.u16string());
   std::u16string o, e;
   if (RunCli(args, o, e) != kCliOk) return "<q418-cli failed: " + platform::ToUtf8(e) + ">";
