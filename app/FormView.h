@@ -16,6 +16,12 @@ struct Form1Events {
   // (the end of the session; with Qt also the close box): Button2Click.
   std::function<void()> cancel;
   std::function<void()> close;   // once, every way of closing, while the window still exists: FormClose
+  // The count before OK (TForm1, Unit1.h): a text or a tick changed, so the
+  // window (re)starts its pause timer: InputChanged. When the timer fires,
+  // the window calls countSlice, and again from its event loop while it
+  // returns true: CountSlice.
+  std::function<void()> inputChanged = {};
+  std::function<bool()> countSlice = {};
 };
 
 class FormView {
@@ -31,8 +37,8 @@ class FormView {
   virtual void SetCheckBox1Checked(bool on) = 0;
   virtual bool CheckBox2Checked() const = 0;  // ignore case
   virtual void SetCheckBox2Checked(bool on) = 0;
-  // Ignore width. Until a window has the check box, it reads as not ticked
-  // and setting it does nothing.
+  // Ignore width. A window without this check box may leave the two: the
+  // option then reads as not ticked, and setting it does nothing.
   virtual bool CheckBox3Checked() const { return false; }
   virtual void SetCheckBox3Checked(bool /*on*/) {}
 

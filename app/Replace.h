@@ -14,7 +14,7 @@ namespace q418 {
 struct ReplaceOptions {
   bool partial = false;     // replace every occurrence inside a string
   bool ignoreCase = false;  // compare upper-cased in the user's locale
-  bool ignoreWidth = false; // compare with full-width and half-width forms folded (WidthFold.h)
+  bool ignoreWidth = false;  // compare with full-width and half-width forms folded (WidthFold.h)
 };
 
 // Longest string, in UTF-16 code units, that a text entity may be given.

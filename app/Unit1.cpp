@@ -138,6 +138,8 @@ Form1Events TForm1::Events() {
       .ok = [this] { Button1Click(); },
       .cancel = [this] { Button2Click(); },
       .close = [this] { FormClose(); },
+      .inputChanged = [this] { InputChanged(); },
+      .countSlice = [this] { return CountSlice(); },
   };
 }
 

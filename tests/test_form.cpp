@@ -546,11 +546,14 @@ TEST_F(FormTest, CountFollowsTheInputAndDropsAStaleOne) {
   view.labelM = u"kept";
   EXPECT_FALSE(form.CountSlice());
   EXPECT_EQ(view.labelM, u"kept");
-  // A tick.
+  // A tick, through the events a window is given.
+  const Form1Events events = form.Events();
   view.edit1 = u"b";
   view.check1 = true;
-  form.InputChanged();
-  form.CountNow();
+  events.inputChanged();
+  int slices = 1;
+  while (events.countSlice()) ++slices;
+  EXPECT_EQ(slices, 3);  // 50,000 texts
   EXPECT_EQ(view.labelM, u"置換される文字: 25001 件");
   view.edit1 = u"";
   form.InputChanged();
