@@ -438,7 +438,7 @@ class OutOfMemoryTest : public ::testing::TestWithParam<int> {
   std::string host = HostFile(40000);
   // What the settings of the run below are saved as: saving them again
   // gives the same bytes.
-  std::string settings = std::string(kBom) + "10\r\n20\r\nabc\r\nxyz\r\n0\r\n0\r\n";
+  std::string settings = std::string(kBom) + "10\r\n20\r\nabc\r\nxyz\r\n0\r\n0\r\n0\r\n";
   std::string result;  // the output of a run without a limit
 
   int Threads() const { return GetParam(); }
