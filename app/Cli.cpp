@@ -278,6 +278,23 @@ int TakePairs(const CliOptions& o, std::vector<ReplacePair>& pairs, std::u16stri
   return kCliUsage;
 }
 
+// "U+20BB7": the code point cp as the Unicode standard names it, with at
+// least four hex digits.
+std::u16string CodePointName(char32_t cp) {
+  constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string digits;
+  for (; cp != 0 || digits.size() < 4; cp >>= 4) digits.insert(digits.begin(), kHex[cp & 0xF]);
+  return u"U+" + digits;
+}
+
+// A replacement that the output's code page cannot hold: nothing is written.
+int UnwritableError(std::u16string& err, const std::u16string& target, char32_t cp) {
+  const std::u16string codePage = IntToText(static_cast<std::int32_t>(platform::AnsiCodePage()));
+  return FileError(err, u"cannot write", target,
+                   u"the replacement holds " + CharacterText(cp) + u" (" + CodePointName(cp) +
+                       u"), which the file's code page " + codePage + u" cannot hold; nothing written");
+}
+
 // A text as one field of a tab-separated line.
 std::u16string TabField(std::u16string_view text) {
   std::u16string out;
@@ -298,7 +315,11 @@ std::u16string TabField(std::u16string_view text) {
 int DryRun(const CliOptions& o, TJGdata& doc, const std::vector<ReplacePair>& pairs,
            const std::u16string& target, std::u16string& out, std::u16string& err) {
   std::vector<TextChange> changes;
-  const int changed = ReplacePairs(doc, pairs, o.replaceOptions, &changes);
+  const std::vector<ReplacePair> single = SingleLinePairs(pairs);
+  const int changed = ReplacePairs(doc, single, o.replaceOptions, &changes);
+  // The run would be refused: the listing of what it would change is none.
+  if (const char32_t cp = UnwritableReplacement(doc, single, changes); cp != 0)
+    return UnwritableError(err, target, cp);
   for (const TextChange& c : changes) out += TabField(c.before) + u"\t" + TabField(c.after) + u"\n";
   if (!o.quiet)
     err += std::u16string(kProgram) + u": " + IntToText(changed) + u" of " + IntToText(doc.EntTextN) +
@@ -353,6 +374,7 @@ int RunSteps(const CliOptions& o, std::u16string& out, std::u16string& err, Step
   // beside the document.
   step = {u"cannot write", &target};
   const OkResult ok = RunOk(doc, pairs, o.replaceOptions, target, OkOutput::Streamed);
+  if (ok.unwritable != 0) return UnwritableError(err, target, ok.unwritable);
   if (!ok.written) return FileError(err, u"cannot write", target, Reason(ok.error, u"write failed"));
   step.done = true;  // a summary that cannot be made is left out
   if (!o.quiet)

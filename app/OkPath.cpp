@@ -1,5 +1,8 @@
 #include "OkPath.h"
 
+#include <algorithm>
+
+#include "MyFunc.h"
 #include "Platform.h"
 
 namespace q418 {
@@ -23,19 +26,95 @@ int ReplacePairs(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOpt
   return changed;
 }
 
-int ReplaceAndQueue(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options) {
-  const int changed = ReplacePairs(doc, pairs, options);
+std::vector<ReplacePair> SingleLinePairs(const std::vector<ReplacePair>& pairs) {
+  std::vector<ReplacePair> single;
+  single.reserve(pairs.size());
+  for (const ReplacePair& pair : pairs) single.push_back({SingleLineText(pair.find), SingleLineText(pair.replace)});
+  return single;
+}
+
+namespace {
+
+// The length in code units of the character at text[i]: 2 for a surrogate
+// pair, else 1 (a lone surrogate counts as a character of its own).
+std::size_t CharacterUnits(std::u16string_view text, std::size_t i) noexcept {
+  const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                    text[i + 1] <= 0xDFFF;
+  return pair ? 2 : 1;
+}
+
+char32_t CodePoint(std::u16string_view ch) noexcept {
+  if (ch.size() == 2) return 0x10000 + ((static_cast<char32_t>(ch[0]) - 0xD800) << 10) + (ch[1] - 0xDC00);
+  return ch[0];
+}
+
+// The characters of the replacement texts that the ANSI code page cannot
+// hold, each once.
+std::vector<std::u16string> UnholdableCharacters(const std::vector<ReplacePair>& pairs) {
+  std::vector<std::u16string> found;
+  for (const ReplacePair& pair : pairs) {
+    const std::u16string_view text = pair.replace;
+    for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
+      n = CharacterUnits(text, i);
+      const std::u16string_view ch = text.substr(i, n);
+      if (platform::AnsiCanHold(CodePoint(ch))) continue;
+      if (std::find(found.begin(), found.end(), ch) == found.end()) found.emplace_back(ch);
+    }
+  }
+  return found;
+}
+
+// The first of characters that text holds; 0 for none.
+char32_t FirstHeld(std::u16string_view text, const std::vector<std::u16string>& characters) {
+  for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
+    n = CharacterUnits(text, i);
+    const std::u16string_view ch = text.substr(i, n);
+    if (std::find(characters.begin(), characters.end(), ch) != characters.end()) return CodePoint(ch);
+  }
+  return 0;
+}
+
+// ReplacePairs, followed where the output goes to the ANSI code page by
+// the check that it can hold what the replacements brought; false, with
+// result.unwritable set, when it cannot. A run whose replacements hold no
+// such character keeps no copy of the changed strings.
+bool ReplaceWritable(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
+                     OkResult& result) {
+  if (doc.WritesUtf8() || UnholdableCharacters(pairs).empty()) {
+    result.changed = ReplacePairs(doc, pairs, options);
+    return true;
+  }
+  std::vector<TextChange> changes;
+  result.changed = ReplacePairs(doc, pairs, options, &changes);
+  result.unwritable = UnwritableReplacement(doc, pairs, changes);
+  return result.unwritable == 0;
+}
+
+void QueueOutput(TJGdata& doc) {
   doc.SendMem(u"hd");
   doc.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-  return changed;
+}
+
+}  // namespace
+
+char32_t UnwritableReplacement(const TJGdata& doc, const std::vector<ReplacePair>& pairs,
+                               const std::vector<TextChange>& changes) {
+  if (doc.WritesUtf8() || changes.empty()) return 0;
+  const std::vector<std::u16string> unholdable = UnholdableCharacters(pairs);
+  if (unholdable.empty()) return 0;
+  for (const TextChange& change : changes)
+    if (const char32_t cp = FirstHeld(change.after, unholdable); cp != 0) return cp;
+  return 0;
 }
 
 OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
                const std::u16string& target, OkOutput output) {
   OkResult result;
   try {
+    // Decided before the stream starts: a refused run creates no file.
+    if (!ReplaceWritable(doc, SingleLinePairs(pairs), options, result)) return result;
     if (output == OkOutput::Streamed && !doc.StreamTempFile(target, &result.error)) return result;
-    result.changed = ReplaceAndQueue(doc, pairs, options);
+    QueueOutput(doc);
     result.written = doc.SaveTempFile(target, &result.error);
   } catch (...) {
     // Out of memory while replacing or queueing: what was queued (or

@@ -15,6 +15,10 @@ struct OkResult {
   int changed = 0;       // texts whose final string differs from the one read
   bool written = false;  // the output reached the target
   std::string error;     // the system's reason when it did not
+  // A character of a replacement that the output's code page cannot hold,
+  // which a changed text would have carried into the file: then nothing
+  // was written (and error is empty). 0 otherwise.
+  char32_t unwritable = 0;
 };
 
 // A text whose string a run of replacements changed.
@@ -31,10 +35,19 @@ struct TextChange {
 int ReplacePairs(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
                  std::vector<TextChange>* changes = nullptr);
 
-// ReplacePairs on doc (read, and switched to its writing role by S_Init),
-// then queues the output: "hd" and every stored entity but block inserts,
-// with its attributes. Returns the texts changed.
-int ReplaceAndQueue(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options);
+// The pairs as the OK path applies them: both texts without CR, LF and NUL,
+// as the dialog's single-line boxes take them, whatever a caller passes.
+std::vector<ReplacePair> SingleLinePairs(const std::vector<ReplacePair>& pairs);
+
+// What a run of pairs that made changes would lose in the output of doc:
+// the first character, in the document's order of the changed texts, that
+// a replacement text of pairs holds, that one of changes carries and that
+// the ANSI code page cannot hold (its default character would stand in its
+// place). 0 when there is none, always when doc writes UTF-8. A
+// replacement that changed nothing has no text in changes, so it never
+// counts.
+char32_t UnwritableReplacement(const TJGdata& doc, const std::vector<ReplacePair>& pairs,
+                               const std::vector<TextChange>& changes);
 
 // How RunOk writes the same bytes: Held keeps every queued line until the
 // save (the dialog); Streamed writes the output into the temporary file
@@ -42,10 +55,14 @@ int ReplaceAndQueue(TJGdata& doc, const std::vector<ReplacePair>& pairs, Replace
 // (q418-cli).
 enum class OkOutput { Held, Streamed };
 
-// ReplaceAndQueue, then writes the queued lines to target atomically: on
-// failure target stays byte for byte as it was and no temporary file stays.
-// Running out of memory is such a failure (error is platform::kOutOfMemory);
-// it also empties doc, as DataInit does.
+// ReplacePairs on doc (read, and switched to its writing role by S_Init)
+// with SingleLinePairs(pairs); then, unless UnwritableReplacement refuses
+// the result, queues the output ("hd" and every stored entity but block
+// inserts, with its attributes) and writes it to target atomically. On
+// failure or refusal target stays byte for byte as it was and no temporary
+// file stays; a refused streamed run never creates one. Running out of
+// memory is such a failure (error is platform::kOutOfMemory); it also
+// empties doc, as DataInit does.
 OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
                const std::u16string& target, OkOutput output = OkOutput::Held);
 // The dialog's OK: one search text and its replacement.

@@ -7,12 +7,6 @@
 
 namespace q418 {
 
-namespace {
-
-bool IsLineBreakOrNul(char16_t c) noexcept { return c == u'\r' || c == u'\n' || c == u'\0'; }
-
-}  // namespace
-
 TextReplacer::TextReplacer(std::u16string_view find, std::u16string_view replace, ReplaceOptions options)
     : replace_(replace), options_(options) {
   key_ = options.ignoreWidth ? FoldWidth(find) : std::u16string(find);
@@ -85,18 +79,6 @@ int ReplaceTexts(TJGdata& doc, const std::u16string& find, const std::u16string&
     ++changed;
   }
   return changed;
-}
-
-bool HasLineBreakOrNul(std::u16string_view s) noexcept {
-  return std::any_of(s.begin(), s.end(), IsLineBreakOrNul);
-}
-
-std::u16string SingleLineText(std::u16string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
-  for (char16_t c : s)
-    if (!IsLineBreakOrNul(c)) out.push_back(c);
-  return out;
 }
 
 }  // namespace q418

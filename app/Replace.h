@@ -8,6 +8,7 @@
 
 #include "DazGaibu.h"
 #include "WidthFold.h"
+#include "MyFunc.h"  // HasLineBreakOrNul, SingleLineText
 
 namespace q418 {
 
@@ -65,12 +66,5 @@ using TextOriginals = std::map<std::size_t, std::u16string>;
 // a text changed for the first time first leaves its string there.
 int ReplaceTexts(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
                  ReplaceOptions options, TextOriginals* originals = nullptr);
-
-// Both files are line-based: a CR or LF inside a text would split its record
-// into lines of its own, and a NUL ends the text for whoever reads it.
-bool HasLineBreakOrNul(std::u16string_view s) noexcept;
-// The text without its CR, LF and NUL characters, as a single-line edit box
-// takes a pasted text.
-std::u16string SingleLineText(std::u16string_view s);
 
 }  // namespace q418

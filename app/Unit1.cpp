@@ -172,7 +172,8 @@ void TForm1::FormClose() {
   if (failure.failed) {
     okFailed_ = true;
     // The document is gone by now, and with it the memory the message needs.
-    view_.ShowError(OkFailedMessage(failure.reading, TempFile(), failure.reason));
+    view_.ShowError(failure.unwritable != 0 ? UnwritableMessage(TempFile(), failure.unwritable)
+                                            : OkFailedMessage(failure.reading, TempFile(), failure.reason));
   }
 }
 
@@ -185,7 +186,10 @@ TForm1::OkFailure TForm1::RunOkPath() {
     try {
       const OkResult ok = RunOk(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
                                 Options(), TempFile());
-      if (!ok.written) failure = {true, false, ok.error};
+      if (ok.unwritable != 0)
+        failure = {true, false, {}, ok.unwritable};
+      else if (!ok.written)
+        failure = {true, false, ok.error};
     } catch (...) {
       // Out of memory before RunOk began: the file was not touched.
       failure = {true, false, platform::CaughtReason()};
@@ -228,6 +232,17 @@ void TForm1::CountNow() {
   }
 }
 
+namespace {
+
+// The layout of every failure message: what failed, the file, why, and that
+// the drawing stays as it was.
+std::u16string FailureMessage(bool reading, const std::u16string& file, const std::u16string& why) {
+  return std::u16string(reading ? u"ファイルを読み込めませんでした。" : u"ファイルを書き込めませんでした。") +
+         u"\n\n" + file + u"\n" + why + u"\n\n図形は変更されていません。";
+}
+
+}  // namespace
+
 std::u16string OkFailedMessage(bool reading, const std::u16string& file, const std::string& reason) {
   std::u16string why;
   if (reason == platform::kNulInText)
@@ -240,8 +255,12 @@ std::u16string OkFailedMessage(bool reading, const std::u16string& file, const s
     why = platform::FromUtf8(reason);
   else
     why = reading ? u"読み込みに失敗しました。" : u"書き込みに失敗しました。";
-  return std::u16string(reading ? u"ファイルを読み込めませんでした。" : u"ファイルを書き込めませんでした。") +
-         u"\n\n" + file + u"\n" + why + u"\n\n図形は変更されていません。";
+  return FailureMessage(reading, file, why);
+}
+
+std::u16string UnwritableMessage(const std::u16string& file, char32_t cp) {
+  return FailureMessage(false, file,
+                        u"置換後の文字「" + CharacterText(cp) + u"」は、このファイルの文字コードでは書けません。");
 }
 
 void TForm1::OpenDatFile() {

@@ -83,6 +83,7 @@ class TForm1 {
     bool failed = false;
     bool reading = false;  // the file could not be read (else not written)
     std::string reason;    // in the system's words, or platform::kOutOfMemory
+    char32_t unwritable = 0;  // a replacement's character the file cannot hold
   };
   // OK's work on JG: replaces and writes, or refuses a file that could not
   // be read.
@@ -103,6 +104,9 @@ class TForm1 {
 // read (reading) or written: the file, the system's reason, and that the
 // drawing stays as it was.
 std::u16string OkFailedMessage(bool reading, const std::u16string& file, const std::string& reason);
+// The same message when a replacement brought the character cp, which the
+// file's code page cannot hold, so that nothing was written.
+std::u16string UnwritableMessage(const std::u16string& file, char32_t cp);
 
 // Folder of path, with its trailing delimiter ("" when it has none).
 std::u16string FolderOf(const std::u16string& path);

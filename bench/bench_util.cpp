@@ -52,11 +52,7 @@ std::vector<double> FullPrecisionValues() {
 std::vector<std::u16string> AsTexts(const std::vector<double>& values) {
   std::vector<std::u16string> texts;
   for (double v : values) {
-    std::u16string t = FloatToText(v);
-    for (auto& c : t) {
-      if (c == platform::DecimalSeparator()) c = u'.';
-    }
-    texts.push_back(t);
+    texts.push_back(FloatToText(v));
   }
   return texts;
 }

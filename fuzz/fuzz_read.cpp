@@ -81,7 +81,7 @@ std::string Reemitted(q418::TJGdata& d) {
   d.SendMem(u"hd");
   d.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
   std::string bytes;
-  const q418::platform::BytePieces next = d.t_Mem.Pieces(static_cast<std::size_t>(d.t_MemN), d.MojiCode);
+  const q418::platform::BytePieces next = d.t_Mem.Pieces(static_cast<std::size_t>(d.t_MemN), d.WritesUtf8());
   std::string_view piece;
   while (next(piece)) bytes.append(piece);
   return bytes;

@@ -49,10 +49,7 @@ void CheckNumbers(std::u16string_view text) {
   const double x = q418::TextToFloat(text);
   Check(std::isfinite(x));
   CheckShortcuts(text, x);
-  std::u16string written = q418::FloatToText(x);
-  for (auto& c : written) {
-    if (c == q418::platform::DecimalSeparator()) c = u'.';
-  }
+  const std::u16string written = q418::FloatToText(x);
   const double back = q418::TextToFloat(written);
   // Fifteen digits: the value comes back within the rounding of the last one
   // and writes the same text again. Not for subnormals, which hold fewer

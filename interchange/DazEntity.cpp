@@ -35,10 +35,12 @@ void AppendIntValue(std::u16string& s, int v) {
   AppendInt(s, v);
 }
 
-// Everything after the double quote is the text, blanks and all.
+// Everything after the double quote is the text, blanks and all. A CR, LF
+// or NUL, which no text read can hold but a caller's can, is left out: it
+// would end the line there and make the rest of the text a record of its own.
 void AppendText(std::u16string& s, const std::u16string& m) {
   s += u" \"";
-  s += m;
+  AppendSingleLine(s, m);
 }
 
 constexpr const char16_t* kTextCodes[] = {u"ch ", u"cv ", u"cs ", u"cr ", u"co ",

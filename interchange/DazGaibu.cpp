@@ -22,6 +22,7 @@ TJGdata::~TJGdata() { DataFree(); }
 
 void TJGdata::DataInit() {
   MojiCode = false;
+  r_ReadUtf16 = false;
   Jikukaku = 0.0;
   ZumenFile.clear();
 

@@ -213,6 +213,11 @@ class TJGdata {
   bool SaveTempFile(const std::u16string& fn, std::string* error = nullptr);
   // The same write, under the name the command-line companion uses.
   bool WriteTempFile(const std::u16string& fn, std::string* error);
+  // Whether the output is written in UTF-8 with the byte-order mark: when
+  // MojiCode says so (the file read was UTF-8), and for a UTF-16 file, whose
+  // characters the ANSI code page could not all hold. Otherwise (a file
+  // without a mark, or none read) it is written in the ANSI code page.
+  bool WritesUtf8() const { return MojiCode || r_ReadUtf16; }
   // Streams the output into fn while it is queued, for a caller that saves
   // once and reads no queued line back (q418-cli): creates the temporary
   // file of the atomic write of fn now, and from then on t_Mem hands it the
@@ -372,6 +377,8 @@ class TJGdata {
   // the output of their re-emission about matches: the output buffer takes
   // that much room at its first line instead of growing to it.
   std::size_t r_ReadBytes = 0;
+  // The file read was UTF-16 (with its mark): see WritesUtf8.
+  bool r_ReadUtf16 = false;
   void ReserveOutput();
   // The setting of SetThreadCount; like the reading sizes below it is no
   // part of the drawing, and DataInit leaves it alone.

@@ -123,6 +123,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn, std::string* error) {
 
 bool TJGdata::LoadTempFile(const std::u16string& fn, std::string* error) {
   MojiCode = false;
+  r_ReadUtf16 = false;
   platform::TextLineReader reader(r_ChunkBytes);
   const platform::LoadStatus status = reader.Open(fn);
   if (status != platform::LoadStatus::Ok) {
@@ -132,7 +133,9 @@ bool TJGdata::LoadTempFile(const std::u16string& fn, std::string* error) {
     }
     return false;
   }
-  if (reader.Encoding() == platform::TextEncoding::Utf8) MojiCode = true;
+  MojiCode = reader.Encoding() == platform::TextEncoding::Utf8;
+  r_ReadUtf16 = reader.Encoding() == platform::TextEncoding::Utf16LE ||
+                reader.Encoding() == platform::TextEncoding::Utf16BE;
 
   r_Total = reader.BytesTotal();
   if (ThreadN > 1 && r_Total >= r_PiecesFrom) {

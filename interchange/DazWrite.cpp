@@ -116,8 +116,9 @@ bool TJGdata::WriteQueuedLines(const std::u16string& fn, std::string* error) {
   if (t_Stream) return SaveStreamed(fn, error);
   // A streamed save wrote the first lines out and forgot them.
   if (t_Mem.LinesHandedOn() > 0) return Refuse(error, "the output was written already and is no longer held");
-  if (t_MemN <= 0) return platform::WriteFileAtomic(fn, NothingToDo(MojiCode), error);
-  return platform::WriteFileAtomicPieces(fn, t_Mem.Pieces(static_cast<std::size_t>(t_MemN), MojiCode), error);
+  if (t_MemN <= 0) return platform::WriteFileAtomic(fn, NothingToDo(WritesUtf8()), error);
+  return platform::WriteFileAtomicPieces(fn, t_Mem.Pieces(static_cast<std::size_t>(t_MemN), WritesUtf8()),
+                                         error);
 }
 
 // The atomic write already leaves the old file whole when it fails; deleting
@@ -141,7 +142,7 @@ bool TJGdata::StartStream(const std::u16string& fn, std::string* error, std::siz
     if (error != nullptr) *error = stream->file.Error();
     return false;
   }
-  stream->utf8 = MojiCode;
+  stream->utf8 = WritesUtf8();
   stream->pieceBytes = pieceBytes;
   t_Stream = std::move(stream);
   StreamQueuedLines();
@@ -175,7 +176,7 @@ bool TJGdata::SaveStreamed(const std::u16string& fn, std::string* error) {
   t_Mem.StreamTo(nullptr, false);
   platform::AtomicFileWriter& file = stream->file;
   const std::size_t written = t_Mem.LinesHandedOn();
-  if (written == 0 && (fn != file.Target() || stream->utf8 != MojiCode || !file.IsOpen())) {
+  if (written == 0 && (fn != file.Target() || stream->utf8 != WritesUtf8() || !file.IsOpen())) {
     // Nothing went to that file: an ordinary save does.
     file.Abort();
     return WriteQueuedLines(fn, error);
@@ -185,7 +186,7 @@ bool TJGdata::SaveStreamed(const std::u16string& fn, std::string* error) {
   const char* refused = nullptr;
   if (fn != file.Target())
     refused = "the output was being written to another file";
-  else if (stream->utf8 != MojiCode)
+  else if (stream->utf8 != WritesUtf8())
     refused = "the encoding changed after part of the file was written";
   else if (t_Mem.LostHandedOnLines() || t_MemN < 0 || static_cast<std::size_t>(t_MemN) < written)
     refused = "lines already written to the file were changed";
@@ -193,8 +194,8 @@ bool TJGdata::SaveStreamed(const std::u16string& fn, std::string* error) {
     file.Abort();
     return Refuse(error, refused);
   }
-  const bool ok = t_MemN <= 0 ? file.Write(NothingToDo(MojiCode))
-                              : file.WritePieces(t_Mem.Pieces(static_cast<std::size_t>(t_MemN), MojiCode));
+  const bool ok = t_MemN <= 0 ? file.Write(NothingToDo(WritesUtf8()))
+                              : file.WritePieces(t_Mem.Pieces(static_cast<std::size_t>(t_MemN), WritesUtf8()));
   if (ok && file.Commit()) return true;
   if (error != nullptr) *error = file.Error();
   return false;

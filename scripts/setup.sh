@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick fonts-ipafont-gothic
   locales time unzip bc unicode-data
 )
-locales_needed=(en_US.UTF-8 de_DE.UTF-8 tr_TR.UTF-8 ja_JP.UTF-8)
+locales_needed=(en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8 tr_TR.UTF-8 ja_JP.UTF-8)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

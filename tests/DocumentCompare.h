@@ -127,6 +127,7 @@ inline std::string DocumentDifference(TJGdata& a, TJGdata& b) {
 #define Q418_TABLE(member) d.Table(#member, a.member, b.member)
 #define Q418_STATE(member) d.Check(#member, A::member(a), A::member(b))
   Q418_SAME(MojiCode);
+  d.Check("WritesUtf8", a.WritesUtf8(), b.WritesUtf8());
   Q418_SAME(Jikukaku);
   Q418_SAME(ZumenFile);
   Q418_SAME(LGrpScale);

@@ -22,15 +22,6 @@ namespace {
 
 std::string Narrow(std::u16string_view s) { return platform::ToUtf8(s); }
 
-// Expected number texts are written with "."; the routines use the user's
-// separator, so the expectation follows it.
-std::u16string WithSeparator(std::u16string s) {
-  for (auto& c : s) {
-    if (c == u'.') c = platform::DecimalSeparator();
-  }
-  return s;
-}
-
 }  // namespace
 
 TEST(TextToInt, Table) {
@@ -202,11 +193,11 @@ TEST(FloatToText, Table) {
       {0.30000000000000004, u"0.3"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Narrow(FloatToText(c.value)), Narrow(WithSeparator(std::u16string(c.text)))) << c.value;
+    EXPECT_EQ(Narrow(FloatToText(c.value)), Narrow(c.text)) << c.value;
   }
   std::u16string out = u"x=";
   AppendFloat(out, -2.5);
-  EXPECT_EQ(out, WithSeparator(u"x=-2.5"));
+  EXPECT_EQ(out, u"x=-2.5");
 }
 
 // The digits must be the 15-digit rounding of the exact binary value, also
@@ -255,7 +246,7 @@ TEST(FloatToText, DigitsMatchExactRounding) {
     ASSERT_EQ(significant, oracle) << buf << " -> " << text;
     const bool scientific = i < text.size();
     ASSERT_EQ(scientific, exponent < -4 || exponent > 14) << buf << " -> " << text;
-    if (platform::DecimalSeparator() == u'.' && std::fabs(x) > 1e-300) {
+    if (std::fabs(x) > 1e-300) {
       ASSERT_NEAR(TextToFloat(platform::FromUtf8(text)) / x, 1.0, 1e-14) << text;
     }
   }
@@ -296,7 +287,7 @@ std::string PrintfLayout(double x) {
 bool LayoutMatches(double x) {
   if (x == 0.0 || !std::isfinite(x)) return true;
   const std::string layout = PrintfLayout(x);
-  const std::u16string expected = WithSeparator(std::u16string(layout.begin(), layout.end()));
+  const std::u16string expected(layout.begin(), layout.end());
   const std::u16string text = FloatToText(x);
   if (text == expected) return true;
   ADD_FAILURE() << std::hexfloat << x << ": " << Narrow(text) << " instead of " << Narrow(expected);

@@ -70,27 +70,36 @@ TEST(LocaleC, UpperCaseStillMapsBeyondAscii) {
   EXPECT_TRUE(TextToBool(u"tRuE"));
 }
 
-TEST(LocaleC, PointSeparator) {
-  EXPECT_EQ(DecimalSeparator(), u'.');
-  EXPECT_EQ(FloatToText(-1.5e-7), u"-1.5E-7");
-}
+TEST(LocaleC, PointSeparator) { EXPECT_EQ(FloatToText(-1.5e-7), u"-1.5E-7"); }
 
-// de_DE: the comma in FloatToText, only the point in TextToFloat.
-TEST(LocaleDe, DecimalComma) {
-  EXPECT_EQ(DecimalSeparator(), u',');
-  EXPECT_EQ(FloatToText(1.5), u"1,5");
-  EXPECT_EQ(FloatToText(-0.0001), u"-0,0001");
-  EXPECT_EQ(FloatToText(1.25e-7), u"1,25E-7");
+namespace {
+
+// A locale whose decimal separator is a comma: numbers are still written
+// with the point, the only one TextToFloat reads, while upper-casing still
+// follows the locale.
+void ExpectPointInCommaLocale() {
+  EXPECT_EQ(FloatToText(1.5), u"1.5");
+  EXPECT_EQ(FloatToText(-0.0001), u"-0.0001");
+  EXPECT_EQ(FloatToText(1.25e-7), u"1.25E-7");
+  EXPECT_EQ(FloatToText(123456.789), u"123456.789");
   EXPECT_EQ(FloatToText(3.0), u"3");
   std::u16string out = u"ci ";
   AppendFloat(out, 2.5);
-  EXPECT_EQ(out, u"ci 2,5");
+  EXPECT_EQ(out, u"ci 2.5");
+  EXPECT_EQ(TextToFloat(FloatToText(0.5)), 0.5);
   EXPECT_EQ(TextToFloat(u"1,5"), 0.0);
-  EXPECT_EQ(TextToFloat(u"1.5"), 1.5);
+  EXPECT_EQ(IntToText(-1234567), u"-1234567");
+  EXPECT_EQ(UpperText(u"stra\u00DFe \u00E4\u00F6\u00FC \u00E9\u00E8"), u"STRA\u00DFE \u00C4\u00D6\u00DC \u00C9\u00C8");
   EXPECT_EQ(ProcessFormat(1.5), "1.50");
   EXPECT_EQ(AnsiCodePage(), 1252u);
   EXPECT_TRUE(AnsiKeepsAscii());
 }
+
+}  // namespace
+
+TEST(LocaleDe, PointNotComma) { ExpectPointInCommaLocale(); }
+
+TEST(LocaleFr, PointNotComma) { ExpectPointInCommaLocale(); }
 
 // tr_TR: the dotted capital I.
 TEST(LocaleTr, DottedCapitalI) {

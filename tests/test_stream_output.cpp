@@ -88,6 +88,15 @@ std::vector<fs::path> SeedFiles(const char* target) {
   return files;
 }
 
+// A replacement beyond ASCII that the ANSI code page holds ("\u00E9" in code
+// page 1252, "\u6F22" in 932), so that no run is refused for it.
+std::u16string HeldNonAscii() {
+  std::u16string held;
+  for (const char16_t c : std::u16string(u"\u00E9\u6F22"))
+    if (platform::AnsiCanHold(c)) held.push_back(c);
+  return held;
+}
+
 // Every seed of the whole-tool target with its own texts and options, and
 // every seed of the reader with a fixed pair, through the dialog's OK held
 // and streamed and through q418-cli.
@@ -103,7 +112,9 @@ TEST(StreamedOutput, FuzzSeeds) {
     WriteBytes(file, input.file);
     cases.push_back({file, {input.pairs, input.options}});
   }
-  for (const fs::path& seed : SeedFiles("read")) cases.push_back({seed, {{{u"a", u"\u00E9\u6F22"}}, {true, true}}});
+  const Job fixed = {{{u"a", HeldNonAscii()}}, {true, true}};
+  ASSERT_EQ(fixed.pairs[0].replace.size(), 1u);
+  for (const fs::path& seed : SeedFiles("read")) cases.push_back({seed, fixed});
   for (const auto& [file, job] : cases) {
     SCOPED_TRACE(file.filename().string());
     WriteBytes(in, ReadBytes(file));
@@ -111,7 +122,6 @@ TEST(StreamedOutput, FuzzSeeds) {
     ASSERT_EQ(held.rfind("<not", 0), std::string::npos) << held;
     for (std::size_t piece : {std::size_t{1}, std::size_t{64}, LineBuffer::kPieceBytes})
       EXPECT_TRUE(SameBytes(OkOutput(in, job, dir.Path("streamed.txt"), piece), held)) << "pieces of " << piece;
-    const Job fixed = {{{u"a", u"\u00E9\u6F22"}}, {true, true}};
     EXPECT_TRUE(SameBytes(CliOutput(in, fixed, dir.Path("cli.txt")), OkOutput(in, fixed, dir.Path("held.txt"))));
   }
 }

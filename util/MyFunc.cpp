@@ -1,5 +1,6 @@
 #include "MyFunc.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -112,26 +113,30 @@ char16_t* PutZeros(char16_t* dst, int n) {
   return dst;
 }
 
+// The decimal point of every number written: the readers of both files take
+// "." alone, so the user's locale has no say in it.
+constexpr char16_t kDecimalPoint = u'.';
+
 // Lays out the digits in fixed or E notation into dst (room for 48 units:
 // sign, at most 3 leading zeros and 15 digits, or 15 digits and "E-324").
-char16_t* PutLayout(char16_t* dst, const detail::Digits15& d, char16_t separator) {
+char16_t* PutLayout(char16_t* dst, const detail::Digits15& d) {
   if (d.negative) *dst++ = u'-';
   const int e = d.exponent;
   if (e >= -3 && e <= 15) {
     if (e <= 0) {
       *dst++ = u'0';
-      *dst++ = separator;
+      *dst++ = kDecimalPoint;
       dst = PutZeros(dst, -e);
       return PutAscii(dst, d.digits, d.count);
     }
     if (d.count <= e) return PutZeros(PutAscii(dst, d.digits, d.count), e - d.count);
     dst = PutAscii(dst, d.digits, e);
-    *dst++ = separator;
+    *dst++ = kDecimalPoint;
     return PutAscii(dst, d.digits + e, d.count - e);
   }
   *dst++ = static_cast<char16_t>(d.digits[0]);
   if (d.count > 1) {
-    *dst++ = separator;
+    *dst++ = kDecimalPoint;
     dst = PutAscii(dst, d.digits + 1, d.count - 1);
   }
   *dst++ = u'E';
@@ -177,7 +182,7 @@ void PutPair(char16_t* p, std::uint64_t v) noexcept { std::memcpy(p, &kDigitPair
 // Writes digits * 10^-scale (1 <= digits < 10^15) in fixed notation
 // backwards, two digits at a time, ending at end; returns its start. The
 // same text PutLayout gives for those digits.
-char16_t* PutFixed(char16_t* end, std::uint64_t digits, int scale, bool negative, char16_t separator) noexcept {
+char16_t* PutFixed(char16_t* end, std::uint64_t digits, int scale, bool negative) noexcept {
   char16_t* p = end;
   if (scale % 2 == 1) {
     *--p = static_cast<char16_t>(u'0' + digits % 10);
@@ -188,7 +193,7 @@ char16_t* PutFixed(char16_t* end, std::uint64_t digits, int scale, bool negative
     PutPair(p, digits % 100);
     digits /= 100;
   }
-  if (scale > 0) *--p = separator;
+  if (scale > 0) *--p = kDecimalPoint;
   while (digits >= 100) {
     p -= 2;
     PutPair(p, digits % 100);
@@ -282,14 +287,14 @@ void AppendFloat(std::u16string& out, double x) {
   int scale = 0;
   if (detail::FastScaled(x, digits, scale) && IsFixedLayout(digits, scale)) {
     char16_t text[40];
-    const char16_t* start = PutFixed(text + 40, digits, scale, x < 0, platform::DecimalSeparator());
+    const char16_t* start = PutFixed(text + 40, digits, scale, x < 0);
     out.append(start, static_cast<std::size_t>(text + 40 - start));
     return;
   }
   detail::Digits15 d;
   detail::RoundTo15(x, d);
   char16_t text[48];
-  const char16_t* end = PutLayout(text, d, platform::DecimalSeparator());
+  const char16_t* end = PutLayout(text, d);
   out.append(text, static_cast<std::size_t>(end - text));
 }
 
@@ -338,6 +343,38 @@ std::u16string StripBlanks(std::u16string_view s) {
     if (c != u'\u3000' && c > u' ') out.push_back(c);
   }
   return out;
+}
+
+namespace {
+
+bool IsLineBreakOrNul(char16_t c) noexcept { return c == u'\r' || c == u'\n' || c == u'\0'; }
+
+}  // namespace
+
+bool HasLineBreakOrNul(std::u16string_view s) noexcept {
+  return std::any_of(s.begin(), s.end(), IsLineBreakOrNul);
+}
+
+std::u16string SingleLineText(std::u16string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  AppendSingleLine(out, s);
+  return out;
+}
+
+void AppendSingleLine(std::u16string& out, std::u16string_view s) {
+  if (!HasLineBreakOrNul(s)) {
+    out += s;
+    return;
+  }
+  for (char16_t c : s)
+    if (!IsLineBreakOrNul(c)) out.push_back(c);
+}
+
+std::u16string CharacterText(char32_t cp) {
+  if (cp < 0x10000) return std::u16string(1, static_cast<char16_t>(cp));
+  const char32_t v = cp - 0x10000;
+  return {static_cast<char16_t>(0xD800 + (v >> 10)), static_cast<char16_t>(0xDC00 + (v & 0x3FF))};
 }
 
 bool IsHalfWidth(std::u16string_view s) noexcept {

@@ -36,8 +36,9 @@ void AppendInt(std::u16string& out, std::int32_t n);
 // a bad form, "", overflow and underflow give 0.0.
 double TextToFloat(std::u16string_view s) noexcept;
 // x rounded to 15 significant digits, trailing zeros dropped, in fixed
-// notation for decimal exponents -4 to 14 ("0.0001", "123.5"), else "1.5E20"; the
-// user's decimal separator; "0" for both zeros, "NAN", "INF", "-INF".
+// notation for decimal exponents -4 to 14 ("0.0001", "123.5"), else "1.5E20";
+// always "." whatever the locale, as TextToFloat reads it; "0" for both
+// zeros, "NAN", "INF", "-INF".
 std::u16string FloatToText(double x);
 // Appends FloatToText(x) to out without a temporary string (hot path of writing).
 void AppendFloat(std::u16string& out, double x);
@@ -62,6 +63,16 @@ std::u16string TextMid(std::u16string_view s, std::int32_t i, std::int32_t n);
 // s without every unit up to U+0020 (blanks, tabs, controls) and every
 // ideographic space U+3000.
 std::u16string StripBlanks(std::u16string_view s);
+// Both files are line-based: a CR or LF inside a text would split its record
+// into lines of its own, and a NUL ends the text for whoever reads it.
+bool HasLineBreakOrNul(std::u16string_view s) noexcept;
+// s without its CR, LF and NUL characters, as a single-line edit box takes a
+// pasted text.
+std::u16string SingleLineText(std::u16string_view s);
+// Appends SingleLineText(s) to out; s itself when it has none of them.
+void AppendSingleLine(std::u16string& out, std::u16string_view s);
+// The code point cp (at most U+10FFFF) as its one or two UTF-16 units.
+std::u16string CharacterText(char32_t cp);
 // True when s, compared as a whole text in code-unit order, lies from " "
 // to "~" or from U+FF61 to U+FF9F (half-width katakana): "ab" does, "~a"
 // and "" do not.

@@ -1,8 +1,7 @@
 // Everything that differs between Windows and POSIX, behind one small
-// interface: locale-aware upper-casing, the decimal separator, the ANSI code
-// page, whole-file text loading and atomic saving, path delimiters and file
-// queries, the Escape key and the executable's path. Paths are UTF-16 like
-// every other text.
+// interface: locale-aware upper-casing, the ANSI code page, whole-file text
+// loading and atomic saving, path delimiters and file queries, the Escape
+// key and the executable's path. Paths are UTF-16 like every other text.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +17,6 @@ namespace q418::platform {
 // (a character whose upper case has another length stays as it is).
 std::u16string UpperCase(std::u16string_view s);
 
-// The user's decimal separator, read once at first use.
-char16_t DecimalSeparator();
-
 // The system's ANSI code page (Windows numbering: 932, 1252, ...).
 unsigned AnsiCodePage();
 // Decodes bytes in the ANSI code page; undecodable bytes become U+FFFD.
@@ -29,6 +25,11 @@ std::u16string DecodeAnsi(std::string_view bytes);
 std::string EncodeAnsi(std::u16string_view text);
 // The same, appended to out: a text converted piece by piece reuses the room.
 void AppendAnsi(std::string& out, std::u16string_view text);
+// Whether the ANSI code page can hold the character cp (a code point): its
+// encoding would put no default character in its place, and it decodes
+// back to cp rather than to a look-alike. False for a surrogate and for
+// anything beyond U+10FFFF.
+bool AnsiCanHold(char32_t cp);
 // Whether the ANSI code page writes every character below U+0080 as that
 // one byte, as the code pages of Windows do; asked of the conversion once.
 bool AnsiKeepsAscii();

@@ -59,6 +59,9 @@ std::u16string TempFileStem(std::u16string_view targetName, std::size_t maxName,
 // Appends the ANSI encoding of text to out; "?" for each code unit the code
 // page cannot hold.
 void AppendEncodedAnsi(std::string& out, std::u16string_view text);
+// Whether the ANSI code page holds the code point cp, a scalar value (no
+// surrogate, at most U+10FFFF), as AppendEncodedAnsi writes it.
+bool AnsiHoldsScalar(char32_t cp);
 
 // True for a path that no file call should see: empty, or with a NUL that
 // would silently cut it short.

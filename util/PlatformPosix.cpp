@@ -2,7 +2,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
-#include <langinfo.h>
 #include <limits.h>
 #include <locale.h>
 #include <signal.h>
@@ -68,15 +67,6 @@ locale_t CtypeLocale() {
 char32_t UpperCodePoint(char32_t cp, locale_t loc) {
   if (loc == static_cast<locale_t>(nullptr)) return (cp >= U'a' && cp <= U'z') ? cp - 32 : cp;
   return static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc));
-}
-
-char16_t ReadDecimalSeparator() {
-  locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-  if (loc == static_cast<locale_t>(nullptr)) return u'.';
-  const char* radix = nl_langinfo_l(RADIXCHAR, loc);
-  const std::u16string text = FromUtf8(radix != nullptr ? radix : ".");
-  freelocale(loc);
-  return text.empty() ? u'.' : text[0];
 }
 
 // iconv's names for the Windows code pages.
@@ -579,6 +569,13 @@ void AppendEncodedAnsi(std::string& out, std::u16string_view text) {
   out.resize(static_cast<std::size_t>(dst - out.data()));
 }
 
+bool AnsiHoldsScalar(char32_t cp) {
+  // The code pages taken for a locale are those of Windows without UTF-8 or
+  // GB 18030: none of them holds a character beyond the BMP.
+  if (cp >= 0x10000) return false;
+  return Tables().Encoding(static_cast<char16_t>(cp)).length != 0;
+}
+
 unsigned AnsiCodePageForLocale(std::string_view name) {
   const std::size_t langEnd = std::min(name.find_first_of("_.@"), name.size());
   const std::string_view lang = name.substr(0, langEnd);
@@ -634,11 +631,6 @@ std::u16string UpperCase(std::u16string_view s) {
     ++i;
   }
   return out;
-}
-
-char16_t DecimalSeparator() {
-  static const char16_t separator = ReadDecimalSeparator();
-  return separator;
 }
 
 unsigned AnsiCodePage() {

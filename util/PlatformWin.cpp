@@ -80,12 +80,6 @@ std::string SystemMessage(DWORD err) {
   return ToUtf8(message);
 }
 
-char16_t ReadDecimalSeparator() {
-  wchar_t buf[8] = {};
-  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buf, 8) <= 1) return u'.';
-  return static_cast<char16_t>(buf[0]);
-}
-
 std::atomic<EscapeProvider> g_escapeProvider{nullptr};
 
 bool WriteAll(HANDLE file, std::string_view bytes, DWORD& err) {
@@ -430,6 +424,31 @@ void AppendEncodedAnsi(std::string& out, std::u16string_view text) {
   }
 }
 
+bool AnsiHoldsScalar(char32_t cp) {
+  wchar_t units[2];
+  int n = 1;
+  if (cp < 0x10000) {
+    units[0] = static_cast<wchar_t>(cp);
+  } else {
+    units[0] = static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+    units[1] = static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    n = 2;
+  }
+  // As AppendEncodedAnsi writes it: no best-fit look-alikes, and what the
+  // code page lacks takes the default character, which the conversion
+  // reports.
+  char bytes[16];
+  BOOL usedDefault = FALSE;
+  const int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, units, n, bytes, sizeof bytes, nullptr,
+                                          &usedDefault);
+  if (written > 0) return usedDefault == FALSE;
+  // UTF-8 and the other code pages that take neither the option nor the
+  // report hold every character: only what they cannot convert at all
+  // fails.
+  if (GetLastError() != ERROR_INVALID_PARAMETER) return false;
+  return WideCharToMultiByte(CP_ACP, 0, units, n, bytes, sizeof bytes, nullptr, nullptr) > 0;
+}
+
 }  // namespace detail
 
 std::u16string UpperCase(std::u16string_view s) {
@@ -443,11 +462,6 @@ std::u16string UpperCase(std::u16string_view s) {
   // A refused mapping leaves the text as it is rather than failing the caller.
   if (got == n) out.swap(mapped);
   return out;
-}
-
-char16_t DecimalSeparator() {
-  static const char16_t separator = ReadDecimalSeparator();
-  return separator;
 }
 
 bool IsPathDelimiter(char16_t c) noexcept { return c == u'\\' || c == u'/' || c == u':'; }

@@ -371,6 +371,11 @@ std::string EncodeAnsi(std::u16string_view text) {
 
 void AppendAnsi(std::string& out, std::u16string_view text) { detail::AppendEncodedAnsi(out, text); }
 
+bool AnsiCanHold(char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  return detail::AnsiHoldsScalar(cp);
+}
+
 bool AnsiKeepsAscii() {
   static const bool kept = [] {
     std::u16string ascii(0x80, u'\0');
