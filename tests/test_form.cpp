@@ -343,6 +343,64 @@ TEST_F(FormTest, LineBreaksFromTheViewReachNeitherFile) {
   EXPECT_EQ(settings[3], "xlc5\"");
 }
 
+// OK with a replacement the file's code page cannot hold: nothing is
+// written, the message names the character and the file, and the run ends
+// with 1; a character the code page holds, or a file written in UTF-8, goes
+// through. The test runs under C.UTF-8 (code page 1252) and once more under
+// ja_JP.UTF-8 (code page 932); the characters are picked for each.
+using FormCodePage = FormTest;
+
+TEST_F(FormCodePage, ReplacementTheFileCannotHoldIsRefused) {
+  const bool cp932 = platform::AnsiCodePage() == 932;
+  const std::u16string held = cp932 ? u"\u6F22" : u"\u00E9";
+  const std::u16string lacking = cp932 ? u"\u00E9" : u"\u6F22";
+  const std::string ansi = "ch 0 0 10 0 \"abc\r\nch 0 5 10 5 \"xabcx\r\n";
+  const struct {
+    const char* name;
+    std::string file;  // "" for none
+    std::u16string find, replace;
+    bool partial;
+    std::u16string refused;  // the character named; "" when written
+  } rows[] = {
+      {"lacking, whole string", ansi, u"abc", u"x" + lacking, false, lacking},
+      {"astral, partial", ansi, u"b", u"\U00020BB7", true, u"\U00020BB7"},
+      {"held", ansi, u"abc", held, true, u""},
+      {"changes nothing", ansi, u"zzz", lacking + u"\U00020BB7", true, u""},
+      {"no file", "", u"abc", u"\U00020BB7", true, u""},
+      {"UTF-8 file", std::string(kBom) + ansi, u"abc", lacking + u"\U00020BB7", true, u""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    fs::remove(temp);
+    if (!r.file.empty()) WriteBytes(temp, r.file);
+    FakeView v(dir.Name16("q418.exe"));
+    TForm1 form(v);
+    v.form = &form;
+    form.FormShow();
+    v.edit1 = r.find;
+    v.edit2 = r.replace;
+    v.check1 = r.partial;
+    v.check2 = false;
+    form.Button1Click();
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT", "q418.dat"}));
+    if (r.refused.empty()) {
+      EXPECT_TRUE(v.errors.empty());
+      EXPECT_EQ(form.ExitCode(), 0);
+      EXPECT_NE(ReadBytes(temp), r.file);
+      continue;
+    }
+    EXPECT_EQ(ReadBytes(temp), r.file);
+    EXPECT_EQ(form.ExitCode(), 1);
+    ASSERT_EQ(v.errors.size(), 1u);
+    const std::u16string& message = v.errors[0];
+    EXPECT_NE(message.find(u"置換後の文字「" + r.refused + u"」は、このファイルの文字コードでは書けません。"),
+              std::u16string::npos)
+        << platform::ToUtf8(message);
+    EXPECT_NE(message.find(temp.u16string()), std::u16string::npos);
+    EXPECT_NE(message.find(u"図形は変更されていません。"), std::u16string::npos);
+  }
+}
+
 TEST_F(FormTest, SettingsDefaultsWithoutAFile) {
   TForm1 form(view);
   Show(form);

@@ -46,6 +46,23 @@ void ExpectSinglesRoundTrip(std::string_view bytes, std::u16string_view units) {
   }
 }
 
+// AnsiCanHold says of each character what the encoding does with it: held
+// ones come back from the code page as they went in, lacking ones become
+// the default character.
+void ExpectHeldAndLacking(std::u32string_view held, std::u32string_view lacking) {
+  // Surrogates and what lies beyond U+10FFFF are no characters anywhere.
+  for (const char32_t c : {char32_t{0xD800}, char32_t{0xDC00}, char32_t{0x110000}}) EXPECT_FALSE(AnsiCanHold(c));
+  for (const char32_t c : held) {
+    const std::u16string text = CharacterText(c);
+    EXPECT_TRUE(AnsiCanHold(c)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(DecodeAnsi(EncodeAnsi(text)), text) << std::hex << static_cast<unsigned>(c);
+  }
+  for (const char32_t c : lacking) {
+    EXPECT_FALSE(AnsiCanHold(c)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_NE(EncodeAnsi(CharacterText(c)).find('?'), std::string::npos) << std::hex << static_cast<unsigned>(c);
+  }
+}
+
 }  // namespace
 
 // LC_ALL=C: code page 1252, and the C.UTF-8 casing rules rather than ASCII only.
@@ -62,6 +79,12 @@ TEST(LocaleC, CodePage1252) {
 TEST(LocaleC, UndefinedBytesRoundTrip) {
   ExpectSinglesRoundTrip("\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D");
   EXPECT_EQ(EncodeAnsi(DecodeAnsi(EveryByte())), EveryByte());
+}
+
+// No best-fit look-alike counts as held: U+0100 is not "A".
+TEST(LocaleC, CharactersCodePage1252Holds) {
+  ExpectHeldAndLacking(U"a?\u00E9\u20AC\u0178\u0081",
+                       U"\u6F22\u0100\u3042\uD55C\U00020BB7\U0001F600");
 }
 
 TEST(LocaleC, UpperCaseStillMapsBeyondAscii) {
@@ -139,6 +162,12 @@ TEST(LocaleJa, CodePage932) {
   EXPECT_EQ(EncodeAnsi(u"\u00E9\uAC00x"), "??x");  // not in the code page
   EXPECT_EQ(DecodeAnsi("a\\b~"), u"a\\b~");        // single bytes stay ASCII
   EXPECT_EQ(UpperText(u"\uFF41\u3042a"), u"\uFF21\u3042A");
+}
+
+// U+301C and U+00E9 only have look-alikes in code page 932.
+TEST(LocaleJa, CharactersCodePage932Holds) {
+  ExpectHeldAndLacking(U"a\u6F22\u3042\uFF71\uFF5E\u2460\u30FC",
+                       U"\u00E9\u301C\uD55C\U00020BB7\U0001F600");
 }
 
 // The single bytes that are neither characters nor lead bytes, and the
