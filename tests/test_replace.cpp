@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DazGaibu.h"
 #include "OkPath.h"
 #include "Replace.h"
+#include "ScratchDir.h"
 
 using namespace q418;
+using namespace q418::test;
 
 namespace {
 
@@ -245,6 +248,34 @@ TEST(LineBreaks, FoundAndRemoved) {
     EXPECT_EQ(SingleLineText(r.text), r.single);
     EXPECT_EQ(HasLineBreakOrNul(r.text), r.text != r.single);
   }
+}
+
+// The OK path takes its texts as the dialog's boxes do, whatever a caller
+// passes: with ignore case and partial match, "C" and a replacement that
+// starts with CR give the file that "C" and "X" give, and a search text of
+// nothing but line breaks matches nothing.
+TEST(LineBreaks, OkPathDropsThemFromItsTexts) {
+  const ScratchDir dir;
+  const fs::path file = dir.Path("DAZ_TEMP.TXT");
+  const std::string host = "ch 0 0 10 0 \"abc\r\nch 0 5 10 5 \"xCx\r\n";
+  const auto ok = [&](const std::vector<ReplacePair>& pairs) {
+    WriteBytes(file, host);
+    TJGdata doc;
+    EXPECT_TRUE(doc.OpenTempFile(file.u16string()));
+    doc.S_Init();
+    const OkResult result = RunOk(doc, pairs, {true, true}, file.u16string());
+    EXPECT_TRUE(result.written) << result.error;
+    return std::pair{result.changed, ReadBytes(file)};
+  };
+  const auto [changed, clean] = ok({{u"C", u"X"}});
+  EXPECT_EQ(changed, 2);
+  EXPECT_NE(clean.find("\"abX\r\n"), std::string::npos) << clean;
+  EXPECT_EQ(ok({{u"C", u"\rX"}}), std::pair(2, clean));
+  EXPECT_EQ(ok({{u"\nC\0", std::u16string(u"X\r\n\0", 4)}}), std::pair(2, clean));
+  EXPECT_EQ(ok({{u"\r\n", u"X"}, {u"C", u"\nX"}}), std::pair(2, clean));
+  const auto [none, same] = ok({{u"\r\n", u"X"}});
+  EXPECT_EQ(none, 0);
+  EXPECT_NE(same.find("\"abc\r\n"), std::string::npos) << same;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // dropped entities' attribute bits, polyline blocks and the Escape abort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "DazGaibu.h"
 #include "DocumentAccess.h"
+#include "MyFunc.h"
 #include "Platform.h"
 #include "WriteTestUtil.h"
 
@@ -288,6 +290,40 @@ TEST(EntAll, RunsWrittenByWorkersGiveTheLinesOfOneThread) {
       }
     }
   }
+}
+
+// A text whose string holds CR, LF or NUL, through an adder, the entity
+// command or a caller that changed EntText, goes out without them, on one
+// thread as on several: each stays one line of the file, as the same text
+// without them gives.
+TEST(EntAll, LineBreaksAndNulStayOutOfTextLines) {
+  const std::u16string broken[] = {u"a\rb", u"\rc", u"d\n", u"e\r\nlc5", std::u16string(u"f\0g", 3), u"h\r\"\n"};
+  const auto emit = [&](bool withBreaks, int threads) {
+    TJGdata d;
+    VariedDrawing(d, 5, 300);
+    d.SetThreadCount(threads);
+    DocumentAccess::SetEmitPieces(d, 0, 7);
+    for (const std::u16string& s : broken) {
+      const std::u16string text = withBreaks ? s : SingleLineText(s);
+      d.A_Text(0, 1, 2, 3, 4, text);
+      d.A_Dim(0, 0, 10, 0, 1, 2, 3, 4, text);
+    }
+    for (std::size_t i = 0; i < d.EntText.size() && i < 40; i += 3)
+      d.EntText[i].st += withBreaks ? std::u16string(u"\r\n\0x", 4) : std::u16string(u"x");
+    d.S_Init();
+    EmitAll(d);
+    d.S_Text(0, 1, 2, 3, 4, withBreaks ? u"i\r\nj" : u"ij");
+    return Queued(d);
+  };
+  const Lines clean = emit(false, 1);
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    const Lines lines = emit(true, threads);
+    EXPECT_EQ(lines, clean);
+    for (const std::string& l : lines) EXPECT_EQ(l.find_first_of(std::string("\r\n\0", 3)), std::string::npos) << l;
+  }
+  EXPECT_NE(std::find(clean.begin(), clean.end(), "ch 1 2 3 4 \"elc5"), clean.end());
+  EXPECT_NE(std::find(clean.begin(), clean.end(), "cs 1 2 3 4 \"fg"), clean.end());
 }
 
 TEST(EntAllp, PolylinesGoOutAsBlocksAfterEverythingElse) {
