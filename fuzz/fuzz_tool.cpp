@@ -3,11 +3,12 @@
 // reading, the replacements, the re-emission and the atomic save.
 //
 // Besides not crashing, streaming the output must write the same bytes as
-// holding it, and the tool's output must settle: running the tool on
-// its own output again and again with a search text that matches nothing
-// reaches a fixed point by the fourth run (the second run can drop an entity
-// whose points coincide only after rounding to 15 digits, and that entity's
-// attribute lines can still move the closing layer lines of the third).
+// holding it, and the tool's output must settle: running the tool on its
+// own output again and again with a search text that matches nothing
+// reaches a fixed point by the fourth rewrite of the input (the second can
+// drop an entity whose points coincide only after rounding to 15 digits,
+// and that entity's attribute lines can still move the closing layer lines
+// of the third).
 #include <unistd.h>
 
 #include <cstdint>
@@ -52,16 +53,17 @@ std::string ReadBytes(const std::string& path) {
 }
 
 // The OK path of the tool on one file, rewriting it in place; with
-// pieceBytes, streamed into the file in pieces of that size.
-void RunTool(const std::u16string& file, const std::vector<q418::ReplacePair>& pairs,
+// pieceBytes, streamed into the file in pieces of that size. True when it
+// rewrote the file.
+bool RunTool(const std::u16string& file, const std::vector<q418::ReplacePair>& pairs,
              q418::ReplaceOptions options, std::size_t pieceBytes = 0) {
   q418::TJGdata doc;
   // A file the dialog could not read is left as it is.
-  if (!doc.OpenTempFile(file)) return;
+  if (!doc.OpenTempFile(file)) return false;
   doc.S_Init();
   // A stream opened on the document takes the save of RunOk.
   if (pieceBytes != 0 && !doc.StreamTempFile(file, nullptr, pieceBytes)) std::abort();
-  q418::RunOk(doc, pairs, options, file);
+  return q418::RunOk(doc, pairs, options, file).written;
 }
 
 }  // namespace
@@ -77,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteBytes(path, in.file);
   WriteBytes(streamedPath, in.file);
   const std::u16string file = ToU16(path);
-  RunTool(file, in.pairs, in.options);
+  const bool rewritten = RunTool(file, in.pairs, in.options);
 
   // Streaming the output writes the very same bytes.
   RunTool(ToU16(streamedPath), in.pairs, in.options, pieceBytes);
@@ -87,12 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // A line break never occurs inside a stored text, so this search text
-  // matches nothing.
+  // matches nothing. The fixed point is counted in rewrites of the input:
+  // a first run that was refused (a replacement the code page cannot hold)
+  // left it as it was, so one more run follows.
   const std::u16string nothing = u"\n";
   std::string third;
-  for (int run = 2; run <= 4; ++run) {
+  for (int rewrite = rewritten ? 2 : 1; rewrite <= 4; ++rewrite) {
     RunTool(file, {{nothing, u""}}, q418::ReplaceOptions{});
-    if (run == 3) third = ReadBytes(path);
+    if (rewrite == 3) third = ReadBytes(path);
   }
   if (ReadBytes(path) != third) {
     std::fprintf(stderr, "output of the fourth run differs from the third\n");
