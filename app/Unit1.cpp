@@ -245,7 +245,9 @@ std::u16string FailureMessage(bool reading, const std::u16string& file, const st
 
 std::u16string OkFailedMessage(bool reading, const std::u16string& file, const std::string& reason) {
   std::u16string why;
-  if (reason == platform::kNulInText)
+  if (reason == platform::kNulAtStart)
+    why = u"ファイルの先頭に NUL 文字があり、読めません。";
+  else if (reason == platform::kNulInText)
     why = u"ファイルの途中に NUL 文字があり、その後ろが読めません。";
   else if (reason == platform::kOutOfMemory)
     why = u"メモリが足りません。";

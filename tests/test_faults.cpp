@@ -231,24 +231,33 @@ std::string Utf16Le(std::u16string_view text) {
   return bytes;
 }
 
+// The message says where the NUL is: where the text begins, or after some
+// of it.
 TEST_F(FaultTest, NulThatCutsTheTextShort) {
   using namespace std::string_literals;
-  const std::string cases[] = {
-      "\xEF\xBB\xBF" "ch 0 0 1 1 \"abc\r\n\0" "ch 0 5 1 1 \"abc\r\n"s,
-      "ch 0 0 1 1 \"abc\r\n\0\0\0x"s,
-      Utf16Le(u"ch 0 0 1 1 \"abc\r\n"s + u'\0' + u"ci 5 5 3\r\n"),
-      std::string(64, '\0'),
-      "\xEF\xBB\xBF\0\0"s,
+  constexpr char16_t kInTheMiddle[] = u"ファイルの途中に NUL 文字があり";
+  constexpr char16_t kAtTheStart[] = u"ファイルの先頭に NUL 文字があり、読めません。";
+  const struct {
+    std::string bytes;
+    const char* reason;
+    const char16_t* told;
+  } cases[] = {
+      {"\xEF\xBB\xBF" "ch 0 0 1 1 \"abc\r\n\0" "ch 0 5 1 1 \"abc\r\n"s, platform::kNulInText, kInTheMiddle},
+      {"ch 0 0 1 1 \"abc\r\n\0\0\0x"s, platform::kNulInText, kInTheMiddle},
+      {Utf16Le(u"ch 0 0 1 1 \"abc\r\n"s + u'\0' + u"ci 5 5 3\r\n"), platform::kNulInText, kInTheMiddle},
+      {std::string(64, '\0'), platform::kNulAtStart, kAtTheStart},
+      {"\xEF\xBB\xBF\0\0"s, platform::kNulAtStart, kAtTheStart},
+      {"\0ch 0 0 1 1 \"abc\r\n"s, platform::kNulAtStart, kAtTheStart},
   };
-  for (const std::string& bytes : cases) {
-    SCOPED_TRACE(::testing::PrintToString(bytes));
-    WriteBytes(file, bytes);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    WriteBytes(file, c.bytes);
     const CliRun cli = RunArgs({u"--find", u"abc", file16});
     EXPECT_EQ(cli.status, kCliFileError);
-    EXPECT_TRUE(Contains(cli.err, "cannot read " + file.string() + ": " + platform::kNulInText)) << cli.err;
+    EXPECT_TRUE(Contains(cli.err, "cannot read " + file.string() + ": " + c.reason)) << cli.err;
     const FormRun form = RunFormOk(dir.Name16("q418.exe"));
-    ExpectToldOnce(form, file, u"NUL");
-    EXPECT_EQ(ReadBytes(file), bytes);
+    ExpectToldOnce(form, file, c.told);
+    EXPECT_EQ(ReadBytes(file), c.bytes);
   }
 }
 

@@ -285,16 +285,18 @@ TEST_F(TempFolder, LoadUtf8TextFile) {
 
 // True when the first NUL of the text (a zero byte, or a zero UTF-16 unit)
 // stands at its start or has any non-zero byte after it.
-static bool CutShortByNul(const std::string& bytes, TextEncoding encoding) {
+// The reason the reader gives for a text that a NUL cuts short, or
+// nullptr when none does.
+static const char* CutShortByNul(const std::string& bytes, TextEncoding encoding) {
   const bool utf16 = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
   const std::size_t mark = encoding == TextEncoding::Utf8 ? 3 : utf16 ? 2 : 0;
   const std::size_t unit = utf16 ? 2 : 1;
   for (std::size_t k = mark; k + unit <= bytes.size(); k += unit) {
     if (bytes[k] != 0 || bytes[k + unit - 1] != 0) continue;
-    if (k == mark) return true;
-    return bytes.find_first_not_of('\0', k) != std::string::npos;
+    if (k == mark) return kNulAtStart;
+    return bytes.find_first_not_of('\0', k) != std::string::npos ? kNulInText : nullptr;
   }
-  return false;
+  return nullptr;
 }
 
 // Read in pieces of any size, the lines are those of the whole text: a CR
@@ -325,7 +327,7 @@ TEST_F(TempFolder, LineReaderPiecesGiveTheWholeTextsLines) {
     for (auto line : SplitLines(loaded.text)) whole.emplace_back(line);
     // The line reader refuses a text that a NUL cuts short: one at the
     // start, or one with anything but NULs after it.
-    const bool cutShort = CutShortByNul(bytes, loaded.encoding);
+    const char* const cutShort = CutShortByNul(bytes, loaded.encoding);
     for (std::size_t chunk : {1u, 2u, 3u, 5u, 8u, 64u, 1u << 20}) {
       TextLineReader reader(chunk);
       ASSERT_EQ(reader.Open(PathText(p)), LoadStatus::Ok);
@@ -336,9 +338,9 @@ TEST_F(TempFolder, LineReaderPiecesGiveTheWholeTextsLines) {
         byLine.push_back(line);
         ASSERT_LE(reader.BytesDone(), bytes.size());
       }
-      ASSERT_EQ(reader.Failed(), cutShort) << "round " << round << ", pieces of " << chunk;
+      ASSERT_EQ(reader.Failed(), cutShort != nullptr) << "round " << round << ", pieces of " << chunk;
       if (cutShort) {
-        EXPECT_EQ(reader.Error(), kNulInText);
+        EXPECT_EQ(reader.Error(), cutShort);
         continue;
       }
       ASSERT_EQ(byLine, whole) << "round " << round << ", pieces of " << chunk;

@@ -584,19 +584,25 @@ TEST_F(ReadFile, EncodingsAndLineBreaks) {
 
 TEST_F(ReadFile, NulThatCutsTheTextShortMakesTheFileUnreadable) {
   using namespace std::string_literals;
-  const std::string cases[] = {
-      "ch 0 0 1 1 \"a\r\n\0" "0 0 2 2\r\n"s,   // text after the NUL
-      "ch 0 0 1 1 \"a\r\n\0\0\0\0 "s,          // a blank after padding
-      "\0"s,                                      // the text begins with it
-      "\xEF\xBB\xBF\0"s,
-      Utf16(u"ch 0 0 1 1 \"a"s + u'\0' + u"b", false),
+  const struct {
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"ch 0 0 1 1 \"a\r\n\0" "0 0 2 2\r\n"s, platform::kNulInText},  // text after the NUL
+      {"ch 0 0 1 1 \"a\r\n\0\0\0\0 "s, platform::kNulInText},         // a blank after padding
+      {Utf16(u"ch 0 0 1 1 \"a"s + u'\0' + u"b", false), platform::kNulInText},
+      {"\0"s, platform::kNulAtStart},  // the text begins with it
+      {"\0ch 0 0 1 1 \"a\r\n"s, platform::kNulAtStart},
+      {std::string(4096, '\0'), platform::kNulAtStart},  // nothing but NULs
+      {"\xEF\xBB\xBF\0"s, platform::kNulAtStart},        // right after the mark
+      {Utf16(u"\0\0"s, true), platform::kNulAtStart},
   };
-  for (const std::string& bytes : cases) {
-    SCOPED_TRACE(::testing::PrintToString(bytes));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
     TJGdata d;
     std::string error;
-    EXPECT_FALSE(d.OpenTempFile(Write(bytes), &error));
-    EXPECT_EQ(error, platform::kNulInText);
+    EXPECT_FALSE(d.OpenTempFile(Write(c.bytes), &error));
+    EXPECT_EQ(error, c.reason);
     EXPECT_EQ(d.EntN, 0);
     EXPECT_EQ(d.EntTextN, 0);
   }

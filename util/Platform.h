@@ -50,8 +50,11 @@ std::string PathToBytes(std::u16string_view path);
 
 enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
-// The reason a TextLineReader gives for a text that a NUL cuts short.
+// The reasons a TextLineReader gives for a text that a NUL cuts short: one
+// after some text, and one where the text begins (a file of NULs too).
 inline constexpr char kNulInText[] = "a NUL character cuts the text short";
+inline constexpr char kNulAtStart[] = "the text begins with a NUL character";
+
 // The reason an atomic write gives for a target it leaves alone because
 // the file is read-only: no write permission for its owner (POSIX, also
 // for root) or the read-only attribute (Windows).
@@ -100,7 +103,7 @@ LoadedText LoadUtf8TextFile(const std::u16string& path);
 // mark decides the encoding, the text ends at its first NUL. Unlike
 // LoadTextFile it refuses a text that a NUL cuts short: a NUL at the start
 // of the text, or one followed by anything but NULs, makes the read fail
-// (Failed(), with kNulInText as the reason); NULs that only pad the end of
+// (Failed(), with kNulAtStart or kNulInText as the reason); NULs that only pad the end of
 // the file just end the text.
 class TextLineReader {
  public:

@@ -166,7 +166,7 @@ void TextLineReader::CutAtNul() {
     end_ = at;
     if (!padding) {
       failed_ = true;
-      error_ = kNulInText;
+      error_ = atStart ? kNulAtStart : kNulInText;
     }
     Finish();
   }
