@@ -401,6 +401,29 @@ TEST_F(FormCodePage, ReplacementTheFileCannotHoldIsRefused) {
   }
 }
 
+// Half a surrogate pair left in a box (Backspace after 𠮷 in a box that
+// deletes by code unit) is dropped: the search finds the text without it,
+// and neither file holds U+FFFD in its place.
+TEST_F(FormTest, LoneSurrogatesFromTheViewReachNeitherFile) {
+  WriteBytes(temp, std::string(kBom) + kHostFile);  // UTF-8, which holds 𠮷
+  TForm1 form(view);
+  Show(form);
+  const std::u16string pair = u"\U00020BB7";
+  view.edit1 = u"ab" + pair.substr(0, 1) + u"c";
+  view.edit2 = pair.substr(1) + u"x" + pair + pair.substr(0, 1);
+  view.check1 = false;
+  form.Button1Click();
+  const std::string out = ReadBytes(temp);
+  EXPECT_EQ(out.find("\xEF\xBF\xBD"), std::string::npos);
+  int replaced = 0;
+  for (const std::string& l : Lines(out)) replaced += EndsWith(l, "\"x\xF0\xA0\xAE\xB7");
+  EXPECT_EQ(replaced, 1);
+  const std::vector<std::string> settings = Lines(ReadBytes(dat));
+  ASSERT_EQ(settings.size(), 7u);
+  EXPECT_EQ(settings[2], "abc");
+  EXPECT_EQ(settings[3], "x\xF0\xA0\xAE\xB7");
+}
+
 TEST_F(FormTest, SettingsDefaultsWithoutAFile) {
   TForm1 form(view);
   Show(form);

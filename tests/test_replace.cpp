@@ -278,4 +278,33 @@ TEST(LineBreaks, OkPathDropsThemFromItsTexts) {
   EXPECT_NE(same.find("\"abc\r\n"), std::string::npos) << same;
 }
 
+// Half a surrogate pair, as an edit box that deletes by code unit leaves
+// it, never reaches a text; whole pairs stay, wherever they stand.
+TEST(LoneSurrogates, DroppedPairsKept) {
+  const std::u16string pair = u"\U00020BB7";  // 𠮷
+  const char16_t high = pair[0], low = pair[1];
+  const struct {
+    const char* what;
+    std::u16string text, single;
+  } rows[] = {
+      {"a pair alone", pair, pair},
+      {"pairs at both ends and in the middle", pair + u"a" + pair + pair + u"b" + pair,
+       pair + u"a" + pair + pair + u"b" + pair},
+      {"high alone", std::u16string(1, high), u""},
+      {"low alone", std::u16string(1, low), u""},
+      {"high at the end", u"ab" + std::u16string(1, high), u"ab"},
+      {"low at the start", std::u16string(1, low) + u"ab", u"ab"},
+      {"high before a letter", u"a" + std::u16string(1, high) + u"b", u"ab"},
+      {"low after a letter", u"a" + std::u16string(1, low) + u"b", u"ab"},
+      {"low before high: both lone", std::u16string{low, high}, u""},
+      {"two highs, then a low: the first is lone", std::u16string{high, high, low}, pair},
+      {"a pair, then a low", pair + std::u16string(1, low), pair},
+      {"with a line break between the halves", std::u16string{high, u'\n', low}, u""},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(SingleLineText(r.text), r.single) << r.what;
+    EXPECT_FALSE(HasLineBreakOrNul(r.single)) << r.what;
+  }
+}
+
 }  // namespace

@@ -349,7 +349,22 @@ namespace {
 
 bool IsLineBreakOrNul(char16_t c) noexcept { return c == u'\r' || c == u'\n' || c == u'\0'; }
 
+bool IsHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
+
+bool IsLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
+
 }  // namespace
+
+bool IsLoneSurrogateAt(std::u16string_view s, std::size_t i) noexcept {
+  const char16_t c = s[i];
+  if (IsHighSurrogate(c)) return i + 1 >= s.size() || !IsLowSurrogate(s[i + 1]);
+  if (IsLowSurrogate(c)) return i == 0 || !IsHighSurrogate(s[i - 1]);
+  return false;
+}
+
+bool KeptOnOneLine(std::u16string_view s, std::size_t i) noexcept {
+  return !IsLineBreakOrNul(s[i]) && !IsLoneSurrogateAt(s, i);
+}
 
 bool HasLineBreakOrNul(std::u16string_view s) noexcept {
   return std::any_of(s.begin(), s.end(), IsLineBreakOrNul);
@@ -358,7 +373,8 @@ bool HasLineBreakOrNul(std::u16string_view s) noexcept {
 std::u16string SingleLineText(std::u16string_view s) {
   std::u16string out;
   out.reserve(s.size());
-  AppendSingleLine(out, s);
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (KeptOnOneLine(s, i)) out.push_back(s[i]);
   return out;
 }
 

@@ -66,10 +66,19 @@ std::u16string StripBlanks(std::u16string_view s);
 // Both files are line-based: a CR or LF inside a text would split its record
 // into lines of its own, and a NUL ends the text for whoever reads it.
 bool HasLineBreakOrNul(std::u16string_view s) noexcept;
-// s without its CR, LF and NUL characters, as a single-line edit box takes a
-// pasted text.
+// Whether s[i] is half of a surrogate pair whose other half is missing (as
+// an edit box that deletes or selects by code unit leaves it): no character
+// at all, which would be written as U+FFFD.
+bool IsLoneSurrogateAt(std::u16string_view s, std::size_t i) noexcept;
+// Whether s[i] stays in SingleLineText(s): it is no CR, LF, NUL or lone
+// surrogate.
+bool KeptOnOneLine(std::u16string_view s, std::size_t i) noexcept;
+// s without its CR, LF, NUL and lone surrogates: what a single-line edit
+// box holds of a text that was pasted or typed into it.
 std::u16string SingleLineText(std::u16string_view s);
-// Appends SingleLineText(s) to out; s itself when it has none of them.
+// Appends s to out without its CR, LF and NUL characters; s itself when it
+// has none of them. Lone surrogates stay: a text read from the host keeps
+// every character but those that would break its line.
 void AppendSingleLine(std::u16string& out, std::u16string_view s);
 // The code point cp (at most U+10FFFF) as its one or two UTF-16 units.
 std::u16string CharacterText(char32_t cp);
