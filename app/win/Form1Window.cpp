@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "MyFunc.h"
 #include "Platform.h"
 #include "Screens.h"
 
@@ -15,6 +16,9 @@ constexpr wchar_t kFormClass[] = L"q418Form1";
 constexpr wchar_t kPanelClass[] = L"q418Panel";
 constexpr COLORREF kMoneyGreen = RGB(layout::kColour.red, layout::kColour.green, layout::kColour.blue);
 constexpr UINT kMsgFinish = WM_APP + 1;
+// Set on an edit box while the last character typed into it was the first
+// half of a surrogate pair, whose second half comes as the next character.
+constexpr wchar_t kHalfPairTyped[] = L"q418HalfPairTyped";
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
 
@@ -65,8 +69,6 @@ std::wstring WindowText(HWND hwnd) {
   text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
   return text;
 }
-
-bool ContainsLineBreak(const std::wstring& s) { return s.find_first_of(L"\r\n") != std::wstring::npos; }
 
 std::wstring ClipboardText(HWND owner) {
   std::wstring text;
@@ -132,34 +134,39 @@ LRESULT CALLBACK SingleLineEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, U
     return 0;
   }
   if (msg == WM_CHAR && (wp == L'\r' || wp == L'\n')) return 0;
-  if ((msg == WM_CHAR || msg == WM_IME_CHAR) && SplitsPair(hwnd, static_cast<wchar_t>(wp))) return 0;
+  if (msg == WM_CHAR || msg == WM_IME_CHAR) {
+    const auto unit = static_cast<wchar_t>(wp);
+    if (SplitsPair(hwnd, unit)) return 0;
+    if (IsHighSurrogate(unit))
+      SetPropW(hwnd, kHalfPairTyped, reinterpret_cast<HANDLE>(1));
+    else
+      RemovePropW(hwnd, kHalfPairTyped);
+  }
+  if (msg == WM_NCDESTROY) RemovePropW(hwnd, kHalfPairTyped);
   return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-// Text that reached the box another way (a context menu's paste, an input
-// method) and that the box cut at its limit may end in the first half of a
-// pair, just before the caret: that half goes.
-void DropHalfPairCutAtLimit(HWND edit) {
+// Line breaks and lone surrogates that reached the box another way (a
+// context menu's paste, an input method, the box cutting a text at its
+// limit, Backspace or a selection that took half a pair) are removed,
+// keeping the caret where it was. The first half of a pair that was just
+// typed stays: its second half is the next character to come.
+void KeepOneLine(HWND edit) {
   const std::wstring text = WindowText(edit);
-  const std::size_t caret = SelectionOf(edit).end;
-  if (text.size() != LimitOf(edit) || caret == 0 || caret > text.size()) return;
-  if (!IsHighSurrogate(text[caret - 1]) || (caret < text.size() && IsLowSurrogate(text[caret]))) return;
-  SendMessageW(edit, EM_SETSEL, caret - 1, static_cast<LPARAM>(caret));
-  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
-}
-
-// Line breaks that reached the box another way are removed, keeping the
-// caret where it was.
-void RemoveLineBreaks(HWND edit) {
-  const std::wstring text = WindowText(edit);
-  if (!ContainsLineBreak(text)) return;
-  DWORD caret = 0;
-  SendMessageW(edit, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
-  const auto removedBefore = std::count_if(text.begin(), text.begin() + std::min<std::size_t>(caret, text.size()),
-                                           [](wchar_t c) { return c == L'\r' || c == L'\n'; });
-  SetWindowTextW(edit, WithoutLineBreaks(text).c_str());
-  const auto position = static_cast<WPARAM>(caret - static_cast<DWORD>(removedBefore));
-  SendMessageW(edit, EM_SETSEL, position, static_cast<LPARAM>(position));
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(text.data()), text.size());
+  const std::size_t caret = std::min(SelectionOf(edit).end, text.size());
+  const bool halfTyped = GetPropW(edit, kHalfPairTyped) != nullptr;
+  std::wstring kept;
+  std::size_t caretInKept = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool awaited = halfTyped && i + 1 == caret && IsHighSurrogate(text[i]);
+    if (!awaited && !KeptOnOneLine(units, i)) continue;
+    kept.push_back(text[i]);
+    if (i < caret) ++caretInKept;
+  }
+  if (kept.size() == text.size()) return;
+  SetWindowTextW(edit, kept.c_str());
+  SendMessageW(edit, EM_SETSEL, caretInKept, static_cast<LPARAM>(caretInKept));
 }
 
 // Panels paint money green with a raised edge and pass commands on to the
@@ -386,8 +393,7 @@ void Form1Window::OnCommand(int id, int code) {
   const bool edit1 = id == IdOf(layout::Edit1);
   if ((edit1 || id == IdOf(layout::Edit2)) && code == EN_CHANGE) {
     HWND edit = Control(edit1 ? layout::Edit1 : layout::Edit2);
-    RemoveLineBreaks(edit);
-    DropHalfPairCutAtLimit(edit);
+    KeepOneLine(edit);
   }
 }
 
