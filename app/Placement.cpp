@@ -18,8 +18,11 @@ int MoveSpanInto(std::int64_t low, std::int64_t high, std::int64_t areaLow, std:
   return static_cast<int>(start);
 }
 
-bool Overlap(const PixelRect& a, const PixelRect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+// Pixels of a that b covers.
+std::int64_t SharedArea(const PixelRect& a, const PixelRect& b) {
+  const std::int64_t w = std::min(a.right, b.right) - std::max(a.left, b.left);
+  const std::int64_t h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+  return w > 0 && h > 0 ? w * h : 0;
 }
 
 // Gap between two spans, 0 when they meet.
@@ -42,17 +45,20 @@ PixelPoint MoveIntoWorkArea(const PixelRect& window, const PixelRect& workArea) 
                     MoveSpanInto(window.top, window.bottom, workArea.top, workArea.bottom)};
 }
 
-PixelPoint PlaceOnScreens(PixelPoint saved, int width, int height, int titleBarHeight,
-                          std::span<const Screen> screens) {
+PixelPoint PlaceOnScreens(PixelPoint saved, int width, int height, std::span<const PixelRect> workAreas) {
   const PixelRect window{saved.x, saved.y, std::int64_t{saved.x} + width, std::int64_t{saved.y} + height};
-  const PixelRect titleBar{window.left, window.top, window.right, window.top + titleBarHeight};
-  // Screens never overlap, so a title bar that meets a screen shows there.
-  const auto shows = [&titleBar](const Screen& s) { return Overlap(titleBar, s.monitor); };
-  if (screens.empty() || std::any_of(screens.begin(), screens.end(), shows)) return saved;
-  const auto nearest = std::min_element(screens.begin(), screens.end(), [&window](const Screen& a, const Screen& b) {
-    return Distance2(window, a.monitor) < Distance2(window, b.monitor);
-  });
-  return MoveIntoWorkArea(window, nearest->work);
+  if (workAreas.empty()) return saved;
+  // The areas do not overlap, so the pixels they show add up; the window is
+  // small, so its area fits 64 bits wherever it stands.
+  std::int64_t shown = 0;
+  for (const PixelRect& area : workAreas) shown += SharedArea(window, area);
+  if (shown >= window.Width() * window.Height()) return saved;
+  const auto nearer = [&window](const PixelRect& a, const PixelRect& b) {
+    const std::int64_t shownA = SharedArea(window, a), shownB = SharedArea(window, b);
+    if (shownA != shownB) return shownA > shownB;
+    return Distance2(window, a) < Distance2(window, b);
+  };
+  return MoveIntoWorkArea(window, *std::min_element(workAreas.begin(), workAreas.end(), nearer));
 }
 
 }  // namespace q418

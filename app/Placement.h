@@ -1,10 +1,11 @@
-// Where the dialog opens, for both front ends: at the saved position
-// whenever any part of its title bar would be visible on some screen (a
-// window the user parked half off the screen comes back where it was),
-// otherwise moved onto the work area of the nearest screen (after a change
-// of monitors the saved position may lie where nobody can see the window).
-// A saved position may be any int, so the window's edges and its distances
-// to the screens are computed in 64 bits.
+// Where the dialog opens, for both front ends: at the saved position when
+// the work areas of the screens (without taskbars, panels and docks) show
+// all of the window, on one screen or straddling two that together show
+// it; otherwise moved wholly into the work area of the nearest screen.
+// After a change of monitors, or a position saved half off the screen, the
+// window would otherwise open with only a sliver of it to be seen. A saved
+// position may be any int, so the window's edges and its distances to the
+// screens are computed in 64 bits.
 #pragma once
 
 #include <cstdint>
@@ -30,22 +31,16 @@ struct PixelPoint {
   bool operator==(const PixelPoint&) const = default;
 };
 
-// One monitor: its whole rectangle and the part that windows may use
-// (without taskbars, panels and docks).
-struct Screen {
-  PixelRect monitor;
-  PixelRect work;
-};
-
 // The smallest move that brings the window (its outer rectangle) inside
 // the work area; a window larger than the work area keeps its left or top
 // edge on the work area's left or top edge.
 PixelPoint MoveIntoWorkArea(const PixelRect& window, const PixelRect& workArea);
 
-// The top-left corner at which a window of the given outer size, with a
-// title bar titleBarHeight pixels high (frame included), opens when its
-// top-left corner was saved at saved, on these screens (none: as saved).
-PixelPoint PlaceOnScreens(PixelPoint saved, int width, int height, int titleBarHeight,
-                          std::span<const Screen> screens);
+// The top-left corner at which a window of the given outer size (frame and
+// title bar included) opens when it was saved at saved, on screens with
+// these work areas (none: as saved). Work areas do not overlap. The nearest
+// screen is the one that shows most of the window, or, when none shows any
+// of it, the one closest to it.
+PixelPoint PlaceOnScreens(PixelPoint saved, int width, int height, std::span<const PixelRect> workAreas);
 
 }  // namespace q418

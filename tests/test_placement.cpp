@@ -1,5 +1,6 @@
-// Where the dialog opens: moving a window whose title bar would be on no
-// screen onto a work area, for saved positions anywhere in the range of int.
+// Where the dialog opens: a window that the work areas would not show whole
+// moves wholly onto the nearest, for saved positions anywhere in the range
+// of int.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -44,10 +45,9 @@ TEST(MoveIntoWorkArea, WindowEdgesBeyondInt) {
             (PixelPoint{0, 0}));
 }
 
-// A 317 x 232 window with a 30-pixel title bar (frame included).
+// A 317 x 232 window (frame and title bar included).
 constexpr int kWidth = 317;
 constexpr int kHeight = 232;
-constexpr int kTitleBar = 30;
 
 struct PlaceCase {
   const char* what;
@@ -55,14 +55,25 @@ struct PlaceCase {
   PixelPoint expected;
 };
 
-TEST(PlaceOnScreens, OneScreenAtTheLimitsOfInt) {
-  const std::vector<Screen> screens{{{0, 0, 1280, 800}, {0, 0, 1280, 770}}};
+// One screen of 1280 x 800 whose work area is all of it: a window that
+// would show only a sliver, or any part outside, comes wholly onto it.
+TEST(PlaceOnScreens, OneScreenWhollyOrMovedOn) {
+  const std::vector<PixelRect> areas{{0, 0, 1280, 800}};
   constexpr int right = 1280 - kWidth;
-  constexpr int bottom = 770 - kHeight;
+  constexpr int bottom = 800 - kHeight;
   const PlaceCase cases[] = {
-      {"title bar on the screen: as saved", {50, 50}, {50, 50}},
-      {"title bar's last row on the screen", {50, -kTitleBar + 1}, {50, -kTitleBar + 1}},
-      {"only the client area on the screen", {50, -kTitleBar}, {50, 0}},
+      {"inside: as saved", {50, 50}, {50, 50}},
+      {"in the top-left corner", {0, 0}, {0, 0}},
+      {"touching the right and bottom edges", {right, bottom}, {right, bottom}},
+      {"one pixel over the right edge", {right + 1, 50}, {right, 50}},
+      {"one pixel over the bottom edge", {50, bottom + 1}, {50, bottom}},
+      {"one pixel over the top edge", {50, -1}, {50, 0}},
+      {"a sliver of one column at the right", {1279, 10}, {right, 10}},
+      {"a sliver of one row at the bottom", {10, 799}, {10, bottom}},
+      {"a sliver of one column at the left", {-316, 10}, {0, 10}},
+      {"a corner of 10 x 10 at the bottom right", {1270, 790}, {right, bottom}},
+      {"half off the left edge", {-150, 300}, {0, 300}},
+      {"wholly outside, right and below", {5000, 5000}, {right, bottom}},
       {"largest left", {INT_MAX, 50}, {right, 50}},
       {"smallest left", {INT_MIN, 50}, {0, 50}},
       {"largest top", {50, INT_MAX}, {50, bottom}},
@@ -71,93 +82,62 @@ TEST(PlaceOnScreens, OneScreenAtTheLimitsOfInt) {
       {"smallest both", {INT_MIN, INT_MIN}, {0, 0}},
       {"largest left, smallest top", {INT_MAX, INT_MIN}, {right, 0}},
       {"smallest left, largest top", {INT_MIN, INT_MAX}, {0, bottom}},
-      {"just inside the limit on the left", {INT_MAX - kWidth, 50}, {right, 50}},
   };
-  for (const PlaceCase& c : cases) {
-    EXPECT_EQ(PlaceOnScreens(c.saved, kWidth, kHeight, kTitleBar, screens), c.expected) << c.what;
-  }
+  for (const PlaceCase& c : cases) EXPECT_EQ(PlaceOnScreens(c.saved, kWidth, kHeight, areas), c.expected) << c.what;
 }
 
-TEST(PlaceOnScreens, TheNearestOfTwoScreens) {
-  // A second screen left of the primary, lower, with its taskbar on top.
-  const std::vector<Screen> screens{{{0, 0, 1280, 800}, {0, 0, 1280, 770}},
-                                    {{-1920, 200, 0, 1280}, {-1920, 240, 0, 1280}}};
+// The work area leaves out a taskbar: a window over the taskbar moves up.
+TEST(PlaceOnScreens, WorkAreaNotMonitor) {
+  const std::vector<PixelRect> areas{{0, 0, 1280, 770}};
+  EXPECT_EQ(PlaceOnScreens({100, 800 - kHeight}, kWidth, kHeight, areas), (PixelPoint{100, 770 - kHeight}));
+  EXPECT_EQ(PlaceOnScreens({100, 770 - kHeight}, kWidth, kHeight, areas), (PixelPoint{100, 770 - kHeight}));
+}
+
+// Screens of 1920 x 1080 with a panel of 40 pixels at the bottom, and of
+// 1280 x 1024 to its right with a panel of 30 on top.
+TEST(PlaceOnScreens, TwoScreens) {
+  const std::vector<PixelRect> areas{{0, 0, 1920, 1040}, {1920, 30, 3200, 1024}};
   const PlaceCase cases[] = {
-      {"on the second screen: as saved", {-1000, 500}, {-1000, 500}},
-      {"far left: onto the second", {INT_MIN, 500}, {-1920, 500}},
-      {"far right: onto the primary", {INT_MAX, 500}, {1280 - kWidth, 500}},
-      // Far above or below, the screen that reaches highest or lowest is
-      // the nearest, whichever the window was over.
-      {"far above the second: onto the primary", {-1000, INT_MIN}, {0, 0}},
-      {"far below the primary: onto the second", {400, INT_MAX}, {-kWidth, 1280 - kHeight}},
-      {"far below the second", {-1000, INT_MAX}, {-1000, 1280 - kHeight}},
+      {"over the second screen's bottom", {2000, 900}, {2000, 1024 - kHeight}},
+      {"wholly on the second screen: as saved", {2000, 500}, {2000, 500}},
+      {"straddling, both show their part: as saved", {1800, 100}, {1800, 100}},
+      {"straddling into the second's panel: onto the second, which shows more", {1800, 10}, {1920, 30}},
+      {"straddling, mostly on the first, under the second's bottom", {1700, 900}, {1920 - kWidth, 1040 - kHeight}},
+      {"straddling below both: onto the second, which shows more", {1800, 900}, {1920, 1024 - kHeight}},
+      {"a sliver on the second's right edge", {3199, 300}, {3200 - kWidth, 300}},
+      {"below the second screen", {2500, 1500}, {2500, 1024 - kHeight}},
+      {"in the gap under the second, nearer to the first", {1700, 1100}, {1920 - kWidth, 1040 - kHeight}},
+      {"far left: onto the first", {INT_MIN, 500}, {0, 500}},
+      {"far right: onto the second", {INT_MAX, 500}, {3200 - kWidth, 500}},
+      // Far above, the screen that reaches highest is the nearest, whichever
+      // the window was over.
+      {"far above the second: onto the first", {2500, INT_MIN}, {1920 - kWidth, 0}},
   };
-  for (const PlaceCase& c : cases) {
-    EXPECT_EQ(PlaceOnScreens(c.saved, kWidth, kHeight, kTitleBar, screens), c.expected) << c.what;
-  }
+  for (const PlaceCase& c : cases) EXPECT_EQ(PlaceOnScreens(c.saved, kWidth, kHeight, areas), c.expected) << c.what;
 }
 
-TEST(PlaceOnScreens, WithoutScreensAsSaved) {
-  EXPECT_EQ(PlaceOnScreens({INT_MAX, INT_MIN}, kWidth, kHeight, kTitleBar, {}), (PixelPoint{INT_MAX, INT_MIN}));
+// Two screens side by side with no panels: a window across the seam is
+// shown whole and stays; one partly above the seam moves wholly onto the
+// screen that shows more of it.
+TEST(PlaceOnScreens, AcrossTheSeamOfTwoScreens) {
+  const std::vector<PixelRect> areas{{-1280, 0, 0, 800}, {0, 0, 1280, 800}};
+  EXPECT_EQ(PlaceOnScreens({-100, 200}, kWidth, kHeight, areas), (PixelPoint{-100, 200}));
+  EXPECT_EQ(PlaceOnScreens({-200, -5}, kWidth, kHeight, areas), (PixelPoint{-kWidth, 0}));
+  EXPECT_EQ(PlaceOnScreens({-100, -5}, kWidth, kHeight, areas), (PixelPoint{0, 0}));
 }
 
-// A screen given as its left, top, width and height.
-PixelRect Area(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
-  return {left, top, left + width, top + height};
+TEST(PlaceOnScreens, SmallerScreenAndNoScreens) {
+  const std::vector<PixelRect> small{{0, 0, 200, 150}};
+  EXPECT_EQ(PlaceOnScreens({500, 500}, kWidth, kHeight, small), (PixelPoint{0, 0}));
+  EXPECT_EQ(PlaceOnScreens({0, 0}, kWidth, kHeight, small), (PixelPoint{0, 0}));
+  EXPECT_EQ(PlaceOnScreens({INT_MAX, INT_MIN}, kWidth, kHeight, {}), (PixelPoint{INT_MAX, INT_MIN}));
 }
 
-// Screens of 1920 x 1080 with a panel of 40 pixels at the bottom, and a
-// window of 311 x 207 in a frame of 3 pixels with a title bar of 27.
-TEST(PlaceOnScreens, BesideAndBelowTwoScreens) {
-  constexpr int kFrameWidth = 317;
-  constexpr int kFrameHeight = 237;
-  constexpr int kTitle = 27;
-  const Screen left{Area(0, 0, 1920, 1080), Area(0, 0, 1920, 1040)};
-  const Screen right{Area(1920, 0, 1280, 1024), Area(1920, 30, 1280, 994)};
-  const std::vector<Screen> one{left};
-  const std::vector<Screen> two{left, right};
-  const std::vector<Screen> small{{Area(0, 0, 200, 150), Area(0, 0, 200, 150)}};
-  // A screen whose last column is the largest int.
-  const std::vector<Screen> lastColumns{{Area(INT_MAX - 1919, 0, 1920, 1080), Area(INT_MAX - 1919, 0, 1920, 1080)}};
-  constexpr int rightmost = 1920 - kFrameWidth;
-  constexpr int lowest = 1040 - kFrameHeight;
-  struct Case {
-    const char* what;
-    PixelPoint saved;
-    const std::vector<Screen>& screens;
-    PixelPoint expected;
-  };
-  const Case cases[] = {
-      {"inside", {50, 50}, one, {50, 50}},
-      {"half off the left edge", {-300, 100}, one, {-300, 100}},
-      {"title bar just on the bottom row", {100, 1079}, one, {100, 1079}},
-      {"just below the screen", {100, 1080}, one, {100, lowest}},
-      {"title bar above the top", {100, -40}, one, {100, 0}},
-      {"far right, one screen", {5000, 500}, one, {rightmost, 500}},
-      {"far left up", {-5000, -5000}, one, {0, 0}},
-      {"on the second screen", {2000, 900}, two, {2000, 900}},
-      {"below the second screen", {2500, 1500}, two, {2500, 1024 - kFrameHeight}},
-      {"gap under the second screen, nearest is the first", {1700, 1100}, two, {rightmost, lowest}},
-      {"screen smaller than the window", {500, 500}, small, {0, 0}},
-      // The window's far edges lie beyond the limits of int, and the
-      // distances to the screens exceed 32 bits.
-      {"left at int max", {INT_MAX, 50}, one, {rightmost, 50}},
-      {"left at int min", {INT_MIN, 50}, one, {0, 50}},
-      {"top at int max", {50, INT_MAX}, one, {50, lowest}},
-      {"top at int min", {50, INT_MIN}, one, {50, 0}},
-      {"both at int max", {INT_MAX, INT_MAX}, one, {rightmost, lowest}},
-      {"both at int min", {INT_MIN, INT_MIN}, one, {0, 0}},
-      {"int max, int min", {INT_MAX, INT_MIN}, one, {rightmost, 0}},
-      {"int min, int max", {INT_MIN, INT_MAX}, one, {0, lowest}},
-      {"int max, two screens: the right one", {INT_MAX, 500}, two, {1920 + 1280 - kFrameWidth, 500}},
-      {"int min, two screens: the left one", {INT_MIN, INT_MAX}, two, {0, lowest}},
-      {"title bar on a screen's last column at int max", {INT_MAX, 0}, lastColumns, {INT_MAX, 0}},
-      {"just past that screen, back onto it", {INT_MAX, 1080}, lastColumns, {INT_MAX - 316, 1080 - kFrameHeight}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PlaceOnScreens(c.saved, kFrameWidth, kFrameHeight, kTitle, c.screens), c.expected) << c.what;
-  }
-  EXPECT_EQ(PlaceOnScreens({-9000, 9000}, kFrameWidth, kFrameHeight, kTitle, {}), (PixelPoint{-9000, 9000}));
+// A screen whose last column is the largest int.
+TEST(PlaceOnScreens, ScreenAtTheEndOfInt) {
+  const std::vector<PixelRect> areas{{std::int64_t{INT_MAX} - 1919, 0, std::int64_t{INT_MAX} + 1, 1080}};
+  EXPECT_EQ(PlaceOnScreens({INT_MAX - kWidth + 1, 0}, kWidth, kHeight, areas), (PixelPoint{INT_MAX - kWidth + 1, 0}));
+  EXPECT_EQ(PlaceOnScreens({INT_MAX, 1080}, kWidth, kHeight, areas), (PixelPoint{INT_MAX - kWidth + 1, 1080 - kHeight}));
 }
 
 }  // namespace

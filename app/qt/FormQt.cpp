@@ -13,7 +13,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QWindow>
 #include <cstdint>
 #include <utility>
@@ -190,15 +189,12 @@ int FormQt::WindowTop() const { return y(); }
 
 void FormQt::SetWindowPosition(int left, int top) {
   // Before the window manager has framed the window its margins are not
-  // known; a title bar of the style's height stands in for them.
+  // known: ShowNow places it again once they are.
   const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  const int titleHeight = margins.top() > 0 ? margins.top() : style()->pixelMetric(QStyle::PM_TitleBarHeight);
   const QSize frame(width() + margins.left() + margins.right(), height() + margins.top() + margins.bottom());
-  std::vector<Screen> screens;
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    screens.push_back({ToPixelRect(screen->geometry()), ToPixelRect(screen->availableGeometry())});
-  }
-  const PixelPoint p = PlaceOnScreens({left, top}, frame.width(), frame.height(), titleHeight, screens);
+  std::vector<PixelRect> workAreas;
+  for (const QScreen* screen : QGuiApplication::screens()) workAreas.push_back(ToPixelRect(screen->availableGeometry()));
+  const PixelPoint p = PlaceOnScreens({left, top}, frame.width(), frame.height(), workAreas);
   move(p.x, p.y);
 }
 

@@ -466,11 +466,7 @@ void Form1Window::SetWindowPosition(int left, int top) {
   if (hwnd_ == nullptr) return;
   RECT outer{};
   GetWindowRect(hwnd_, &outer);
-  POINT clientOrigin{0, 0};
-  ClientToScreen(hwnd_, &clientOrigin);
-  const int titleBarHeight = clientOrigin.y - outer.top;
-  const PixelPoint p = VisiblePosition(PixelPoint{left, top}, outer.right - outer.left, outer.bottom - outer.top,
-                                       titleBarHeight);
+  const PixelPoint p = VisiblePosition(PixelPoint{left, top}, outer.right - outer.left, outer.bottom - outer.top);
   SetWindowPos(hwnd_, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -6,27 +6,26 @@ namespace q418::win {
 
 namespace {
 
-PixelRect FromRect(const RECT& r) { return PixelRect{r.left, r.top, r.right, r.bottom}; }
-
-BOOL CALLBACK AddScreen(HMONITOR monitor, HDC, LPRECT, LPARAM screens) {
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
   if (GetMonitorInfoW(monitor, &info)) {
-    reinterpret_cast<std::vector<Screen>*>(screens)->push_back({FromRect(info.rcMonitor), FromRect(info.rcWork)});
+    const RECT& r = info.rcWork;
+    reinterpret_cast<std::vector<PixelRect>*>(areas)->push_back(PixelRect{r.left, r.top, r.right, r.bottom});
   }
   return TRUE;
 }
 
 }  // namespace
 
-std::vector<Screen> SystemScreens() {
-  std::vector<Screen> screens;
-  EnumDisplayMonitors(nullptr, nullptr, AddScreen, reinterpret_cast<LPARAM>(&screens));
-  return screens;
+std::vector<PixelRect> SystemWorkAreas() {
+  std::vector<PixelRect> areas;
+  EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+  return areas;
 }
 
-PixelPoint VisiblePosition(PixelPoint saved, int width, int height, int titleBarHeight) {
-  return PlaceOnScreens(saved, width, height, titleBarHeight, SystemScreens());
+PixelPoint VisiblePosition(PixelPoint saved, int width, int height) {
+  return PlaceOnScreens(saved, width, height, SystemWorkAreas());
 }
 
 }  // namespace q418::win

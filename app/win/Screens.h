@@ -7,10 +7,11 @@
 
 namespace q418::win {
 
-// Every monitor with its work area, in virtual-screen coordinates.
-std::vector<Screen> SystemScreens();
+// The work area (MONITORINFO.rcWork) of every monitor, in virtual-screen
+// coordinates.
+std::vector<PixelRect> SystemWorkAreas();
 
-// PlaceOnScreens on the system's screens.
-PixelPoint VisiblePosition(PixelPoint saved, int width, int height, int titleBarHeight);
+// PlaceOnScreens on the system's work areas.
+PixelPoint VisiblePosition(PixelPoint saved, int width, int height);
 
 }  // namespace q418::win

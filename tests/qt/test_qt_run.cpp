@@ -265,6 +265,13 @@ void TestQtRun::farOffPositionComesBackOnScreen_data() {
   QTest::addColumn<QByteArray>("left");
   QTest::addColumn<QByteArray>("top");
   QTest::newRow("far left, far down") << QByteArray("-30000") << QByteArray("40000");
+  // Slivers: a few pixels of the window on the screen, the rest beyond it.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const auto n = [](int v) { return QByteArray::number(v); };
+  QTest::newRow("a sliver at the right") << n(area.right()) << n(area.top() + 10);
+  QTest::newRow("a sliver at the bottom") << n(area.left() + 10) << n(area.bottom());
+  QTest::newRow("a sliver at the left") << n(area.left() - 300) << n(area.top() + 10);
+  QTest::newRow("a corner at the bottom right") << n(area.right() - 9) << n(area.bottom() - 9);
   for (const char* left : {"2147483647", "-2147483648", "50"}) {
     for (const char* top : {"2147483647", "-2147483648", "50"}) {
       if (QByteArray(left) != "50" || QByteArray(top) != "50")

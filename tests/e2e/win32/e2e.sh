@@ -346,14 +346,44 @@ for place in "2147483647 100" "-2147483648 2147483647"; do
   fi
 done
 
-# Partly outside but with part of the title bar on the screen: kept exactly.
-new_case partly-visible
-write_lines "$dir/q418.dat" -250 -15 '' '' 0 0
+# Saved places that would leave a sliver on the screen, or the window half
+# off it: the window opens wholly on the screen, at the edge nearest to
+# where it was saved, and that place is what is saved.
+for place in "1279 10" "10 799" "-316 10" "1270 790" "-250 -15"; do
+  new_case "sliver-${place/ /_}"
+  # shellcheck disable=SC2086  # the two numbers are two lines
+  write_lines "$dir/q418.dat" $place '' '' 0 0
+  if start_app; then
+    window_geometry
+    if [ "$X" -lt 0 ] || [ "$Y" -lt 0 ] || [ $((X + WIDTH)) -gt 1280 ] || [ $((Y + HEIGHT)) -gt 800 ]; then
+      fail "window at $X,$Y size ${WIDTH}x$HEIGHT is not wholly on the 1280x800 screen"
+    fi
+    read -r left top <<<"$place"
+    [ "$left" -lt 0 ] && left=0
+    [ $((left + WIDTH)) -gt 1280 ] && left=$((1280 - WIDTH))
+    [ "$top" -lt 0 ] && top=0
+    [ $((top + HEIGHT)) -gt 800 ] && top=$((800 - HEIGHT))
+    [ "$X,$Y" = "$left,$top" ] || fail "window at $X,$Y, expected $left,$top"
+    xdotool key Escape
+    wait_exit && expect_settings "$X" "$Y" '' '' 0 0
+  fi
+done
+
+# Wholly on the screen, touching its right and bottom edges: kept exactly.
+new_case at-the-edges
+write_lines "$dir/q418.dat" 50 50 '' '' 0 0
 if start_app; then
   window_geometry
-  [ "$X,$Y" = "-250,-15" ] || fail "window at $X,$Y, saved -250,-15"
+  edge_left=$((1280 - WIDTH)) edge_top=$((800 - HEIGHT))
   xdotool key Escape
-  wait_exit && expect_settings -250 -15 '' '' 0 0
+  wait_exit
+  write_lines "$dir/q418.dat" "$edge_left" "$edge_top" '' '' 0 0
+  if start_app; then
+    window_geometry
+    [ "$X,$Y" = "$edge_left,$edge_top" ] || fail "window at $X,$Y, saved $edge_left,$edge_top"
+    xdotool key Escape
+    wait_exit && expect_settings "$edge_left" "$edge_top" '' '' 0 0
+  fi
 fi
 
 # Another program holds DAZ_TEMP.TXT open without letting it be replaced:

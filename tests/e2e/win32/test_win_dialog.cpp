@@ -549,15 +549,16 @@ TEST_F(DialogTest, EndOfSessionClosesAsCancel) {
   EXPECT_EQ(recorder_.events.size(), 2u);
 }
 
-TEST_F(DialogTest, PositionIsKeptWhileTheTitleBarShowsOtherwiseMovedOnScreen) {
+// A position at which the work area shows the whole window is kept; any
+// other, a sliver on the screen included, moves the window wholly onto it.
+TEST_F(DialogTest, PositionIsKeptWhenTheWholeWindowShowsOtherwiseMovedOnScreen) {
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   RECT outer{};
   GetWindowRect(Form(), &outer);
   const int w = outer.right - outer.left;
   const int h = outer.bottom - outer.top;
-  const int screenW = GetSystemMetrics(SM_CXSCREEN);
-  const int screenH = GetSystemMetrics(SM_CYSCREEN);
+  const int left = work.left, top = work.top, right = work.right - w, bottom = work.bottom - h;
   struct Case {
     const char* what;
     int left, top;
@@ -565,14 +566,15 @@ TEST_F(DialogTest, PositionIsKeptWhileTheTitleBarShowsOtherwiseMovedOnScreen) {
   };
   const Case cases[] = {
       {"default", 50, 50, 50, 50},
-      {"screen corner", 0, 0, 0, 0},
-      {"mostly off to the left", 20 - w, 100, 20 - w, 100},
-      {"bottom edge of the title bar just showing", 100, -20, 100, -20},
-      {"only the client area would show", 100, -30, 100, static_cast<int>(work.top)},
-      {"title bar row just below the screen", 100, screenH, 100, static_cast<int>(work.bottom) - h},
-      {"far outside", 30000, 30000, static_cast<int>(work.right) - w, static_cast<int>(work.bottom) - h},
-      {"far outside, negative", -30000, -30000, static_cast<int>(work.left), static_cast<int>(work.top)},
-      {"right of the screen", screenW, 10, static_cast<int>(work.right) - w, 10},
+      {"work area's corner", left, top, left, top},
+      {"touching the right and bottom edges", right, bottom, right, bottom},
+      {"a sliver at the right", work.right - 1, 10, right, 10},
+      {"a sliver at the bottom", 10, work.bottom - 1, 10, bottom},
+      {"a sliver at the left", work.left - w + 1, 10, left, 10},
+      {"a corner at the bottom right", work.right - 10, work.bottom - 10, right, bottom},
+      {"the title bar just above the top", 100, top - 1, 100, top},
+      {"far outside", 30000, 30000, right, bottom},
+      {"far outside, negative", -30000, -30000, left, top},
   };
   for (const Case& c : cases) {
     window_.SetWindowPosition(c.left, c.top);
