@@ -56,9 +56,23 @@ class FormView {
   // writing may take a while, during which the window does not answer.
   virtual void SetBusy(bool on) = 0;
 
+  // Puts the window on the screen at once, painted, where SetWindowPosition
+  // put it: FormShow calls it before it reads, so that a long read shows.
+  // Once called, the front end does not show the window a second time.
+  virtual void ShowNow() = 0;
+
+  // Whether the controls take the user's input. FormShow turns it off
+  // while it reads; turning it on again first drops the keys and clicks
+  // that came meanwhile, so that nothing typed at a window that could not
+  // answer acts once it can.
+  virtual void SetInputEnabled(bool on) = 0;
+
   // Tells the user that OK could not do its job: a message box with an
   // error icon, owned by the window, that returns once it is dismissed.
-  // The logic is no longer busy then, so the box has the normal cursor.
+  // The keys and clicks queued before the box opens (typed while OK
+  // worked) are dropped first, so that only what the user does once the
+  // box is up can answer it. The logic is no longer busy then, so the box
+  // has the normal cursor.
   virtual void ShowError(const std::u16string& message) = 0;
 
   // Closes the window; the front end then calls TForm1::FormClose.

@@ -52,6 +52,18 @@ Settings ParseSettings(const std::vector<std::u16string_view>& lines) {
   return s;
 }
 
+// The view's controls take no input while one of these exists.
+class InputPause {
+ public:
+  explicit InputPause(FormView& view) : view_(view) { view_.SetInputEnabled(false); }
+  ~InputPause() { view_.SetInputEnabled(true); }
+  InputPause(const InputPause&) = delete;
+  InputPause& operator=(const InputPause&) = delete;
+
+ private:
+  FormView& view_;
+};
+
 // The view shows the wait cursor while one of these exists.
 class BusyScope {
  public:
@@ -112,7 +124,12 @@ void TForm1::FormShow() {
   }
   view_.SetLabelMCaption(u"");
   OKflag = false;
+  // The window is on the screen while the file is read, which may take
+  // seconds; the controls answer only once the document is there. The
+  // pause outlives the wait cursor: the cursor is back before the input.
+  const InputPause paused(view_);
   const BusyScope busy(view_);
+  view_.ShowNow();
   readError_.clear();
   try {
     JG = std::make_unique<TJGdata>();

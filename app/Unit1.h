@@ -3,7 +3,10 @@
 // leaves it as the host wrote it, and every close saves the settings.
 //
 // What a front end owes this class:
-// - call FormShow once, when the window is shown;
+// - call FormShow once, before the window is first shown: FormShow sets
+//   the window's position and texts, then has the view show the window
+//   (ShowNow) with the wait cursor and the controls taking no input, reads
+//   the interchange file, and lets the controls take input again;
 // - call Button1Click for OK (and Enter), Button2Click for Cancel (and
 //   Escape);
 // - call FormClose exactly once, when the window closes, whatever closed it:

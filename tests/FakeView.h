@@ -42,6 +42,15 @@ class FakeView : public FormView {
     if (on == busy) ++busyNotToggled;
     busy = on;
     ++busyChanges;
+    steps.push_back(on ? "busy" : "not busy");
+  }
+  void ShowNow() override {
+    ++shows;
+    steps.push_back("shown");
+  }
+  void SetInputEnabled(bool on) override {
+    inputEnabled = on;
+    steps.push_back(on ? "input on" : "input off");
   }
   void ShowError(const std::u16string& message) override {
     errors.push_back(message);
@@ -65,6 +74,11 @@ class FakeView : public FormView {
   int busyChanges = 0;
   int busyNotToggled = 0;              // SetBusy calls that repeated the state
   int closes = 0;
+  int shows = 0;                       // ShowNow calls
+  bool inputEnabled = true;
+  // The window's steps in order: busy, not busy, shown, input on, input off
+  // (and what a test adds, such as the read).
+  std::vector<std::string> steps;
   mutable bool documentAliveAtSave = true;
 
  private:

@@ -272,6 +272,46 @@ TEST_F(FormTest, WaitCursorWhileReadingAndWhileOkWorks) {
   g_busyView = nullptr;
 }
 
+// A form that notes the read among the window's steps, and what the
+// window was like meanwhile.
+class FormNotingTheRead : public TForm1 {
+ public:
+  explicit FormNotingTheRead(FakeView& view) : TForm1(view), view_(view) {}
+
+ protected:
+  bool ReadTempFile(const std::u16string& fn, std::string& error) override {
+    view_.steps.push_back("read");
+    return TForm1::ReadTempFile(fn, error);
+  }
+
+ private:
+  FakeView& view_;
+};
+
+// The window is on the screen, with the wait cursor and its controls
+// taking no input, before the file is read; the controls take input once
+// the document is there, after the cursor is back. The settings are on
+// the window before it shows, and it is shown once.
+TEST_F(FormTest, WindowShowsBeforeTheReadAndTakesInputAfterIt) {
+  WriteBytes(temp, kHostFile);
+  WriteBytes(dat, "120\r\n340\r\nabc\r\n");
+  FormNotingTheRead form(view);
+  Show(form);
+  EXPECT_EQ(view.steps, (std::vector<std::string>{"input off", "busy", "shown", "read", "not busy", "input on"}));
+  EXPECT_EQ(view.shows, 1);
+  EXPECT_TRUE(view.inputEnabled);
+  EXPECT_EQ(view.left, 120);
+  EXPECT_EQ(view.edit1, u"abc");
+  ASSERT_NE(form.JG, nullptr);
+  EXPECT_EQ(form.JG->EntTextN, 2);
+  // OK does not show the window again.
+  view.steps.clear();
+  view.edit1 = u"abc";
+  form.Button1Click();
+  EXPECT_EQ(view.shows, 1);
+  EXPECT_EQ(view.steps, (std::vector<std::string>{"busy", "not busy"}));
+}
+
 #ifndef _WIN32
 // The same with a file the system refuses to open, where permissions can
 // refuse it (not for root).

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
@@ -13,6 +14,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <cstdint>
 #include <utility>
@@ -107,7 +110,46 @@ class KeyRepeatFilter : public QObject {
   }
 };
 
+// Swallows the user's keys and mouse buttons while installed.
+class InputSwallower : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonRelease:
+      case QEvent::NonClientAreaMouseButtonDblClick:
+      case QEvent::Wheel:
+        return true;
+      default:
+        return QObject::eventFilter(watched, event);
+    }
+  }
+};
+
+// How long ShowNow waits for the window system to put the window on the
+// screen before it reads all the same.
+constexpr int kExposeWaitMs = 2000;
+// What ShowNow lets through while it waits: the window system's events but
+// the user's input, and nothing from a socket notifier (see DropQueuedInput).
+constexpr QEventLoop::ProcessEventsFlags kWindowEventsOnly =
+    QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
+
 }  // namespace
+
+// Without the socket notifiers: what they bring (the end of the session,
+// a signal) asks the event loop to quit, which only the running loop can
+// do, so it waits for the loop.
+void DropQueuedInput() {
+  InputSwallower swallower;
+  QCoreApplication::instance()->installEventFilter(&swallower);
+  QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+}
 
 QString FormTitle() { return QString::fromUtf16(layout::kTitle); }
 
@@ -217,6 +259,47 @@ void FormQt::SetBusy(bool on) {
     QApplication::restoreOverrideCursor();
 }
 
+// The work that follows keeps the event loop from running, so the window
+// is painted here, once the window system shows it; input that comes
+// meanwhile stays queued. Once framed, the window's outer size is known and
+// the placement rule is applied to it again.
+void FormQt::ShowNow() {
+  if (isVisible()) return;
+  QDialog::setVisible(true);
+  QElapsedTimer waited;
+  waited.start();
+  while (windowHandle() != nullptr && !windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs) {
+    QCoreApplication::processEvents(kWindowEventsOnly, 10);
+    QThread::msleep(2);
+  }
+  SetWindowPosition(x(), y());
+  repaint();
+  QCoreApplication::processEvents(kWindowEventsOnly);
+}
+
+// While off, the work keeps the event loop from running (or lets it run
+// without user input), so no input reaches a control; turning it on drops
+// what came meanwhile.
+void FormQt::SetInputEnabled(bool on) {
+  if (on == inputEnabled_) return;
+  inputEnabled_ = on;
+  if (on) DropQueuedInput();
+}
+
+// A close that comes while FormShow runs (the end of the session, while
+// ShowNow waits for the window system) waits for it, as the close box would.
+void FormQt::setVisible(bool visible) {
+  if (visible && !shown_) {
+    shown_ = true;
+    edit1_->setFocus(Qt::ActiveWindowFocusReason);
+    showing_ = true;
+    if (events_.show) events_.show();
+    showing_ = false;
+    if (closePending_) QTimer::singleShot(0, this, [this] { close(); });
+  }
+  QDialog::setVisible(visible);
+}
+
 // Runs while the window is closing (FormClose is called from closeEvent): the
 // window stays on the screen under the message until it is dismissed. The
 // text is plain, since a path may hold '<' or '&'.
@@ -227,6 +310,7 @@ void FormQt::ShowError(const std::u16string& message) {
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
+  DropQueuedInput();
   KeyRepeatFilter repeats;
   QCoreApplication::instance()->installEventFilter(&repeats);
   box.exec();
@@ -244,15 +328,12 @@ void FormQt::reject() {
   if (events_.cancel) events_.cancel();
 }
 
-void FormQt::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (shown_) return;  // shown again after being minimized
-  shown_ = true;
-  edit1_->setFocus(Qt::ActiveWindowFocusReason);
-  if (events_.show) events_.show();
-}
-
 void FormQt::closeEvent(QCloseEvent* event) {
+  if (showing_) {
+    closePending_ = true;
+    event->ignore();
+    return;
+  }
   // The close box, Alt+F4 and the window menu close without CloseForm: they
   // are Cancel, which calls CloseForm while this event is being handled.
   if (!closeRequested_) {

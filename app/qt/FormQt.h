@@ -43,6 +43,8 @@ class FormQt : public QDialog, public FormView {
   void SetLabelMCaption(const std::u16string& s) override;
   void BeepAndFocusEdit1(unsigned beep) override;
   void SetBusy(bool on) override;
+  void ShowNow() override;
+  void SetInputEnabled(bool on) override;
   void ShowError(const std::u16string& message) override;
   void CloseForm() override;
   std::u16string ExecutablePath() const override;
@@ -50,8 +52,11 @@ class FormQt : public QDialog, public FormView {
   // Escape, and QDialog's other ways of cancelling.
   void reject() override;
 
+  // Showing the window the first time raises show before anything else:
+  // FormShow shows it through ShowNow once the settings are on it.
+  void setVisible(bool visible) override;
+
  protected:
-  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -63,9 +68,12 @@ class FormQt : public QDialog, public FormView {
   std::u16string executablePath_;
   Form1Events events_;
   bool shown_ = false;           // FormShow ran
+  bool showing_ = false;         // FormShow is running
+  bool closePending_ = false;    // a close came while it ran
   bool closeRequested_ = false;  // CloseForm was called
   bool closed_ = false;          // FormClose ran
   bool busy_ = false;            // the wait cursor is on
+  bool inputEnabled_ = true;     // the controls take input
 
   std::array<QWidget*, layout::kControlCount> controls_{};  // in the order of layout::kControls
   QLineEdit* edit1_ = nullptr;
@@ -79,5 +87,10 @@ class FormQt : public QDialog, public FormView {
 
 // The window title, also the application's display name.
 QString FormTitle();
+
+// Delivers the keyboard and mouse-button input queued for the program to
+// nowhere: keys typed at a window that could not answer must not act on
+// what comes up next.
+void DropQueuedInput();
 
 }  // namespace q418

@@ -1,5 +1,6 @@
 // The program entry of the Linux dialog: one window, one run.
 #include <QApplication>
+#include <QTimer>
 
 #include "EscapeKey.h"
 #include "FormQt.h"
@@ -26,7 +27,10 @@ int main(int argc, char* argv[]) {
     if (!form.DatFile.empty()) form.SaveDatFile();
   });
   const q418::TerminationWatch termination;
-  window.show();
+  // Shown from inside the event loop: FormShow lets the loop run while it
+  // waits for the window to appear, and the end of the session or a signal
+  // that comes meanwhile asks a running loop to quit.
+  QTimer::singleShot(0, &window, [&window] { window.show(); });
   QApplication::exec();
   return form.ExitCode();
 }

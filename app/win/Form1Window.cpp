@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "MyFunc.h"
 #include "Platform.h"
@@ -221,6 +222,17 @@ bool RegisterClasses(HINSTANCE instance, WNDPROC formProc) {
 
 }  // namespace
 
+void DropQueuedInput() {
+  // Keys, then the mouse in the client area and in the frame (the close box).
+  constexpr std::pair<UINT, UINT> kRanges[] = {
+      {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
+  MSG msg;
+  for (const auto& [first, last] : kRanges) {
+    while (PeekMessageW(&msg, nullptr, first, last, PM_REMOVE)) {
+    }
+  }
+}
+
 std::wstring WithoutLineBreaks(std::wstring text) {
   std::erase_if(text, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
   return text;
@@ -287,9 +299,9 @@ HWND Form1Window::Control(layout::ControlName name) const {
 
 void Form1Window::Show(int showCommand) {
   if (hwnd_ == nullptr) return;
+  showCommand_ = showCommand;
   if (events_.show) events_.show();
-  ShowWindow(hwnd_, showCommand);
-  UpdateWindow(hwnd_);
+  ShowNow();
   FocusControl(Control(layout::Edit1));
   SendMessageW(Control(layout::Edit1), EM_SETSEL, 0, -1);
 }
@@ -488,7 +500,26 @@ void Form1Window::SetBusy(bool on) {
     SetCursor(cursorBeforeBusy_);
 }
 
+// The window and every control are painted before this returns: the work
+// that follows keeps the message loop from running, so nothing else would
+// paint them.
+void Form1Window::ShowNow() {
+  if (shownNow_ || hwnd_ == nullptr) return;
+  shownNow_ = true;
+  ShowWindow(hwnd_, showCommand_);
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  GdiFlush();
+}
+
+// The work that input must wait for runs before the message loop, or
+// inside one of its handlers, so no input reaches a control meanwhile:
+// it waits in the queue, and is dropped once the work is done.
+void Form1Window::SetInputEnabled(bool on) {
+  if (on) DropQueuedInput();
+}
+
 void Form1Window::ShowError(const std::u16string& message) {
+  DropQueuedInput();
   MessageBoxW(hwnd_, Wide(message.c_str()), Wide(layout::kTitle), MB_OK | MB_ICONERROR);
 }
 

@@ -39,7 +39,8 @@ class Form1Window final : public FormView {
   HWND Control(layout::ControlName name) const;
   void SetEvents(Form1Events events) { events_ = std::move(events); }
 
-  // Raises show, then makes the window visible with the focus in Edit1.
+  // Raises show, which shows the window through ShowNow (or, when it does
+  // not, shows it here), then puts the focus in Edit1.
   void Show(int showCommand);
   // Runs until the window is destroyed; returns the exit code.
   int RunMessageLoop();
@@ -59,6 +60,8 @@ class Form1Window final : public FormView {
   void SetLabelMCaption(const std::u16string& s) override;
   void BeepAndFocusEdit1(unsigned beep) override;
   void SetBusy(bool on) override;
+  void ShowNow() override;
+  void SetInputEnabled(bool on) override;
   void ShowError(const std::u16string& message) override;
   void CloseForm() override;
   std::u16string ExecutablePath() const override;
@@ -80,8 +83,15 @@ class Form1Window final : public FormView {
   bool closeRequested_ = false;
   bool finished_ = false;
   bool busy_ = false;                  // the wait cursor is on
+  int showCommand_ = SW_SHOWNORMAL;    // how Show was asked to show the window
+  bool shownNow_ = false;              // ShowNow has shown it
   HCURSOR cursorBeforeBusy_ = nullptr;
 };
+
+// Removes the keyboard and mouse-button input queued for this thread (and
+// the mouse moves among it): keys typed at a window that could not answer
+// must not act on what comes up next.
+void DropQueuedInput();
 
 // Removes every CR and LF: the edit boxes hold one line.
 std::wstring WithoutLineBreaks(std::wstring text);

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "FormQt.h"
 #include "SessionEnd.h"
@@ -78,9 +80,15 @@ struct Run {
     f.write(bytes);
   }
 
-  bool Start() {
+  // makeForm: the logic over the window, TForm1 unless given.
+  bool Start(const std::function<std::unique_ptr<TForm1>(FormQt&)>& makeForm = {}) {
     window = std::make_unique<FormQt>(Path("q418").toStdU16String());
-    form = outOfMemory ? std::make_unique<FormOutOfMemoryWhileReading>(*window) : std::make_unique<TForm1>(*window);
+    if (makeForm)
+      form = makeForm(*window);
+    else if (outOfMemory)
+      form = std::make_unique<FormOutOfMemoryWhileReading>(*window);
+    else
+      form = std::make_unique<TForm1>(*window);
     TForm1* f = form.get();
     int* closes = &formCloses;
     Form1Events events = f->Events();
@@ -156,6 +164,33 @@ void EndTheSession(const QString& how) {
   }
 }
 
+// The logic with a read that looks at the window and, as a user would,
+// types into it and presses Return while it reads.
+class FormTypingWhileReading : public TForm1 {
+ public:
+  explicit FormTypingWhileReading(FormQt& window) : TForm1(window), window_(window) {}
+  bool visible = false;
+  bool exposed = false;
+  bool waitCursor = false;
+
+ protected:
+  bool ReadTempFile(const std::u16string& fn, std::string& error) override {
+    visible = window_.isVisible();
+    exposed = window_.windowHandle() != nullptr && window_.windowHandle()->isExposed();
+    waitCursor = QApplication::overrideCursor() != nullptr &&
+                 QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    QWidget* edit1 = window_.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    for (const auto& [key, text] : {std::pair{Qt::Key_X, QStringLiteral("x")}, std::pair{Qt::Key_Return, QStringLiteral("\r")}}) {
+      QCoreApplication::postEvent(edit1, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+      QCoreApplication::postEvent(edit1, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    }
+    return TForm1::ReadTempFile(fn, error);
+  }
+
+ private:
+  FormQt& window_;
+};
+
 }  // namespace
 
 class TestQtRun : public QObject {
@@ -165,6 +200,7 @@ class TestQtRun : public QObject {
   void closing_data();
   void closing();
   void emptySearchTextKeepsTheWindowOpen();
+  void windowShowsWhileReadingAndDropsWhatWasTyped();
   void noSettingsFileStartsAtTheDefaults();
   void longSearchTextSurvivesARun();
   void farOffPositionComesBackOnScreen_data();
@@ -221,6 +257,35 @@ void TestQtRun::closing() {
     QCOMPARE(temp, kTempFile);
   }
   QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", Utf8(u"平面図"), Utf8(u"立面図２"), "0", "0", "0"}));
+}
+
+// The window is on the screen, painted, with the wait cursor while the file
+// is read; what was typed meanwhile (a letter, then Return, which would be
+// OK) is dropped, and the controls take input again afterwards.
+void TestQtRun::windowShowsWhileReadingAndDropsWhatWasTyped() {
+  Run run;
+  run.Write("DAZ_TEMP.TXT", kTempFile);
+  run.Write("q418.dat", kBom + Lines({"60", "70", Utf8(u"平面図"), "", "0", "0"}));
+  FormTypingWhileReading* reading = nullptr;
+  QVERIFY(run.Start([&reading](FormQt& window) {
+    auto form = std::make_unique<FormTypingWhileReading>(window);
+    reading = form.get();
+    return form;
+  }));
+  QVERIFY(reading->visible);
+  QVERIFY(reading->exposed);
+  QVERIFY(reading->waitCursor);
+  QCoreApplication::processEvents();
+  QVERIFY(run.window->isVisible());
+  QCOMPARE(run.formCloses, 0);
+  QCOMPARE(run.window->Edit1Text(), u"平面図");
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  QTest::keyClick(run.Edit("Edit1"), Qt::Key_End);
+  Commit(run.Edit("Edit1"), u"２");
+  QCOMPARE(run.window->Edit1Text(), u"平面図２");
+  QTest::keyClick(run.Edit("Edit1"), Qt::Key_Escape);
+  QVERIFY(!run.window->isVisible());
+  QCOMPARE(run.Read("DAZ_TEMP.TXT"), kTempFile);
 }
 
 void TestQtRun::emptySearchTextKeepsTheWindowOpen() {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,54 @@ TEST_F(DialogTest, ShowRaisesShowThenFocusesEdit1) {
   EXPECT_EQ(recorder_.events, std::vector<std::string>{"show"});
   EXPECT_TRUE(IsWindowVisible(Form()));
   EXPECT_EQ(GetFocus(), Item(Edit1));
+}
+
+// FormShow shows the window itself before it reads: the window is on the
+// screen then, and a key typed while it reads is dropped once it is done.
+TEST_F(DialogTest, ShownFromTheShowEventInputDroppedAfterTheRead) {
+  bool visibleWhileReading = false;
+  Form1Events events = recorder_.Events();
+  events.show = [&] {
+    window_.SetInputEnabled(false);
+    window_.ShowNow();
+    visibleWhileReading = IsWindowVisible(Form()) != FALSE;
+    PostMessageW(Item(Edit1), WM_CHAR, L'x', 1);  // typed during the read
+    PostMessageW(Item(Button1), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(Item(Button1), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    window_.SetInputEnabled(true);
+  };
+  window_.SetEvents(events);
+  window_.SetEdit1Text(u"abc");
+  window_.Show(SW_SHOWNORMAL);
+  PumpMessages(Form());
+  EXPECT_TRUE(visibleWhileReading);
+  EXPECT_EQ(window_.Edit1Text(), u"abc");
+  EXPECT_TRUE(recorder_.events.empty()) << recorder_.events[0];  // no OK from the click
+  EXPECT_EQ(GetFocus(), Item(Edit1));
+}
+
+// Keys and mouse buttons queued for the thread go; other messages stay.
+TEST_F(DialogTest, DropQueuedInputTakesKeysAndClicksOnly) {
+  PumpMessages(Form());
+  constexpr UINT kOther = WM_APP + 7;
+  PostMessageW(Item(Edit1), WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(Item(Edit1), WM_CHAR, L' ', 1);
+  PostMessageW(Item(Edit1), WM_KEYUP, VK_SPACE, 0xC0000001);
+  PostMessageW(Item(Edit1), WM_SYSKEYDOWN, 'Y', 0x20000001);
+  PostMessageW(Item(Button1), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  PostMessageW(Item(Button1), WM_RBUTTONUP, 0, 0);
+  PostMessageW(Form(), WM_NCLBUTTONDOWN, HTCLOSE, 0);
+  PostMessageW(Form(), kOther, 0, 0);
+  DropQueuedInput();
+  MSG msg;
+  std::vector<UINT> left;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) left.push_back(msg.message);
+  EXPECT_EQ(std::count(left.begin(), left.end(), kOther), 1);
+  for (UINT m : left) {
+    EXPECT_FALSE(m >= WM_KEYFIRST && m <= WM_KEYLAST) << std::hex << m;
+    EXPECT_FALSE(m >= WM_LBUTTONDOWN && m <= WM_MOUSELAST) << std::hex << m;
+    EXPECT_FALSE(m >= WM_NCLBUTTONDOWN && m <= WM_NCXBUTTONDBLCLK) << std::hex << m;
+  }
 }
 
 TEST_F(DialogTest, ViewReadsBackWhatItSets) {
