@@ -414,6 +414,32 @@ if start_holder && start_app; then
 fi
 stop_holder
 
+# Keys pressed while OK tries the held file (Return, then Space and Return,
+# as a user who thinks the dialog hangs) do not answer the message that
+# follows: it is still up afterwards, and only a key pressed while it shows
+# takes it down.
+new_case held-keys
+write_lines "$dir/q418.dat" 200 150 '古い' '新しい' 1 0
+if start_holder 12 && start_app; then
+  xdotool key Return
+  sleep 0.3
+  xdotool key space
+  sleep 0.2
+  xdotool key Return
+  if other_window; then
+    sleep 1
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended: the keys typed before answered the message"
+    xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -qx "$BOX" ||
+      fail "the message box went: the keys typed before answered it"
+    xdotool key Return
+    wait_exit 1 && { expect_unchanged; expect_settings 200 150 '古い' '新しい' 1 0; }
+  else
+    fail "no message box after OK"
+    stop_app
+  fi
+fi
+stop_holder
+
 # Held for 0.8 s only: OK waits for it and succeeds (the program ends only
 # after the holder has let go).
 new_case held-briefly
