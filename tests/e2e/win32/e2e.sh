@@ -331,26 +331,11 @@ if start_app; then
   wait_exit && { expect_unchanged; expect_settings "$X" "$Y" '' '' 0 0; }
 fi
 
-# Saved places at the limits of int: on the screen all the same.
-for place in "2147483647 100" "-2147483648 2147483647"; do
-  new_case "limits-${place/ /_}"
-  # shellcheck disable=SC2086  # the two numbers are two lines
-  write_lines "$dir/q418.dat" $place '' '' 0 0
-  if start_app; then
-    window_geometry
-    if [ "$X" -lt 0 ] || [ "$Y" -lt 0 ] || [ $((X + WIDTH)) -gt 1280 ] || [ $((Y + HEIGHT)) -gt 800 ]; then
-      fail "window at $X,$Y size ${WIDTH}x$HEIGHT is not on the 1280x800 screen"
-    fi
-    xdotool key Escape
-    wait_exit && expect_settings "$X" "$Y" '' '' 0 0
-  fi
-done
-
-# Saved places that would leave a sliver on the screen, or the window half
-# off it: the window opens wholly on the screen, at the edge nearest to
-# where it was saved, and that place is what is saved.
-for place in "1279 10" "10 799" "-316 10" "1270 790" "-250 -15"; do
-  new_case "sliver-${place/ /_}"
+# Saved places that would leave a sliver on the screen, the window half off
+# it, or at the limits of int: the window opens wholly on the screen, at the
+# edge nearest to where it was saved, and that place is what is saved.
+for place in "1279 10" "10 799" "-316 10" "1270 790" "-250 -15" "2147483647 100" "-2147483648 2147483647"; do
+  new_case "place-${place/ /_}"
   # shellcheck disable=SC2086  # the two numbers are two lines
   write_lines "$dir/q418.dat" $place '' '' 0 0
   if start_app; then

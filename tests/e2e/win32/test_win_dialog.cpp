@@ -328,8 +328,11 @@ TEST_F(DialogTest, PastingKeepsOneLineAndTheLimit) {
 }
 
 // The box's limit counts UTF-16 code units; a character of two (a surrogate
-// pair) goes in whole or not at all, however it arrives.
-TEST_F(DialogTest, TheLimitNeverSplitsASurrogatePair) {
+// pair) goes in whole or not at all, however it arrives. Half a pair that
+// editing leaves (Backspace or a selection by code unit, as Wine's box
+// does, or a half inserted another way) goes at once, with the caret where
+// it was; typing a pair unit by unit still works.
+TEST_F(DialogTest, NoHalfOfASurrogatePairStays) {
   enum class How { Type, Paste, OtherWay };  // OtherWay: EM_REPLACESEL, as a context menu's paste
   struct Case {
     const char* what;
@@ -338,10 +341,20 @@ TEST_F(DialogTest, TheLimitNeverSplitsASurrogatePair) {
     How how;
     std::wstring input;
     std::wstring after;
+    int caret = -1;  // where the caret ends, when the case says
   };
   const std::wstring pair = L"\U00020BB7";  // 𠮷
+  const std::wstring high = pair.substr(0, 1), low = pair.substr(1);
   const std::wstring x253(253, L'x'), x254(254, L'x'), x255(255, L'x');
   const Case cases[] = {
+      {"Backspace after the pair", L"a" + pair + L"b", 3, 3, How::Type, L"\b", L"ab", 1},
+      {"a letter typed over the second half", L"a" + pair + L"b", 2, 3, How::Type, L"z", L"azb", 2},
+      {"a letter typed over the first half", L"a" + pair + L"b", 1, 2, How::Type, L"z", L"azb", 2},
+      {"the first half typed, then a letter", L"ab", 1, 1, How::Type, high + L"z", L"azb", 2},
+      {"the pair typed unit by unit", L"ab", 1, 1, How::Type, pair, L"a" + pair + L"b", 3},
+      {"a second half inserted alone", L"ab", 2, 2, How::OtherWay, low, L"ab", 2},
+      {"a first half inserted at the start", L"ab", 0, 0, How::OtherWay, high, L"ab", 0},
+      {"a pair inserted whole", L"ab", 1, 1, How::OtherWay, pair, L"a" + pair + L"b", 3},
       {"typed with room for one", x254, 254, 254, How::Type, pair, x254},
       {"typed with room for two", x253, 253, 253, How::Type, pair, x253 + pair},
       {"typed over a selection of one at the limit", x255, 100, 101, How::Type, pair, x255},
@@ -371,53 +384,16 @@ TEST_F(DialogTest, TheLimitNeverSplitsASurrogatePair) {
         break;
     }
     EXPECT_EQ(TextOf(edit), c.after) << c.what;
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (c.caret >= 0) {
+      EXPECT_EQ(end, static_cast<DWORD>(c.caret)) << c.what;
+    }
   }
   // A text set by the program keeps its length, a pair at the limit too.
   const std::u16string loaded = std::u16string(254, u'x') + u"\U00020BB7";
   window_.SetEdit1Text(loaded);
   EXPECT_EQ(window_.Edit1Text(), loaded);
-}
-
-// Half a pair that editing leaves (Backspace or a selection by code unit,
-// as Wine's box does, or a half inserted another way) goes at once, with
-// the caret where it was; typing a pair unit by unit still works.
-TEST_F(DialogTest, EditingLeavesNoLoneSurrogate) {
-  enum class How { Type, OtherWay };
-  struct Case {
-    const char* what;
-    std::wstring before;
-    int selStart, selEnd;
-    How how;
-    std::wstring input;
-    std::wstring after;
-    DWORD caret;
-  };
-  const std::wstring pair = L"\U00020BB7";  // 𠮷
-  const std::wstring high = pair.substr(0, 1), low = pair.substr(1);
-  const Case cases[] = {
-      {"Backspace after the pair", L"a" + pair + L"b", 3, 3, How::Type, L"\b", L"ab", 1},
-      {"a letter typed over the second half", L"a" + pair + L"b", 2, 3, How::Type, L"z", L"azb", 2},
-      {"a letter typed over the first half", L"a" + pair + L"b", 1, 2, How::Type, L"z", L"azb", 2},
-      {"the first half typed, then a letter", L"ab", 1, 1, How::Type, high + L"z", L"azb", 2},
-      {"the pair typed unit by unit", L"ab", 1, 1, How::Type, pair, L"a" + pair + L"b", 3},
-      {"a second half inserted alone", L"ab", 2, 2, How::OtherWay, low, L"ab", 2},
-      {"a first half inserted at the start", L"ab", 0, 0, How::OtherWay, high, L"ab", 0},
-      {"a pair inserted whole", L"ab", 1, 1, How::OtherWay, pair, L"a" + pair + L"b", 3},
-  };
-  HWND edit = Item(Edit1);
-  for (const Case& c : cases) {
-    SetWindowTextW(edit, c.before.c_str());
-    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
-    if (c.how == How::Type) {
-      for (wchar_t unit : c.input) SendMessageW(edit, WM_CHAR, unit, 1);
-    } else {
-      SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(c.input.c_str()));
-    }
-    EXPECT_EQ(TextOf(edit), c.after) << c.what;
-    DWORD start = 0, end = 0;
-    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    EXPECT_EQ(end, c.caret) << c.what;
-  }
 }
 
 TEST(CutToFit, KeepsPairsWhole) {
