@@ -310,7 +310,8 @@ TEST_F(FaultTest, InputOf200MB) {
 // are found rather than fixed, since what a run takes differs from machine
 // to machine: the lowest at which the run succeeds, the boundary below
 // which reading fails, and the limits just above that boundary, where the
-// memory runs out while replacing, emitting or writing.
+// memory runs out while replacing, emitting or writing: every 512 KiB in
+// the quick loop, every 128 KiB in OutOfMemorySweep (labelled slow).
 //
 // The child is this test program started afresh (OutOfMemoryChild.Run
 // below), not a fork: a forked child would inherit the free room of the
@@ -449,6 +450,8 @@ class OutOfMemoryTest : public ::testing::TestWithParam<int> {
   // gives the same bytes.
   std::string settings = std::string(kBom) + "10\r\n20\r\nabc\r\nxyz\r\n0\r\n0\r\n0\r\n";
   std::string result;  // the output of a run without a limit
+  // The distance of the limits above the reading's boundary.
+  std::size_t step = std::size_t{512} << 10;
 
   int Threads() const { return GetParam(); }
 
@@ -528,7 +531,7 @@ class OutOfMemoryTest : public ::testing::TestWithParam<int> {
     }
     // Just above it the memory runs out later, while replacing, emitting or
     // writing.
-    for (std::size_t extra = high; extra < high + (std::size_t{4} << 20); extra += std::size_t{128} << 10) {
+    for (std::size_t extra = high; extra < high + (std::size_t{4} << 20); extra += step) {
       run(extra);
       if (HasFailure()) break;
     }
@@ -545,12 +548,22 @@ class OutOfMemoryTest : public ::testing::TestWithParam<int> {
   }
 };
 
+class OutOfMemorySweep : public OutOfMemoryTest {
+ protected:
+  OutOfMemorySweep() { step = std::size_t{128} << 10; }
+};
+
 TEST_P(OutOfMemoryTest, Cli) { ExpectEveryEnding(Sweep(true)); }
 
 TEST_P(OutOfMemoryTest, Form) { ExpectEveryEnding(Sweep(false)); }
 
-INSTANTIATE_TEST_SUITE_P(Threads, OutOfMemoryTest, ::testing::Values(1, 8),
-                         [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param); });
+TEST_P(OutOfMemorySweep, Cli) { ExpectEveryEnding(Sweep(true)); }
+
+TEST_P(OutOfMemorySweep, Form) { ExpectEveryEnding(Sweep(false)); }
+
+const auto kThreadsName = [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param); };
+INSTANTIATE_TEST_SUITE_P(Threads, OutOfMemoryTest, ::testing::Values(1, 8), kThreadsName);
+INSTANTIATE_TEST_SUITE_P(Threads, OutOfMemorySweep, ::testing::Values(1, 8), kThreadsName);
 #endif
 
 }  // namespace

@@ -102,8 +102,13 @@ class ReadInPieces : public ::testing::Test {
     }
   }
 
+  void ExpectLargeDrawingSame(const std::vector<int>& threads);
+
   test::ScratchDir dir_;
 };
+
+// The full sweeps, of every reading at every variant or cut: labelled slow.
+class ReadInPiecesSweep : public ReadInPieces {};
 
 std::string Utf16(std::u16string_view text, bool bigEndian) {
   std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
@@ -146,17 +151,22 @@ TEST(ThreadCount, DefaultsToTheProcessorsAndIsAtLeastOne) {
 }
 
 // Generated drawings of every kind of record, in every encoding and with
-// every kind of line break; the UTF-8 one also with the default sizes, past
-// the sizes from which files are read in pieces and written back in runs.
-TEST_F(ReadInPieces, GeneratedDrawingsAreTheSameForEveryThreadCount) {
+// every kind of line break, each read with a few of the readings below; the
+// UTF-8 one also with the default sizes, past the sizes from which files are
+// read in pieces and written back in runs. ReadInPiecesSweep reads every
+// drawing with every reading.
+namespace {
+
+struct DrawingVariant {
+  const char* name;
+  std::string bytes;
+};
+
+std::vector<DrawingVariant> DrawingVariants() {
   using bench::GenEncoding;
   const std::string utf8 = bench::GenerateInterchange(6000, GenEncoding::Utf8WithMark, 7);
   const std::u16string text = platform::FromUtf8(std::string_view(utf8).substr(3));
-  struct Variant {
-    const char* name;
-    std::string bytes;
-  };
-  const Variant variants[] = {
+  return {
       {"UTF-8 with the mark", utf8},
       {"ANSI code page", bench::GenerateInterchange(6000, GenEncoding::Cp932, 8)},
       {"UTF-16 LE", Utf16(text, false)},
@@ -165,22 +175,45 @@ TEST_F(ReadInPieces, GeneratedDrawingsAreTheSameForEveryThreadCount) {
       {"lone CR", WithBreaks(utf8, "\r")},
       {"CR CR LF", WithBreaks(utf8, "\r\r\n")},
   };
-  const std::vector<Reading> readings = {{2, 1, kMiB},    {3, 1000, 4096},     {8, 1, 7},
-                                         {8, 4096, kMiB}, {3, 64 << 10, kMiB}, {2, kMiB, 100},
-                                         {3, 500, 4096, false}, {3, 700, 4096, true, false}};
-  for (const Variant& v : variants) {
-    SCOPED_TRACE(v.name);
-    ExpectSameDocuments(Write(v.bytes), readings, true);
-  }
-  // Large enough to be read in pieces and written back in runs with the
-  // default sizes.
+}
+
+const std::vector<Reading> kDrawingReadings = {{2, 1, kMiB},    {3, 1000, 4096},     {8, 1, 7},
+                                               {8, 4096, kMiB}, {3, 64 << 10, kMiB}, {2, kMiB, 100},
+                                               {3, 500, 4096, false}, {3, 700, 4096, true, false}};
+
+// Large enough to be read in pieces and written back in runs with the
+// default sizes.
+void ReadInPieces::ExpectLargeDrawingSame(const std::vector<int>& threads) {
   constexpr int kLargeEntities = 60000;
   static_assert(kLargeEntities >= DocumentAccess::kEmitFrom);
-  const std::string large = bench::GenerateInterchange(kLargeEntities, GenEncoding::Utf8WithMark, 9);
+  const std::string large = bench::GenerateInterchange(kLargeEntities, bench::GenEncoding::Utf8WithMark, 9);
   ASSERT_GE(large.size(), DocumentAccess::kPiecesFrom);
-  ExpectSameDocuments(Write(large), {{2, DocumentAccess::kPieceBytes, DocumentAccess::kChunkBytes},
-                                     {8, DocumentAccess::kPieceBytes, DocumentAccess::kChunkBytes}},
-                      true, DocumentAccess::kPiecesFrom);
+  std::vector<Reading> readings;
+  for (int t : threads) readings.push_back({t, DocumentAccess::kPieceBytes, DocumentAccess::kChunkBytes});
+  ExpectSameDocuments(Write(large), readings, true, DocumentAccess::kPiecesFrom);
+}
+
+}  // namespace
+
+// Each variant with two readings, in turn, so that every reading meets some
+// variant.
+TEST_F(ReadInPieces, GeneratedDrawingsAreTheSameForEveryThreadCount) {
+  const std::vector<DrawingVariant> variants = DrawingVariants();
+  const std::size_t n = kDrawingReadings.size();
+  for (std::size_t v = 0; v < variants.size(); ++v) {
+    SCOPED_TRACE(variants[v].name);
+    ExpectSameDocuments(Write(variants[v].bytes), {kDrawingReadings[v % n], kDrawingReadings[(v + variants.size()) % n]},
+                        true);
+  }
+  ExpectLargeDrawingSame({8});
+}
+
+TEST_F(ReadInPiecesSweep, GeneratedDrawingsWithEveryReading) {
+  for (const DrawingVariant& v : DrawingVariants()) {
+    SCOPED_TRACE(v.name);
+    ExpectSameDocuments(Write(v.bytes), kDrawingReadings, true);
+  }
+  ExpectLargeDrawingSame({2, 8});
 }
 
 // The fuzz targets' seeds, each as the interchange file.
@@ -204,9 +237,11 @@ TEST_F(ReadInPieces, FuzzCorporaAreTheSameForEveryThreadCount) {
 // pad the end or cut the text short (the read then fails as it does on one
 // thread, with the same reason, and keeps what DataInit keeps), and the
 // state the rules carry from line to line.
-TEST_F(ReadInPieces, EveryCutGivesTheSameDocument) {
+namespace {
+
+std::vector<std::string> CutCases() {
   using namespace std::string_literals;
-  const std::string cases[] = {
+  return {
       "ch 1 2 3 4 \"a\r\n0 0 1 1\r\n\r\n0 0 2 2",
       "pl\r0 0 1 1\r1 1 2 2\r#\r2 2 3 3\r\r",
       "pl\n0 0 1 1\n\n1 1 2 2\r\r\n3 3 4 4\r\n\r",
@@ -224,15 +259,35 @@ TEST_F(ReadInPieces, EveryCutGivesTheSameDocument) {
       "",
       "\r\n\r\n",
   };
-  for (const std::string& bytes : cases) {
+}
+
+// The readings of a cut: pieces that end there, on two, three and eight
+// threads, with reads of a few bytes, split as applied or read as applied.
+std::vector<Reading> CutReadings(std::size_t piece) {
+  return {{2, piece, 1}, {3, piece, 2}, {8, piece, kMiB}, {2, piece, 3, false}, {3, piece, 2, true, false}};
+}
+
+}  // namespace
+
+// Every cut with one of its readings, in turn.
+TEST_F(ReadInPieces, EveryCutGivesTheSameDocument) {
+  for (const std::string& bytes : CutCases()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     std::vector<Reading> readings;
     for (std::size_t piece = 1; piece <= bytes.size() + 1; ++piece) {
-      readings.push_back({2, piece, 1});
-      readings.push_back({3, piece, 2});
-      readings.push_back({8, piece, kMiB});
-      readings.push_back({2, piece, 3, false});
-      readings.push_back({3, piece, 2, true, false});
+      const std::vector<Reading> all = CutReadings(piece);
+      readings.push_back(all[piece % all.size()]);
+    }
+    ExpectSameDocuments(Write(bytes), readings, true);
+  }
+}
+
+TEST_F(ReadInPiecesSweep, EveryCutWithEveryReading) {
+  for (const std::string& bytes : CutCases()) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    std::vector<Reading> readings;
+    for (std::size_t piece = 1; piece <= bytes.size() + 1; ++piece) {
+      for (const Reading& r : CutReadings(piece)) readings.push_back(r);
     }
     ExpectSameDocuments(Write(bytes), readings, true);
   }
