@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "TextLimit.h"
+
 namespace q418::layout {
 
 // The form and its controls, by the names of the design.
@@ -62,7 +64,7 @@ inline constexpr int kFontPixels = 13;  // the characters' height, without inter
 
 // Code units the user may type or paste into an edit box. A longer text that
 // the program sets (from the settings file) is kept whole.
-inline constexpr int kEditLimit = 255;
+inline constexpr int kEditLimit = static_cast<int>(kMaxTextUnits);
 
 using enum ControlName;
 using enum Kind;

@@ -9,6 +9,7 @@
 #include "DazGaibu.h"
 #include "WidthFold.h"
 #include "MyFunc.h"  // HasLineBreakOrNul, SingleLineText
+#include "TextLimit.h"  // kMaxTextUnits
 
 namespace q418 {
 
@@ -17,9 +18,6 @@ struct ReplaceOptions {
   bool ignoreCase = false;  // compare upper-cased in the user's locale
   bool ignoreWidth = false;  // compare with full-width and half-width forms folded (WidthFold.h)
 };
-
-// Longest string, in UTF-16 code units, that a text entity may be given.
-inline constexpr std::size_t kMaxTextUnits = 255;
 
 // One search text and its replacement.
 struct ReplacePair {
