@@ -14,10 +14,6 @@
 
 namespace q418 {
 
-// How long the dialog waits after the last keystroke or tick before it
-// counts, in milliseconds: a count per keystroke would be wasted work.
-inline constexpr int kCountPauseMs = 200;
-
 // Counts a document's changes a slice at a time, so that a window can count
 // between its events. It reads doc, which must neither change nor go while
 // the counter lives.

@@ -23,6 +23,7 @@ enum class ControlName : std::uint8_t {
   Edit2,
   CheckBox1,
   CheckBox2,
+  CheckBox3,
   LabelM,
   Panel2,
   Button1,
@@ -51,7 +52,7 @@ struct Control {
 inline constexpr char16_t kTitle[] = u"q418 - 文字置換";
 inline constexpr char kFormObjectName[] = "Form1";
 inline constexpr int kClientWidth = 311;
-inline constexpr int kClientHeight = 207;
+inline constexpr int kClientHeight = 231;
 
 struct Rgb {
   std::uint8_t red, green, blue;
@@ -72,15 +73,16 @@ using enum Kind;
 // In creation order, which is also the tab order of the controls that take
 // the focus (edits, check boxes, buttons); in the order of ControlName.
 inline constexpr Control kControls[] = {
-    {Panel1, "Panel1", Form1, Panel, 0, 0, 311, 166, u""},
+    {Panel1, "Panel1", Form1, Panel, 0, 0, 311, 190, u""},
     {Label1, "Label1", Panel1, Label, 8, 8, 87, 16, u"置換前の文字"},
     {Edit1, "Edit1", Panel1, Edit, 24, 24, 281, 21, u""},
     {Label2, "Label2", Panel1, Label, 8, 56, 87, 16, u"置換後の文字"},
     {Edit2, "Edit2", Panel1, Edit, 24, 72, 281, 21, u""},
     {CheckBox1, "CheckBox1", Panel1, CheckBox, 8, 104, 145, 17, u"文字の一部が合致"},
     {CheckBox2, "CheckBox2", Panel1, CheckBox, 8, 128, 201, 17, u"大文字・小文字を区別しない"},
-    {LabelM, "LabelM", Panel1, CentredLabel, 1, 149, 309, 16, u"LabelM"},
-    {Panel2, "Panel2", Form1, Panel, 0, 166, 311, 41, u""},
+    {CheckBox3, "CheckBox3", Panel1, CheckBox, 8, 152, 201, 17, u"全角・半角を区別しない"},
+    {LabelM, "LabelM", Panel1, CentredLabel, 1, 173, 309, 16, u"LabelM"},
+    {Panel2, "Panel2", Form1, Panel, 0, 190, 311, 41, u""},
     {Button1, "Button1", Panel2, DefaultButton, 4, 4, 85, 35, u"ＯＫ (&Y)"},
     {Button2, "Button2", Panel2, Button, 100, 4, 130, 35, u"キャンセル (&N)"},
 };

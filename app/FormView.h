@@ -7,6 +7,10 @@
 
 namespace q418 {
 
+// How long the window waits after the last keystroke or tick before it
+// counts, in milliseconds: a count per keystroke would be wasted work.
+inline constexpr int kCountPauseMs = 200;
+
 // What a window reports to the form's logic. The program connects each to
 // the TForm1 handler of the same meaning (TForm1::Events).
 struct Form1Events {
@@ -37,10 +41,8 @@ class FormView {
   virtual void SetCheckBox1Checked(bool on) = 0;
   virtual bool CheckBox2Checked() const = 0;  // ignore case
   virtual void SetCheckBox2Checked(bool on) = 0;
-  // Ignore width. A window without this check box may leave the two: the
-  // option then reads as not ticked, and setting it does nothing.
-  virtual bool CheckBox3Checked() const { return false; }
-  virtual void SetCheckBox3Checked(bool /*on*/) {}
+  virtual bool CheckBox3Checked() const = 0;  // ignore width
+  virtual void SetCheckBox3Checked(bool on) = 0;
 
   // Window position in pixels, screen coordinates.
   virtual int WindowLeft() const = 0;

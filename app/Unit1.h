@@ -16,7 +16,7 @@
 //
 // The count before OK, on the message line (LabelM): the front end calls
 // InputChanged whenever a text or a tick changes and (re)starts a single
-// timer of kCountPauseMs (ChangeCount.h); FormShow asks for a count of the
+// timer of kCountPauseMs (FormView.h); FormShow asks for a count of the
 // restored texts too, so the timer also starts once the window shows. When
 // the timer fires, the front end calls CountSlice, and again from its event
 // loop (a zero timer, an idle handler) as long as it returns true: each call

@@ -169,6 +169,7 @@ FormQt::FormQt(std::u16string executablePath) : executablePath_(std::move(execut
   setSizeGripEnabled(false);
   BuildControls();
   SetTabOrder();
+  ConnectCount();
 }
 
 FormQt::~FormQt() { SetBusy(false); }
@@ -182,6 +183,7 @@ void FormQt::BuildControls() {
   edit2_ = ControlAs<QLineEdit>(layout::Edit2);
   checkBox1_ = ControlAs<QCheckBox>(layout::CheckBox1);
   checkBox2_ = ControlAs<QCheckBox>(layout::CheckBox2);
+  checkBox3_ = ControlAs<QCheckBox>(layout::CheckBox3);
   labelM_ = ControlAs<QLabel>(layout::LabelM);
 
   limit1_ = new LimitValidator(layout::kEditLimit, edit1_);
@@ -213,6 +215,43 @@ void FormQt::SetTabOrder() {
   edit1_->setFocus();
 }
 
+// The count before OK: every change of a text or a tick (typed, pasted,
+// or set by the program) restarts the pause; once it is over, the count
+// goes a slice per pass of the event loop, so that the keys and paints that
+// came meanwhile are handled between two slices.
+void FormQt::ConnectCount() {
+  countPause_ = new QTimer(this);
+  countPause_->setSingleShot(true);
+  countPause_->setInterval(kCountPauseMs);
+  countNext_ = new QTimer(this);
+  countNext_->setSingleShot(true);
+  countNext_->setInterval(0);
+  connect(countPause_, &QTimer::timeout, this, [this] { CountOneSlice(); });
+  connect(countNext_, &QTimer::timeout, this, [this] { CountOneSlice(); });
+  for (QLineEdit* edit : {edit1_, edit2_}) connect(edit, &QLineEdit::textChanged, this, [this] { InputChanged(); });
+  for (QCheckBox* box : {checkBox1_, checkBox2_, checkBox3_})
+    connect(box, &QCheckBox::toggled, this, [this] { InputChanged(); });
+}
+
+void FormQt::InputChanged() {
+  if (closeRequested_) return;
+  if (events_.inputChanged) events_.inputChanged();
+  countNext_->stop();
+  countPause_->start();
+}
+
+// Not while the document is being read: turning the input on again
+// restarts the pause.
+void FormQt::CountOneSlice() {
+  if (!inputEnabled_ || closeRequested_ || !events_.countSlice) return;
+  if (events_.countSlice()) countNext_->start();
+}
+
+void FormQt::StopCount() {
+  countPause_->stop();
+  countNext_->stop();
+}
+
 void FormQt::SetEvents(Form1Events events) { events_ = std::move(events); }
 
 std::u16string FormQt::Edit1Text() const { return edit1_->text().toStdU16String(); }
@@ -224,6 +263,8 @@ bool FormQt::CheckBox1Checked() const { return checkBox1_->isChecked(); }
 void FormQt::SetCheckBox1Checked(bool on) { checkBox1_->setChecked(on); }
 bool FormQt::CheckBox2Checked() const { return checkBox2_->isChecked(); }
 void FormQt::SetCheckBox2Checked(bool on) { checkBox2_->setChecked(on); }
+bool FormQt::CheckBox3Checked() const { return checkBox3_->isChecked(); }
+void FormQt::SetCheckBox3Checked(bool on) { checkBox3_->setChecked(on); }
 
 // The position of a window is that of its frame, as saved and restored.
 int FormQt::WindowLeft() const { return x(); }
@@ -279,11 +320,17 @@ void FormQt::ShowNow() {
 
 // While off, the work keeps the event loop from running (or lets it run
 // without user input), so no input reaches a control; turning it on drops
-// what came meanwhile.
+// what came meanwhile, then starts the count the work left waiting.
 void FormQt::SetInputEnabled(bool on) {
   if (on == inputEnabled_) return;
-  inputEnabled_ = on;
-  if (on) DropQueuedInput();
+  if (!on) {
+    inputEnabled_ = false;
+    StopCount();
+    return;
+  }
+  DropQueuedInput();
+  inputEnabled_ = true;
+  if (!closeRequested_) countPause_->start();
 }
 
 // A close that comes while FormShow runs (the end of the session, while
@@ -316,8 +363,10 @@ void FormQt::ShowError(const std::u16string& message) {
   box.exec();
 }
 
+// OK's work and the settings follow in the close event: no count from here on.
 void FormQt::CloseForm() {
   closeRequested_ = true;
+  StopCount();
   close();
 }
 
@@ -344,6 +393,7 @@ void FormQt::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  StopCount();
   if (!closed_) {
     closed_ = true;
     if (events_.close) events_.close();

@@ -14,6 +14,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QTimer;
 class QWidget;
 
 namespace q418 {
@@ -37,6 +38,8 @@ class FormQt : public QDialog, public FormView {
   void SetCheckBox1Checked(bool on) override;
   bool CheckBox2Checked() const override;
   void SetCheckBox2Checked(bool on) override;
+  bool CheckBox3Checked() const override;
+  void SetCheckBox3Checked(bool on) override;
   int WindowLeft() const override;
   int WindowTop() const override;
   void SetWindowPosition(int left, int top) override;
@@ -62,6 +65,10 @@ class FormQt : public QDialog, public FormView {
  private:
   void BuildControls();
   void SetTabOrder();
+  void ConnectCount();
+  void InputChanged();
+  void CountOneSlice();
+  void StopCount();
   template <class W>
   W* ControlAs(layout::ControlName name) const;
 
@@ -80,9 +87,12 @@ class FormQt : public QDialog, public FormView {
   QLineEdit* edit2_ = nullptr;
   QCheckBox* checkBox1_ = nullptr;
   QCheckBox* checkBox2_ = nullptr;
+  QCheckBox* checkBox3_ = nullptr;
   QLabel* labelM_ = nullptr;
   LimitValidator* limit1_ = nullptr;
   LimitValidator* limit2_ = nullptr;
+  QTimer* countPause_ = nullptr;  // the pause after the last change
+  QTimer* countNext_ = nullptr;   // the next slice, once the events that came are handled
 };
 
 // The window title, also the application's display name.

@@ -17,6 +17,12 @@ constexpr wchar_t kFormClass[] = L"q418Form1";
 constexpr wchar_t kPanelClass[] = L"q418Panel";
 constexpr COLORREF kMoneyGreen = RGB(layout::kColour.red, layout::kColour.green, layout::kColour.blue);
 constexpr UINT kMsgFinish = WM_APP + 1;
+// The count before OK: the pause after the last change is a timer; the
+// slices after it come one per message, posted while no input or paint
+// waits, else on a timer, which the queue hands out only after them.
+constexpr UINT kMsgCountSlice = WM_APP + 2;
+constexpr UINT_PTR kCountPauseTimer = 1;
+constexpr UINT_PTR kCountNextTimer = 2;
 // Set on an edit box while the last character typed into it was the first
 // half of a surrogate pair, whose second half comes as the next character.
 constexpr wchar_t kHalfPairTyped[] = L"q418HalfPairTyped";
@@ -380,6 +386,14 @@ LRESULT Form1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case kMsgFinish:
       Finish();
       return 0;
+    case kMsgCountSlice:
+      if (wp == countRound_) CountOneSlice();
+      return 0;
+    case WM_TIMER:
+      if (wp != kCountPauseTimer && wp != kCountNextTimer) return DefWindowProcW(hwnd, msg, wp, lp);
+      KillTimer(hwnd, wp);
+      CountOneSlice();
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -406,7 +420,39 @@ void Form1Window::OnCommand(int id, int code) {
   if ((edit1 || id == IdOf(layout::Edit2)) && code == EN_CHANGE) {
     HWND edit = Control(edit1 ? layout::Edit1 : layout::Edit2);
     KeepOneLine(edit);
+    InputChanged();
+    return;
   }
+  const bool tick = id == IdOf(layout::CheckBox1) || id == IdOf(layout::CheckBox2) || id == IdOf(layout::CheckBox3);
+  if (tick && code == BN_CLICKED) InputChanged();
+}
+
+void Form1Window::InputChanged() {
+  if (events_.inputChanged) events_.inputChanged();
+  RestartCountPause();
+}
+
+void Form1Window::RestartCountPause() {
+  StopCount();
+  if (hwnd_ != nullptr) SetTimer(hwnd_, kCountPauseTimer, kCountPauseMs, nullptr);
+}
+
+// Not while the document is being read (turning the input on again
+// restarts the pause), nor once the window closes.
+void Form1Window::CountOneSlice() {
+  if (!inputEnabled_ || closeRequested_ || finished_ || hwnd_ == nullptr || !events_.countSlice) return;
+  if (!events_.countSlice()) return;
+  if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0)
+    SetTimer(hwnd_, kCountNextTimer, USER_TIMER_MINIMUM, nullptr);
+  else
+    PostMessageW(hwnd_, kMsgCountSlice, countRound_, 0);
+}
+
+void Form1Window::StopCount() {
+  ++countRound_;
+  if (hwnd_ == nullptr) return;
+  KillTimer(hwnd_, kCountPauseTimer);
+  KillTimer(hwnd_, kCountNextTimer);
 }
 
 // Once WM_ENDSESSION returns, the system may end the process at any moment:
@@ -423,6 +469,7 @@ void Form1Window::EndSession() {
 void Form1Window::Finish() {
   if (finished_ || hwnd_ == nullptr) return;
   finished_ = true;
+  StopCount();
   if (events_.close) events_.close();
   DestroyWindow(hwnd_);
 }
@@ -449,6 +496,14 @@ bool Form1Window::CheckBox2Checked() const {
 
 void Form1Window::SetCheckBox2Checked(bool on) {
   SendMessageW(Control(layout::CheckBox2), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool Form1Window::CheckBox3Checked() const {
+  return SendMessageW(Control(layout::CheckBox3), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Form1Window::SetCheckBox3Checked(bool on) {
+  SendMessageW(Control(layout::CheckBox3), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // A minimized window reports a parking position; the position to keep is
@@ -513,9 +568,16 @@ void Form1Window::ShowNow() {
 
 // The work that input must wait for runs before the message loop, or
 // inside one of its handlers, so no input reaches a control meanwhile:
-// it waits in the queue, and is dropped once the work is done.
+// it waits in the queue, and is dropped once the work is done. Then the
+// count the work left waiting starts.
 void Form1Window::SetInputEnabled(bool on) {
-  if (on) DropQueuedInput();
+  inputEnabled_ = on;
+  if (!on) {
+    StopCount();
+    return;
+  }
+  DropQueuedInput();
+  if (!closeRequested_ && !finished_) RestartCountPause();
 }
 
 void Form1Window::ShowError(const std::u16string& message) {
@@ -527,6 +589,7 @@ void Form1Window::ShowError(const std::u16string& message) {
 void Form1Window::CloseForm() {
   if (closeRequested_ || hwnd_ == nullptr) return;
   closeRequested_ = true;
+  StopCount();
   PostMessageW(hwnd_, kMsgFinish, 0, 0);
 }
 

@@ -54,6 +54,8 @@ class Form1Window final : public FormView {
   void SetCheckBox1Checked(bool on) override;
   bool CheckBox2Checked() const override;
   void SetCheckBox2Checked(bool on) override;
+  bool CheckBox3Checked() const override;
+  void SetCheckBox3Checked(bool on) override;
   int WindowLeft() const override;
   int WindowTop() const override;
   void SetWindowPosition(int left, int top) override;
@@ -75,6 +77,10 @@ class Form1Window final : public FormView {
   void EndSession();
   POINT NormalTopLeft() const;
   void FocusControl(HWND target);
+  void InputChanged();
+  void RestartCountPause();
+  void CountOneSlice();
+  void StopCount();
 
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
@@ -85,6 +91,8 @@ class Form1Window final : public FormView {
   bool busy_ = false;                  // the wait cursor is on
   int showCommand_ = SW_SHOWNORMAL;    // how Show was asked to show the window
   bool shownNow_ = false;              // ShowNow has shown it
+  bool inputEnabled_ = true;           // the controls take input
+  WPARAM countRound_ = 0;              // one more for every change: a slice posted before it is stale
   HCURSOR cursorBeforeBusy_ = nullptr;
 };
 

@@ -96,6 +96,10 @@ class TestQtForm : public QObject {
   void closeBoxIsCancelThenFormClose();
   void formShowRunsOnceWithFocusInEdit1();
   void tabOrder();
+  void controlsStayInsideTheirPanelsWithoutOverlapping();
+  void thirdBoxStandsBelowTheSecond();
+  void countWaitsForThePauseThenRunsSliceBySlice();
+  void countWaitsWhileTheInputIsOffAndEndsWithTheClose();
   void beepPutsFocusBackInEdit1();
   void busyShowsTheWaitCursor();
   void keyboardStopsAt255();
@@ -178,7 +182,7 @@ void TestQtForm::panelsAreMoneyGreenInTheScreenshot() {
   QVERIFY(image.save(QStringLiteral(Q418_SCREENSHOT_DIR "/qt-dialog.png")));
   const QColor green(layout::kColour.red, layout::kColour.green, layout::kColour.blue);
   // Empty spots of both panels: right of the labels, right of the buttons.
-  for (QPoint p : {QPoint(200, 10), QPoint(300, 110), QPoint(3, 160), QPoint(280, 180), QPoint(305, 203)}) {
+  for (QPoint p : {QPoint(200, 10), QPoint(300, 110), QPoint(3, 184), QPoint(280, 205), QPoint(305, 227)}) {
     QCOMPARE(image.pixelColor(p), green);
   }
 }
@@ -249,7 +253,7 @@ void TestQtForm::formShowRunsOnceWithFocusInEdit1() {
 void TestQtForm::tabOrder() {
   auto r = MakeWindow();
   QVERIFY(ShowActive(*r->window));
-  const QStringList order{"Edit1", "Edit2", "CheckBox1", "CheckBox2", "Button1", "Button2", "Edit1"};
+  const QStringList order{"Edit1", "Edit2", "CheckBox1", "CheckBox2", "CheckBox3", "Button1", "Button2", "Edit1"};
   for (int i = 1; i < order.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), order[i]);
@@ -259,6 +263,119 @@ void TestQtForm::tabOrder() {
     QCOMPARE(QApplication::focusWidget()->objectName(), order[i]);
   }
   QVERIFY(r->events == std::vector<std::string>{"show"});
+}
+
+// As the widgets stand once shown: every control wholly inside its parent,
+// and no two with the same parent overlapping.
+void TestQtForm::controlsStayInsideTheirPanelsWithoutOverlapping() {
+  auto r = MakeWindow();
+  QVERIFY(ShowActive(*r->window));
+  std::vector<QWidget*> controls;
+  for (const layout::Control& c : layout::kControls) controls.push_back(Child<QWidget>(*r->window, c.objectName));
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    QWidget* w = controls[i];
+    QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(w->objectName()));
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      if (controls[j]->parentWidget() != w->parentWidget()) continue;
+      QVERIFY2(!w->geometry().intersects(controls[j]->geometry()),
+               qPrintable(w->objectName() + " overlaps " + controls[j]->objectName()));
+    }
+  }
+}
+
+// In the column of the other two, a row below the second, with the message
+// line and the buttons below it; it ticks and reads back like the others.
+void TestQtForm::thirdBoxStandsBelowTheSecond() {
+  auto r = MakeWindow();
+  FormQt& w = *r->window;
+  QVERIFY(ShowActive(w));
+  auto* box1 = Child<QCheckBox>(w, "CheckBox1");
+  auto* box2 = Child<QCheckBox>(w, "CheckBox2");
+  auto* box3 = Child<QCheckBox>(w, "CheckBox3");
+  QVERIFY(box3 != nullptr);
+  QCOMPARE(box3->text(), QStringLiteral(u"全角・半角を区別しない"));
+  QCOMPARE(box3->parentWidget(), box2->parentWidget());
+  QCOMPARE(box3->x(), box2->x());
+  QCOMPARE(box3->y() - box2->y(), box2->y() - box1->y());
+  QVERIFY(Child<QLabel>(w, "LabelM")->y() >= box3->geometry().bottom());
+  QVERIFY(Child<QWidget>(w, "Panel2")->y() > Child<QLabel>(w, "LabelM")->geometry().bottom());
+  QVERIFY(!w.CheckBox3Checked());
+  w.SetCheckBox3Checked(true);
+  QVERIFY(box3->isChecked());
+  box3->setFocus();
+  QTest::keyClick(box3, Qt::Key_Space);
+  QVERIFY(!w.CheckBox3Checked());
+  QVERIFY(!w.CheckBox2Checked());
+}
+
+namespace {
+
+// A window whose count events record the calls; the count runs for
+// slices slices.
+struct Counted {
+  std::unique_ptr<FormQt> window;
+  int changes = 0;
+  int slices = 0;
+  int slicesToGo = 0;
+};
+
+std::unique_ptr<Counted> MakeCountedWindow(int slices) {
+  auto c = std::make_unique<Counted>();
+  c->window = std::make_unique<FormQt>(u"/nonexistent/q418");
+  Counted* p = c.get();
+  p->slicesToGo = slices;
+  c->window->SetEvents({
+      .show = [] {},
+      .ok = [] {},
+      .cancel = [p] { p->window->CloseForm(); },
+      .close = [] {},
+      .inputChanged = [p] { ++p->changes; },
+      .countSlice =
+          [p] {
+            ++p->slices;
+            return --p->slicesToGo > 0;
+          },
+  });
+  return c;
+}
+
+}  // namespace
+
+// Every keystroke and tick tells the logic; the slices come only once the
+// pause after the last one is over, then one after another until the
+// count says it is done.
+void TestQtForm::countWaitsForThePauseThenRunsSliceBySlice() {
+  auto c = MakeCountedWindow(5);
+  QVERIFY(ShowActive(*c->window));
+  const int before = c->changes;
+  auto* edit = Child<QLineEdit>(*c->window, "Edit1");
+  edit->setFocus();
+  QTest::keyClicks(edit, QStringLiteral("abc"));
+  Child<QCheckBox>(*c->window, "CheckBox3")->setChecked(true);
+  QCOMPARE(c->changes - before, 4);
+  QCOMPARE(c->slices, 0);
+  QTest::qWait(kCountPauseMs / 2);
+  QCOMPARE(c->slices, 0);
+  QTRY_COMPARE(c->slices, 5);
+  QTest::qWait(50);
+  QCOMPARE(c->slices, 5);  // no slice after the last
+}
+
+// While the document is read no slice runs; once the input is on again the
+// count starts after the pause. OK's close stops a count under way.
+void TestQtForm::countWaitsWhileTheInputIsOffAndEndsWithTheClose() {
+  auto c = MakeCountedWindow(1000000);
+  QVERIFY(ShowActive(*c->window));
+  c->window->SetInputEnabled(false);
+  c->window->SetEdit1Text(u"abc");
+  QTest::qWait(kCountPauseMs * 2);
+  QCOMPARE(c->slices, 0);
+  c->window->SetInputEnabled(true);
+  QTRY_VERIFY(c->slices > 3);
+  c->window->CloseForm();
+  const int atClose = c->slices;
+  QTest::qWait(50);
+  QCOMPARE(c->slices, atClose);
 }
 
 void TestQtForm::beepPutsFocusBackInEdit1() {
