@@ -2,6 +2,7 @@
 // their own: what each way of closing does to DAZ_TEMP.TXT and to the
 // settings file.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -200,6 +201,9 @@ class TestQtRun : public QObject {
   void closing_data();
   void closing();
   void emptySearchTextKeepsTheWindowOpen();
+  void ignoreWidthComesFromTheSettingsAndOkAppliesIt_data();
+  void ignoreWidthComesFromTheSettingsAndOkAppliesIt();
+  void countFollowsTypingAndTicking();
   void windowShowsWhileReadingAndDropsWhatWasTyped();
   void noSettingsFileStartsAtTheDefaults();
   void longSearchTextSurvivesARun();
@@ -303,6 +307,85 @@ void TestQtRun::emptySearchTextKeepsTheWindowOpen() {
   QTest::keyClick(run.Edit("Edit1"), Qt::Key_Return);
   QVERIFY(!run.window->isVisible());
   QVERIFY(run.Read("DAZ_TEMP.TXT").contains(Utf8(u"\"図\r\n")));
+}
+
+// A drawing that writes the same floor in both widths.
+const QByteArray kWidthsFile = kBom + Lines({"lc1", Utf8(u"ch 0 0 10 0 \"1F平面図"), Utf8(u"ch 0 9 10 9 \"１Ｆ倉庫"),
+                                             Utf8(u"ch 0 18 10 18 \"2F平面図")});
+
+void TestQtRun::ignoreWidthComesFromTheSettingsAndOkAppliesIt_data() {
+  QTest::addColumn<QByteArray>("saved");  // the seventh line, none when empty
+  QTest::addColumn<bool>("tickOnScreen");
+  QTest::addColumn<bool>("clickIt");
+  QTest::addColumn<QByteArray>("floor");  // what became of １Ｆ倉庫
+  QTest::newRow("ticked in the settings") << QByteArray("1") << true << false << Utf8(u"階倉庫");
+  QTest::newRow("not ticked") << QByteArray("0") << false << false << Utf8(u"１Ｆ倉庫");
+  QTest::newRow("six lines leave it off") << QByteArray() << false << false << Utf8(u"１Ｆ倉庫");
+  QTest::newRow("ticked by the user") << QByteArray("0") << false << true << Utf8(u"階倉庫");
+  QTest::newRow("unticked by the user") << QByteArray("1") << true << true << Utf8(u"１Ｆ倉庫");
+}
+
+// The seventh line of the settings ticks the box; OK replaces with the
+// tick as it stands, and the settings keep it.
+void TestQtRun::ignoreWidthComesFromTheSettingsAndOkAppliesIt() {
+  QFETCH(QByteArray, saved);
+  QFETCH(bool, tickOnScreen);
+  QFETCH(bool, clickIt);
+  QFETCH(QByteArray, floor);
+  Run run;
+  run.Write("DAZ_TEMP.TXT", kWidthsFile);
+  QList<QByteArray> settings{"60", "70", "1F", Utf8(u"階"), "1", "0"};
+  if (!saved.isEmpty()) settings << saved;
+  QByteArray dat = kBom;
+  for (const QByteArray& l : settings) dat += l + "\r\n";
+  run.Write("q418.dat", dat);
+  QVERIFY(run.Start());
+  auto* box = run.window->findChild<QCheckBox*>(QStringLiteral("CheckBox3"));
+  QCOMPARE(box->isChecked(), tickOnScreen);
+  if (clickIt) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+  const bool ticked = tickOnScreen != clickIt;
+  QCOMPARE(run.window->CheckBox3Checked(), ticked);
+  QTest::keyClick(run.Edit("Edit1"), Qt::Key_Return);
+  QTRY_VERIFY(!run.window->isVisible());
+  const QByteArray temp = run.Read("DAZ_TEMP.TXT");
+  QVERIFY2(temp.contains("\"" + floor + "\r\n"), temp.constData());
+  QVERIFY2(temp.contains(Utf8(u"\"階平面図\r\n")), temp.constData());
+  QVERIFY2(temp.contains(Utf8(u"\"2F平面図\r\n")), temp.constData());
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "1F", Utf8(u"階"), "1", "0", ticked ? "1" : "0"}));
+}
+
+// The message line tells how many texts OK would change, a moment after
+// the user types or ticks, and nothing while the search text is empty.
+void TestQtRun::countFollowsTypingAndTicking() {
+  Run run;
+  run.Write("DAZ_TEMP.TXT", kWidthsFile);
+  run.Write("q418.dat", kBom + Lines({"60", "70", "", "x", "1", "0", "0"}));
+  QVERIFY(run.Start());
+  auto* label = run.window->findChild<QLabel*>(QStringLiteral("LabelM"));
+  auto* edit1 = run.Edit("Edit1");
+  const auto count = [](int n) { return QStringLiteral(u"置換される文字: %1 件").arg(n); };
+  QTest::qWait(kCountPauseMs + 100);
+  QCOMPARE(label->text(), QString());
+  edit1->setFocus();
+  QTest::keyClicks(edit1, QStringLiteral("1F"));
+  QTRY_COMPARE_WITH_TIMEOUT(label->text(), count(1), 300 + kCountPauseMs);
+  auto* box = run.window->findChild<QCheckBox*>(QStringLiteral("CheckBox3"));
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+  QTRY_COMPARE_WITH_TIMEOUT(label->text(), count(2), 300 + kCountPauseMs);
+  QTest::keyClick(edit1, Qt::Key_Backspace);  // "1": in 1F, １Ｆ and nothing else
+  QTRY_COMPARE_WITH_TIMEOUT(label->text(), count(2), 300 + kCountPauseMs);
+  QTest::keyClicks(edit1, QStringLiteral("z"));
+  QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral(u"置換される文字はありません"), 300 + kCountPauseMs);
+  edit1->selectAll();
+  QTest::keyClick(edit1, Qt::Key_Backspace);
+  QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString(), 300 + kCountPauseMs);
+  // Partial match off: only whole texts match, and none is "1F" alone.
+  QTest::keyClicks(edit1, QStringLiteral("1F"));
+  run.window->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->click();
+  QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral(u"置換される文字はありません"), 300 + kCountPauseMs);
+  QTest::keyClick(edit1, Qt::Key_Escape);
+  QVERIFY(!run.window->isVisible());
+  QCOMPARE(run.Read("DAZ_TEMP.TXT"), kWidthsFile);
 }
 
 void TestQtRun::noSettingsFileStartsAtTheDefaults() {
