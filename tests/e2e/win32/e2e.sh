@@ -3,7 +3,9 @@
 # dialog created in process (layout, limits, keys through the dialog
 # manager), then q418.exe as a user runs it, driven by xdotool: texts from
 # the settings file, Return, Escape, Alt+F4, Alt+Y, Alt+N, Tab and Space, OK
-# with an empty search text, the edit limit with surrogate pairs, the
+# with an empty search text, the width tick from the settings and from the
+# keyboard, the count on the message line as the user types and ticks,
+# the edit limit with surrogate pairs, the
 # window's place on the screen, an interchange file that another program
 # holds (briefly or for long), one deep in a folder tree, and the end of the
 # session. The rewritten interchange file is compared with what q418-cli
@@ -20,6 +22,7 @@ dialog_test=$build/tests/e2e/win32/test_win_dialog.exe
 sendtext=$build/tests/e2e/win32/q418-sendtext.exe
 holdfile=$build/tests/e2e/win32/q418-holdfile.exe
 grabtemp=$build/tests/e2e/win32/q418-grabtemp.exe
+readcontrol=$build/tests/e2e/win32/q418-readcontrol.exe
 # The drawing generator of the benchmarks, a Linux program.
 gen=${Q418_GEN:-$E2E_ROOT/build/linux/bench/q418-gen}
 export WINEPREFIX=${Q418_E2E_WINEPREFIX:-$out/prefix}
@@ -288,6 +291,61 @@ if start_app; then
   xdotool type --delay 20 'Q'
   xdotool key Return
   wait_exit && { expect_rewritten --find '古いX' --replace Q; expect_settings 100 100 '古いX' Q 0 0; }
+fi
+
+# A drawing that writes the same floor in both widths.
+width_interchange() {
+  write_lines "$1" 'lc1' 'ch 0 0 10 0 "1F平面図' 'ch 0 9 10 9 "１Ｆ倉庫' 'ch 0 18 10 18 "2F平面図'
+  cp "$1" "$dir/original.txt"
+}
+
+# expect_message TEXT: the message line reads TEXT within 3 s.
+expect_message() {
+  local i got=""
+  for ((i = 0; i < 30; i++)); do
+    got=$(wine "$readcontrol" LabelM </dev/null 2>/dev/null || true)
+    [ "$got" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "message line '$got', expected '$1'"
+}
+
+# The width tick from the seventh line of the settings: OK replaces １Ｆ as
+# 1F, as q418-cli --ignore-width does, and the tick is saved.
+new_case width-from-settings
+width_interchange "$dir/DAZ_TEMP.TXT"
+write_lines "$dir/q418.dat" 100 100 1F '階' 1 0 1
+if start_app; then
+  xdotool key Return
+  wait_exit && {
+    expect_rewritten --find 1F --replace '階' --partial --ignore-width
+    grep -q '"階倉庫' "$dir/DAZ_TEMP.TXT" || fail "the full-width floor was not replaced"
+    expect_settings 100 100 1F '階' 1 0 1
+  }
+fi
+
+# The count follows typing and ticking: the message line is blank for an
+# empty search text, counts 1F, then also １Ｆ once the third box (four
+# tabs on) is ticked with Space, and says when nothing matches; Escape
+# leaves the drawing as it was. A settings file of six lines leaves the box
+# off; the tick typed is saved.
+new_case width-count
+width_interchange "$dir/DAZ_TEMP.TXT"
+write_lines "$dir/q418.dat" 100 100 '' '' 1 0
+if start_app; then
+  sleep 0.5
+  expect_message ''
+  xdotool type --delay 20 '1F'
+  expect_message '置換される文字: 1 件'
+  xdotool key Tab Tab Tab Tab space
+  expect_message '置換される文字: 2 件'
+  xdotool key shift+Tab shift+Tab shift+Tab shift+Tab End
+  xdotool type --delay 20 'z'
+  expect_message '置換される文字はありません'
+  xdotool key Home shift+End BackSpace
+  expect_message ''
+  xdotool key Escape
+  wait_exit && { expect_unchanged; expect_settings 100 100 '' '' 1 0 1; }
 fi
 
 # Typing stops at 255 code units; characters beyond ASCII, a surrogate pair

@@ -142,6 +142,7 @@ TEST_F(DialogTest, KindsOfButtonsAndLabels) {
   EXPECT_EQ(buttonType(Button2), BS_PUSHBUTTON);
   EXPECT_EQ(buttonType(CheckBox1), BS_AUTOCHECKBOX);
   EXPECT_EQ(buttonType(CheckBox2), BS_AUTOCHECKBOX);
+  EXPECT_EQ(buttonType(CheckBox3), BS_AUTOCHECKBOX);
   Focus(Button2);  // a focused button is the default while it has the focus
   EXPECT_EQ(buttonType(Button1), BS_PUSHBUTTON);
   EXPECT_EQ(buttonType(Button2), BS_DEFPUSHBUTTON);
@@ -157,11 +158,11 @@ TEST_F(DialogTest, KindsOfButtonsAndLabels) {
 
 TEST_F(DialogTest, PanelsAndTheirTextsAreMoneyGreen) {
   const COLORREF colour = RGB(layout::kColour.red, layout::kColour.green, layout::kColour.blue);
-  for (layout::ControlName name : {Label1, Label2, LabelM, CheckBox1, CheckBox2}) {
+  for (layout::ControlName name : {Label1, Label2, LabelM, CheckBox1, CheckBox2, CheckBox3}) {
     const char* id = layout::ControlOf(name).objectName;
     HWND control = Item(name);
     HDC dc = GetDC(control);
-    const UINT msg = name == CheckBox1 || name == CheckBox2 ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
+    const UINT msg = layout::ControlOf(name).kind == layout::Kind::CheckBox ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
     auto brush = reinterpret_cast<HBRUSH>(
         SendMessageW(GetParent(control), msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
     const COLORREF background = GetBkColor(dc);
@@ -174,13 +175,105 @@ TEST_F(DialogTest, PanelsAndTheirTextsAreMoneyGreen) {
 }
 
 TEST_F(DialogTest, TabOrderRunsThroughBothPanels) {
-  const layout::ControlName order[] = {Edit1, Edit2, CheckBox1, CheckBox2, Button1, Button2, Edit1};
+  const layout::ControlName order[] = {Edit1, Edit2, CheckBox1, CheckBox2, CheckBox3, Button1, Button2, Edit1};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     EXPECT_EQ(GetNextDlgTabItem(Form(), Item(order[i]), FALSE), Item(order[i + 1]))
         << "after " << layout::ControlOf(order[i]).objectName;
     EXPECT_EQ(GetNextDlgTabItem(Form(), Item(order[i + 1]), TRUE), Item(order[i]))
         << "before " << layout::ControlOf(order[i + 1]).objectName;
   }
+}
+
+// Every control wholly inside its parent's client area, and no two with
+// the same parent overlapping.
+TEST_F(DialogTest, ControlsStayInsideTheirPanelsWithoutOverlapping) {
+  auto placeOf = [this](layout::ControlName name) {
+    RECT r{};
+    GetWindowRect(Item(name), &r);
+    MapWindowPoints(nullptr, GetParent(Item(name)), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  for (const layout::Control& a : layout::kControls) {
+    SCOPED_TRACE(a.objectName);
+    RECT client{};
+    GetClientRect(Item(a.parent), &client);
+    const RECT r = placeOf(a.name);
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom);
+    for (const layout::Control& b : layout::kControls) {
+      if (b.name <= a.name || b.parent != a.parent) continue;
+      RECT both{};
+      const RECT other = placeOf(b.name);
+      EXPECT_FALSE(IntersectRect(&both, &r, &other)) << "overlaps " << b.objectName;
+    }
+  }
+}
+
+// Keeps the messages flowing for ms milliseconds, timers included, and
+// then stops, even while a count goes on.
+void PumpFor(HWND dialog, DWORD ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  MSG msg;
+  while (GetTickCount64() < end) {
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message == WM_QUIT) return;
+    if (dialog != nullptr && IsWindow(dialog) && IsDialogMessageW(dialog, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// A count of slices slices, recorded.
+struct CountRecorder {
+  int changes = 0;
+  int slices = 0;
+  int slicesToGo = 0;
+  Form1Events Events(Recorder& recorder) {
+    Form1Events events = recorder.Events();
+    events.inputChanged = [this] { ++changes; };
+    events.countSlice = [this] {
+      ++slices;
+      return --slicesToGo > 0;
+    };
+    return events;
+  }
+};
+
+// Every change of a text or a tick tells the logic; the slices come once
+// the pause after the last change is over, one after another until the
+// count is done; none while the input is off, none after the close.
+TEST_F(DialogTest, CountWaitsForThePauseThenRunsSliceBySlice) {
+  CountRecorder count;
+  window_.SetEvents(count.Events(recorder_));
+  window_.Show(SW_SHOWNORMAL);
+  PumpMessages(Form());
+  count.slicesToGo = 5;
+  const int before = count.changes;
+  for (wchar_t c : std::wstring(L"abc")) SendMessageW(Item(Edit1), WM_CHAR, c, 1);
+  SendMessageW(Item(CheckBox3), BM_CLICK, 0, 0);
+  SendMessageW(Item(Edit2), WM_CHAR, L'z', 1);
+  EXPECT_EQ(count.changes - before, 5);
+  PumpFor(Form(), kCountPauseMs / 2);
+  EXPECT_EQ(count.slices, 0);
+  PumpFor(Form(), kCountPauseMs + 300);
+  EXPECT_EQ(count.slices, 5);
+  EXPECT_TRUE(window_.CheckBox3Checked());
+
+  count.slices = 0;
+  count.slicesToGo = 1000000;
+  window_.SetInputEnabled(false);
+  window_.SetEdit1Text(u"read");
+  PumpFor(Form(), kCountPauseMs * 2);
+  EXPECT_EQ(count.slices, 0);
+  window_.SetInputEnabled(true);
+  PumpFor(Form(), kCountPauseMs + 300);
+  EXPECT_GT(count.slices, 3);
+  window_.CloseForm();
+  const int atClose = count.slices;
+  PumpFor(Form(), 100);
+  EXPECT_EQ(count.slices, atClose);
 }
 
 TEST_F(DialogTest, ShowRaisesShowThenFocusesEdit1) {
@@ -246,10 +339,15 @@ TEST_F(DialogTest, ViewReadsBackWhatItSets) {
   window_.SetEdit2Text(u"");
   window_.SetCheckBox1Checked(true);
   window_.SetCheckBox2Checked(false);
+  window_.SetCheckBox3Checked(true);
   EXPECT_EQ(window_.Edit1Text(), japanese);
   EXPECT_EQ(window_.Edit2Text(), u"");
   EXPECT_TRUE(window_.CheckBox1Checked());
   EXPECT_FALSE(window_.CheckBox2Checked());
+  EXPECT_TRUE(window_.CheckBox3Checked());
+  EXPECT_EQ(SendMessageW(Item(CheckBox3), BM_GETCHECK, 0, 0), BST_CHECKED);
+  window_.SetCheckBox3Checked(false);
+  EXPECT_FALSE(window_.CheckBox3Checked());
   window_.SetLabelMCaption(u"");
   EXPECT_EQ(TextOf(Item(LabelM)), L"");
   const std::u16string exe = window_.ExecutablePath();
