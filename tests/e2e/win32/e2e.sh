@@ -91,6 +91,10 @@ start_app() {
     stop_app
     return 1
   fi
+  # The window shows before the interchange file is read, and what is typed
+  # during the read is dropped: a question to one of its controls is
+  # answered only once the dialog takes input again.
+  wine "$readcontrol" LabelM </dev/null >/dev/null 2>&1 || true
   xdotool windowfocus --sync "$WIN"
   xdotool key shift  # the first key after a window appears may be lost
 }
