@@ -291,14 +291,14 @@ bool TJGdata::EmitInPieces(int n, const EmitOverrides& o) {
   // The working state the next run starts with; the document's own again
   // when the pass ends, however it ends.
   StyleState state;
-  StyleCommands::CopyState(*this, state);
+  state = Style();
   struct PassEnd {
     TJGdata& doc;
     StyleState& state;
     ~PassEnd() {
       doc.t_CopyCount = 0;
       doc.t_CopyFrom = nullptr;
-      StyleCommands::CopyState(state, doc);
+      doc.Style() = state;
     }
   } passEnd{*this, state};
   // Declared after what its jobs use, so that it is gone (its running jobs
@@ -319,9 +319,9 @@ bool TJGdata::EmitInPieces(int n, const EmitOverrides& o) {
     EntityRun& run = runs[sent % runs.size()];
     done.Await(run.ready, pool, 2);
     if (!run.made) {
-      StyleCommands::CopyState(state, *this);
+      Style() = state;
       const bool aborted = EmitInOrder(run.first, run.last, o);
-      StyleCommands::CopyState(*this, state);
+      state = Style();
       if (aborted) return true;
       ++sent;
       continue;

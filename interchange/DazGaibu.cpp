@@ -8,14 +8,6 @@ namespace q418 {
 using detail::AppendCounted;
 using detail::Release;
 
-namespace {
-
-// "<ＭＳ ゴシック>": angle brackets around full-width M and S, a blank and
-// four katakana.
-constexpr char16_t kDefaultFont[] = u"<ＭＳ ゴシック>";
-
-}  // namespace
-
 TJGdata::TJGdata() : ThreadN(ProcessorCount()) { DataInit(); }
 
 TJGdata::~TJGdata() { DataFree(); }
@@ -78,23 +70,7 @@ void TJGdata::DataInit() {
   // "hrgb" numbers it read before.
 }
 
-// Every attribute line forced, and the values of a file without attribute
-// records.
-void TJGdata::ResetWorkingAttributes() {
-  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
-  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
-  w_LGrp = w_Lay = 0;
-  w_Col = w_Ltp = 1;
-  w_Wid = 0;
-  w_Mjs = 1;
-  w_MjsW = w_MjsH = 2.0;
-  w_MjsD = 0.0;
-  w_MjsC = 1;
-  w_Mbs = 0;
-  w_Font = kDefaultFont;
-  w_PtCol = 1;
-  w_SlCol = 0;
-}
+void TJGdata::ResetWorkingAttributes() { Style() = StyleState{}; }
 
 void TJGdata::ReleaseEntityTables() {
   Release(EntLine);

@@ -25,6 +25,7 @@
 #include "CountedTable.h"
 #include "EntityLines.h"
 #include "LineBuffer.h"
+#include "StyleState.h"
 
 namespace q418 {
 
@@ -173,7 +174,9 @@ struct TMojisyu {
   int mc = 0;
 };
 
-class TJGdata {
+// The document holds the attribute commands' working state (StyleState) as
+// a base: its fields are the document's w_ members of the same names.
+class TJGdata : private StyleState {
  public:
   TJGdata();
   virtual ~TJGdata();
@@ -344,32 +347,20 @@ class TJGdata {
   // The record rules of the reader (DazRead.cpp), for each source of fields.
   template <class Fields>
   friend struct RecordReader;
-  // The attribute commands' suppression, on the document's state or a copy
-  // of it (StyleCommands.h), and the workers' sender of styles.
-  friend struct StyleCommands;
+  // The workers' sender of styles (DazEmitPieces.cpp).
   friend class RunStyler;
 
   // The working attributes: what the next entity read or added takes, and
   // while writing what the attribute commands sent last, with their force
-  // flags. ResetWorkingAttributes gives them their initial values (DataInit
-  // and S_Init call it); DataInit also starts the per-entity state
-  // (w_IPNo, w_Attr, w_CrvNo, w_CrvFl, w_DimFl).
-  bool w_FlgLGrp, w_FlgLay, w_FlgCol, w_FlgLtp, w_FlgWid, w_FlgMjs, w_FlgMbs, w_FlgFont,
-      w_FlgPCol, w_FlgSCol;
+  // flags (the StyleState base). ResetWorkingAttributes gives the base its
+  // first values (DataInit and S_Init call it); DataInit also starts the
+  // per-entity state below.
   int w_IPNo;
-  int w_LGrp, w_Lay;
-  int w_Col, w_Ltp;
-  int w_Wid;
-  int w_Mjs;
-  double w_MjsW, w_MjsH, w_MjsD;
-  int w_MjsC;
-  int w_Mbs;
-  std::u16string w_Font;
   int w_Attr;
   int w_CrvNo;
   bool w_CrvFl, w_DimFl;
-  int w_PtCol;
-  int w_SlCol;
+  StyleState& Style() { return *this; }
+  const StyleState& Style() const { return *this; }
   // Reading progress in bytes while OpenTempFile runs (0 otherwise), from
   // which the tables are sized.
   std::size_t r_Done = 0, r_Total = 0;

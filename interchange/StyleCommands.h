@@ -1,8 +1,9 @@
 // The change suppression of the attribute commands, on either working state:
-// the document's own (its w_ members, which S_LGrp and the other commands
-// use) or a StyleState that the re-emission of a large drawing carries
-// through one run of entities on a worker thread (DazEmitPieces.cpp). One
-// implementation serves both, so both send the same lines.
+// the document's own (the StyleState it holds as a base, whose fields
+// S_LGrp and the other commands use) or a copy that the re-emission of a
+// large drawing carries through one run of entities on a worker thread
+// (DazEmitPieces.cpp). One implementation serves both, so both send the
+// same lines.
 //
 // Each command takes its value as the document's command stores it (the
 // colour already coded, the width already a width value, ...), queues its
@@ -15,60 +16,12 @@
 
 #include "EntityLines.h"
 #include "MyFunc.h"
+#include "StyleState.h"
 
 namespace q418 {
 
-class TJGdata;
-
-// The attribute commands' part of the working attributes, by the names the
-// document gives them.
-struct StyleState {
-  bool w_FlgLGrp = true, w_FlgLay = true, w_FlgCol = true, w_FlgLtp = true, w_FlgWid = true,
-       w_FlgMjs = true, w_FlgMbs = true, w_FlgFont = true, w_FlgPCol = true, w_FlgSCol = true;
-  int w_LGrp = 0, w_Lay = 0;
-  int w_Col = 1, w_Ltp = 1;
-  int w_Wid = 0;
-  int w_Mjs = 1;
-  double w_MjsW = 2.0, w_MjsH = 2.0, w_MjsD = 0.0;
-  int w_MjsC = 1;
-  int w_Mbs = 0;
-  std::u16string w_Font;
-  int w_PtCol = 1;
-  int w_SlCol = 0;
-};
-
 struct StyleCommands {
-  // Copies the attribute commands' state between the document and a StyleState.
-  template <class From, class To>
-  static void CopyState(const From& f, To& t) {
-    t.w_FlgLGrp = f.w_FlgLGrp;
-    t.w_FlgLay = f.w_FlgLay;
-    t.w_FlgCol = f.w_FlgCol;
-    t.w_FlgLtp = f.w_FlgLtp;
-    t.w_FlgWid = f.w_FlgWid;
-    t.w_FlgMjs = f.w_FlgMjs;
-    t.w_FlgMbs = f.w_FlgMbs;
-    t.w_FlgFont = f.w_FlgFont;
-    t.w_FlgPCol = f.w_FlgPCol;
-    t.w_FlgSCol = f.w_FlgSCol;
-    t.w_LGrp = f.w_LGrp;
-    t.w_Lay = f.w_Lay;
-    t.w_Col = f.w_Col;
-    t.w_Ltp = f.w_Ltp;
-    t.w_Wid = f.w_Wid;
-    t.w_Mjs = f.w_Mjs;
-    t.w_MjsW = f.w_MjsW;
-    t.w_MjsH = f.w_MjsH;
-    t.w_MjsD = f.w_MjsD;
-    t.w_MjsC = f.w_MjsC;
-    t.w_Mbs = f.w_Mbs;
-    t.w_Font = f.w_Font;
-    t.w_PtCol = f.w_PtCol;
-    t.w_SlCol = f.w_SlCol;
-  }
-
-  template <class S>
-  static bool LGrp(S& s, EntityLines& out, int lgrp) {
+  static bool LGrp(StyleState& s, EntityLines& out, int lgrp) {
     if (!s.w_FlgLGrp && lgrp == s.w_LGrp) return false;
     AppendHex(out.Begin(u"lg"), lgrp);
     out.Send();
@@ -79,8 +32,7 @@ struct StyleCommands {
     return true;
   }
 
-  template <class S>
-  static bool Lay(S& s, EntityLines& out, int lay) {
+  static bool Lay(StyleState& s, EntityLines& out, int lay) {
     if (!s.w_FlgLay && lay == s.w_Lay) return false;
     AppendHex(out.Begin(u"ly"), lay);
     out.Send();
@@ -89,8 +41,7 @@ struct StyleCommands {
     return true;
   }
 
-  template <class S>
-  static bool Col(S& s, EntityLines& out, int col) {
+  static bool Col(StyleState& s, EntityLines& out, int col) {
     if (!s.w_FlgCol && col == s.w_Col) return false;
     AppendInt(out.Begin(u"lc"), col);
     out.Send();
@@ -100,8 +51,7 @@ struct StyleCommands {
     return true;
   }
 
-  template <class S>
-  static bool Ltp(S& s, EntityLines& out, int ltp) {
+  static bool Ltp(StyleState& s, EntityLines& out, int ltp) {
     if (!s.w_FlgLtp && ltp == s.w_Ltp) return false;
     AppendInt(out.Begin(u"lt"), ltp);
     out.Send();
@@ -110,8 +60,7 @@ struct StyleCommands {
     return true;
   }
 
-  template <class S>
-  static bool Wid(S& s, EntityLines& out, int wid) {
+  static bool Wid(StyleState& s, EntityLines& out, int wid) {
     if (!s.w_FlgWid && wid == s.w_Wid) return false;
     AppendInt(out.Begin(u"lw"), wid);
     out.Send();
@@ -121,8 +70,7 @@ struct StyleCommands {
   }
 
   // The text type; only the free type (0) carries its sizes and colour.
-  template <class S>
-  static bool Mjs(S& s, EntityLines& out, int mjs, double mw, double mh, double md, int col) {
+  static bool Mjs(StyleState& s, EntityLines& out, int mjs, double mw, double mh, double md, int col) {
     const bool sizeChanged =
         mjs == 0 && (mw != s.w_MjsW || mh != s.w_MjsH || md != s.w_MjsD || col != s.w_MjsC);
     if (!s.w_FlgMjs && mjs == s.w_Mjs && !sizeChanged) return false;
@@ -147,8 +95,7 @@ struct StyleCommands {
     return true;
   }
 
-  template <class S>
-  static bool Mbs(S& s, EntityLines& out, int mbs) {
+  static bool Mbs(StyleState& s, EntityLines& out, int mbs) {
     if (!s.w_FlgMbs && mbs == s.w_Mbs) return false;
     AppendInt(out.Begin(u"cc"), mbs);
     out.Send();
@@ -157,8 +104,7 @@ struct StyleCommands {
     return true;
   }
 
-  template <class S>
-  static bool Font(S& s, EntityLines& out, const std::u16string& f) {
+  static bool Font(StyleState& s, EntityLines& out, const std::u16string& f) {
     if (!s.w_FlgFont && f == s.w_Font) return false;
     // The quote keeps blanks inside the name together when the host reads it.
     out.Begin(u"cn\"$") += f;
@@ -168,8 +114,7 @@ struct StyleCommands {
     return true;
   }
 
-  template <class S>
-  static bool PCol(S& s, EntityLines& out, int col) {
+  static bool PCol(StyleState& s, EntityLines& out, int col) {
     if (!s.w_FlgPCol && col == s.w_PtCol) return false;
     AppendInt(out.Begin(u"pn"), col);
     out.Send();
@@ -180,8 +125,7 @@ struct StyleCommands {
 
   // The solid colour is colour 10 with a value: it is in force only while
   // the colour last sent is 10.
-  template <class S>
-  static bool SCol(S& s, EntityLines& out, int col) {
+  static bool SCol(StyleState& s, EntityLines& out, int col) {
     if (!s.w_FlgCol && s.w_Col == 10 && !s.w_FlgSCol && col == s.w_SlCol) return false;
     AppendInt(out.Begin(u"lc10 "), col);
     out.Send();

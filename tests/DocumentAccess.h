@@ -14,35 +14,13 @@ namespace q418 {
   static auto& field(TJGdata& d) { return d.field; }
 
 struct DocumentAccess {
-  Q418_ACCESS(w_FlgLGrp)
-  Q418_ACCESS(w_FlgLay)
-  Q418_ACCESS(w_FlgCol)
-  Q418_ACCESS(w_FlgLtp)
-  Q418_ACCESS(w_FlgWid)
-  Q418_ACCESS(w_FlgMjs)
-  Q418_ACCESS(w_FlgMbs)
-  Q418_ACCESS(w_FlgFont)
-  Q418_ACCESS(w_FlgPCol)
-  Q418_ACCESS(w_FlgSCol)
+  // The attribute commands' working state (StyleState.h), by its fields.
+  static StyleState& Style(TJGdata& d) { return d; }
   Q418_ACCESS(w_IPNo)
-  Q418_ACCESS(w_LGrp)
-  Q418_ACCESS(w_Lay)
-  Q418_ACCESS(w_Col)
-  Q418_ACCESS(w_Ltp)
-  Q418_ACCESS(w_Wid)
-  Q418_ACCESS(w_Mjs)
-  Q418_ACCESS(w_MjsW)
-  Q418_ACCESS(w_MjsH)
-  Q418_ACCESS(w_MjsD)
-  Q418_ACCESS(w_MjsC)
-  Q418_ACCESS(w_Mbs)
-  Q418_ACCESS(w_Font)
   Q418_ACCESS(w_Attr)
   Q418_ACCESS(w_CrvNo)
   Q418_ACCESS(w_CrvFl)
   Q418_ACCESS(w_DimFl)
-  Q418_ACCESS(w_PtCol)
-  Q418_ACCESS(w_SlCol)
 
   static void AddEntNo(TJGdata& d, int yn, int no) { d.AddEntNo(yn, no); }
   static TDazEntAttr GetCurAttr(const TJGdata& d) {

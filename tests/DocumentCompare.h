@@ -197,35 +197,14 @@ inline std::string DocumentDifference(TJGdata& a, TJGdata& b) {
   Q418_TABLE(t_PLine);
   Q418_SAME(aCol);
   Q418_SAME(aSCol);
-  Q418_STATE(w_FlgLGrp);
-  Q418_STATE(w_FlgLay);
-  Q418_STATE(w_FlgCol);
-  Q418_STATE(w_FlgLtp);
-  Q418_STATE(w_FlgWid);
-  Q418_STATE(w_FlgMjs);
-  Q418_STATE(w_FlgMbs);
-  Q418_STATE(w_FlgFont);
-  Q418_STATE(w_FlgPCol);
-  Q418_STATE(w_FlgSCol);
+#define Q418_STYLE(type, member, first) d.Check(#member, A::Style(a).member, A::Style(b).member);
+  Q418_STYLE_FIELDS(Q418_STYLE)
+#undef Q418_STYLE
   Q418_STATE(w_IPNo);
-  Q418_STATE(w_LGrp);
-  Q418_STATE(w_Lay);
-  Q418_STATE(w_Col);
-  Q418_STATE(w_Ltp);
-  Q418_STATE(w_Wid);
-  Q418_STATE(w_Mjs);
-  Q418_STATE(w_MjsW);
-  Q418_STATE(w_MjsH);
-  Q418_STATE(w_MjsD);
-  Q418_STATE(w_MjsC);
-  Q418_STATE(w_Mbs);
-  Q418_STATE(w_Font);
   Q418_STATE(w_Attr);
   Q418_STATE(w_CrvNo);
   Q418_STATE(w_CrvFl);
   Q418_STATE(w_DimFl);
-  Q418_STATE(w_PtCol);
-  Q418_STATE(w_SlCol);
 #undef Q418_SAME
 #undef Q418_TABLE
 #undef Q418_STATE

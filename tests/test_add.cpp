@@ -22,20 +22,20 @@ TEST(Setters, NormaliseAndRememberTheRgbValue) {
     int (*get)(TJGdata&);
     int want;
   } const cases[] = {
-      {[](TJGdata& t) { t.A_Wid(30000); }, [](TJGdata& t) { return A::w_Wid(t); }, 30000},
-      {[](TJGdata& t) { t.A_Wid(30001); }, [](TJGdata& t) { return A::w_Wid(t); }, 0},
-      {[](TJGdata& t) { t.A_Wid(-1); }, [](TJGdata& t) { return A::w_Wid(t); }, 0},
+      {[](TJGdata& t) { t.A_Wid(30000); }, [](TJGdata& t) { return A::Style(t).w_Wid; }, 30000},
+      {[](TJGdata& t) { t.A_Wid(30001); }, [](TJGdata& t) { return A::Style(t).w_Wid; }, 0},
+      {[](TJGdata& t) { t.A_Wid(-1); }, [](TJGdata& t) { return A::Style(t).w_Wid; }, 0},
       {[](TJGdata& t) { t.A_SCol(-1); }, [](TJGdata& t) { return t.aSCol; }, 0},
-      {[](TJGdata& t) { t.A_SColRGB(300, 128, 64); }, [](TJGdata& t) { return A::w_SlCol(t); }, 4227072},
+      {[](TJGdata& t) { t.A_SColRGB(300, 128, 64); }, [](TJGdata& t) { return A::Style(t).w_SlCol; }, 4227072},
       {[](TJGdata& t) { t.A_Col(3, 0); }, [](TJGdata& t) { return t.aCol; }, 49152},
-      {[](TJGdata& t) { t.A_Col(20, 0); }, [](TJGdata& t) { return A::w_Col(t) * 1000 + t.aCol; }, 20000},
+      {[](TJGdata& t) { t.A_Col(20, 0); }, [](TJGdata& t) { return A::Style(t).w_Col * 1000 + t.aCol; }, 20000},
       {[](TJGdata& t) { t.A_Col(24, 1); }, [](TJGdata& t) { return t.aCol; }, MakeRGB(192, 192, 192)},
       {[](TJGdata& t) { t.A_PCol(1, 0); }, [](TJGdata& t) { return t.aCol; }, 192 * 256 + 192 * 65536},
-      {[](TJGdata& t) { t.A_Ltp(19, 1); }, [](TJGdata& t) { return A::w_Ltp(t); }, 31},
+      {[](TJGdata& t) { t.A_Ltp(19, 1); }, [](TJGdata& t) { return A::Style(t).w_Ltp; }, 31},
       {[](TJGdata& t) { t.A_Attr(24); }, [](TJGdata& t) { return A::w_Attr(t); }, 16},
       {[](TJGdata& t) { t.A_Attr(9); }, [](TJGdata& t) { return A::w_Attr(t); }, 9},
-      {[](TJGdata& t) { t.A_Mbs(9); }, [](TJGdata& t) { return A::w_Mbs(t); }, 0},
-      {[](TJGdata& t) { t.A_LGrp(99); }, [](TJGdata& t) { return A::w_LGrp(t); }, 99},
+      {[](TJGdata& t) { t.A_Mbs(9); }, [](TJGdata& t) { return A::Style(t).w_Mbs; }, 0},
+      {[](TJGdata& t) { t.A_LGrp(99); }, [](TJGdata& t) { return A::Style(t).w_LGrp; }, 99},
   };
   for (const auto& c : cases) {
     c.set(d);
@@ -43,10 +43,10 @@ TEST(Setters, NormaliseAndRememberTheRgbValue) {
   }
   d.CurFont = u"<F>";
   d.A_Font(u"<>");
-  EXPECT_EQ(A::w_Font(d), u"<F>");
+  EXPECT_EQ(A::Style(d).w_Font, u"<F>");
   // Setters are what was sent last, so an equal command queues nothing.
   d.S_Init();
-  A::w_FlgCol(d) = false;
+  A::Style(d).w_FlgCol = false;
   d.A_Col(4, 0);
   d.S_Col(4, 0);
   EXPECT_EQ(d.t_MemN, 0);

@@ -71,29 +71,29 @@ void ExpectInitialState(TJGdata& d) {
   EXPECT_EQ(d.LayStat, std::vector<int>(256, 0));
   EXPECT_EQ(d.LayName, std::vector<std::u16string>(256));
 
-  for (bool f : {A::w_FlgLGrp(d), A::w_FlgLay(d), A::w_FlgCol(d), A::w_FlgLtp(d),
-                 A::w_FlgWid(d), A::w_FlgMjs(d), A::w_FlgMbs(d), A::w_FlgFont(d),
-                 A::w_FlgPCol(d), A::w_FlgSCol(d)})
+  for (bool f : {A::Style(d).w_FlgLGrp, A::Style(d).w_FlgLay, A::Style(d).w_FlgCol, A::Style(d).w_FlgLtp,
+                 A::Style(d).w_FlgWid, A::Style(d).w_FlgMjs, A::Style(d).w_FlgMbs, A::Style(d).w_FlgFont,
+                 A::Style(d).w_FlgPCol, A::Style(d).w_FlgSCol})
     EXPECT_TRUE(f);
   EXPECT_EQ(A::w_IPNo(d), 0);
-  EXPECT_EQ(A::w_LGrp(d), 0);
-  EXPECT_EQ(A::w_Lay(d), 0);
-  EXPECT_EQ(A::w_Col(d), 1);
-  EXPECT_EQ(A::w_Ltp(d), 1);
-  EXPECT_EQ(A::w_Wid(d), 0);
-  EXPECT_EQ(A::w_Mjs(d), 1);
-  EXPECT_EQ(A::w_MjsW(d), 2.0);
-  EXPECT_EQ(A::w_MjsH(d), 2.0);
-  EXPECT_EQ(A::w_MjsD(d), 0.0);
-  EXPECT_EQ(A::w_MjsC(d), 1);
-  EXPECT_EQ(A::w_Mbs(d), 0);
-  EXPECT_EQ(A::w_Font(d), u"<ＭＳ ゴシック>");
+  EXPECT_EQ(A::Style(d).w_LGrp, 0);
+  EXPECT_EQ(A::Style(d).w_Lay, 0);
+  EXPECT_EQ(A::Style(d).w_Col, 1);
+  EXPECT_EQ(A::Style(d).w_Ltp, 1);
+  EXPECT_EQ(A::Style(d).w_Wid, 0);
+  EXPECT_EQ(A::Style(d).w_Mjs, 1);
+  EXPECT_EQ(A::Style(d).w_MjsW, 2.0);
+  EXPECT_EQ(A::Style(d).w_MjsH, 2.0);
+  EXPECT_EQ(A::Style(d).w_MjsD, 0.0);
+  EXPECT_EQ(A::Style(d).w_MjsC, 1);
+  EXPECT_EQ(A::Style(d).w_Mbs, 0);
+  EXPECT_EQ(A::Style(d).w_Font, u"<ＭＳ ゴシック>");
   EXPECT_EQ(A::w_Attr(d), 0);
   EXPECT_EQ(A::w_CrvNo(d), 0);
   EXPECT_FALSE(A::w_CrvFl(d));
   EXPECT_FALSE(A::w_DimFl(d));
-  EXPECT_EQ(A::w_PtCol(d), 1);
-  EXPECT_EQ(A::w_SlCol(d), 0);
+  EXPECT_EQ(A::Style(d).w_PtCol, 1);
+  EXPECT_EQ(A::Style(d).w_SlCol, 0);
 
   EXPECT_EQ(d.EntSunLine.att, (TDazEntAttr{0, 0, 0, 1, 1, 0, 0}));
   EXPECT_EQ(d.EntSunLine.CrvNo, 0);
@@ -129,12 +129,12 @@ void Disturb(TJGdata& d) {
   d.LGrpName[1] = u"g";
   d.LayStat.clear();
   d.LayName[255] = u"l";
-  A::w_FlgLGrp(d) = A::w_FlgSCol(d) = A::w_FlgFont(d) = false;
-  A::w_IPNo(d) = A::w_LGrp(d) = A::w_Lay(d) = A::w_Col(d) = A::w_Ltp(d) = A::w_Wid(d) = 9;
-  A::w_Mjs(d) = A::w_MjsC(d) = A::w_Mbs(d) = A::w_Attr(d) = A::w_CrvNo(d) = 9;
-  A::w_PtCol(d) = A::w_SlCol(d) = 9;
-  A::w_MjsW(d) = A::w_MjsH(d) = A::w_MjsD(d) = 9;
-  A::w_Font(d) = u"x";
+  A::Style(d).w_FlgLGrp = A::Style(d).w_FlgSCol = A::Style(d).w_FlgFont = false;
+  A::w_IPNo(d) = A::Style(d).w_LGrp = A::Style(d).w_Lay = A::Style(d).w_Col = A::Style(d).w_Ltp = A::Style(d).w_Wid = 9;
+  A::Style(d).w_Mjs = A::Style(d).w_MjsC = A::Style(d).w_Mbs = A::w_Attr(d) = A::w_CrvNo(d) = 9;
+  A::Style(d).w_PtCol = A::Style(d).w_SlCol = 9;
+  A::Style(d).w_MjsW = A::Style(d).w_MjsH = A::Style(d).w_MjsD = 9;
+  A::Style(d).w_Font = u"x";
   A::w_CrvFl(d) = A::w_DimFl(d) = true;
   d.EntSunLine = TDazEntLine{TDazEntAttr{1, 2, 3, 4, 5, 6, 7}, 8, 9, 9, 9, 9};
   A::AddEntNo(d, 1, 0);
@@ -199,8 +199,8 @@ TEST(Document, DrawingOrderIndexGrowsInChunksOfAThousand) {
 
 TEST(Document, StopDazGaibuDiscardsOnlyTheOutput) {
   TJGdata d;
-  A::w_Col(d) = 5;
-  A::w_FlgCol(d) = false;
+  A::Style(d).w_Col = 5;
+  A::Style(d).w_FlgCol = false;
   d.t_MemN = 3;
   d.t_Mem.resize(1000);
   d.t_PLineN = 2;
@@ -210,8 +210,8 @@ TEST(Document, StopDazGaibuDiscardsOnlyTheOutput) {
   d.StopDazGaibu();
   EXPECT_EQ(d.t_MemN, 0);
   EXPECT_EQ(d.t_Mem.size(), 0u);
-  EXPECT_EQ(A::w_Col(d), 5);
-  EXPECT_FALSE(A::w_FlgCol(d));
+  EXPECT_EQ(A::Style(d).w_Col, 5);
+  EXPECT_FALSE(A::Style(d).w_FlgCol);
   EXPECT_EQ(d.t_PLineN, 2);
   EXPECT_EQ(d.t_PLine.size(), 2u);
   EXPECT_EQ(d.EntN, 1);
@@ -241,11 +241,11 @@ TEST(Document, AttributeRecords) {
   EXPECT_EQ(A::GetCurAttr(d), (TDazEntAttr{0, 0, 0, 1, 1, 0, 0}));
 
   A::w_IPNo(d) = 7;
-  A::w_LGrp(d) = 15;
-  A::w_Lay(d) = 3;
-  A::w_Col(d) = 10;
-  A::w_Ltp(d) = 4;
-  A::w_Wid(d) = 2;
+  A::Style(d).w_LGrp = 15;
+  A::Style(d).w_Lay = 3;
+  A::Style(d).w_Col = 10;
+  A::Style(d).w_Ltp = 4;
+  A::Style(d).w_Wid = 2;
   A::w_Attr(d) = 31;
   EXPECT_EQ(A::GetCurAttr(d), (TDazEntAttr{7, 15, 3, 10, 4, 2, 31}));
 

@@ -133,23 +133,23 @@ TEST(ReadRecords, LayerRecords) {
   RunCases({
       {"lg alone, or with a letter that is no digit, selects group 0", {u"lgA", u"lg", u"lgZ 3"},
        [](TJGdata& d) {
-         EXPECT_EQ(A::w_LGrp(d), 0);
+         EXPECT_EQ(A::Style(d).w_LGrp, 0);
          EXPECT_EQ(d.LGrpStat[0], 3);
        }},
       {"lg with a hex digit and a state; the first one is current",
        {u"lgA 2", u"lg5"},
        [](TJGdata& d) {
-         EXPECT_EQ(A::w_LGrp(d), 5);
+         EXPECT_EQ(A::Style(d).w_LGrp, 5);
          EXPECT_EQ(d.LGrpStat[10], 2);
          EXPECT_EQ(d.CurLGrp, 10);
-         EXPECT_FALSE(A::w_FlgLGrp(d));
+         EXPECT_FALSE(A::Style(d).w_FlgLGrp);
        }},
       {"only the first digit counts, in either case", {u"lg1F"},
-       [](TJGdata& d) { EXPECT_EQ(A::w_LGrp(d), 1); }},
-      {"lower-case digit", {u"lgf"}, [](TJGdata& d) { EXPECT_EQ(A::w_LGrp(d), 15); }},
+       [](TJGdata& d) { EXPECT_EQ(A::Style(d).w_LGrp, 1); }},
+      {"lower-case digit", {u"lgf"}, [](TJGdata& d) { EXPECT_EQ(A::Style(d).w_LGrp, 15); }},
       {"ly state is indexed by group and layer", {u"lg2", u"ly3 4", u"lyb"},
        [](TJGdata& d) {
-         EXPECT_EQ(A::w_Lay(d), 11);
+         EXPECT_EQ(A::Style(d).w_Lay, 11);
          EXPECT_EQ(d.LayStat[35], 4);
          EXPECT_EQ(d.CurLay, 3);
        }},
@@ -165,53 +165,53 @@ TEST(ReadRecords, AttributeRecords) {
   RunCases({
       {"lc 10 with a value sets the solid colour", {u"lc10 16777215", u"lc3", u"lc10"},
        [](TJGdata& d) {
-         EXPECT_EQ(A::w_Col(d), 10);
-         EXPECT_EQ(A::w_SlCol(d), 16777215);
+         EXPECT_EQ(A::Style(d).w_Col, 10);
+         EXPECT_EQ(A::Style(d).w_SlCol, 16777215);
          EXPECT_EQ(d.CurCol, 10);
        }},
       {"lc takes no range check", {u"lc-5 7"}, [](TJGdata& d) {
-         EXPECT_EQ(A::w_Col(d), -5);
-         EXPECT_EQ(A::w_SlCol(d), 0);
+         EXPECT_EQ(A::Style(d).w_Col, -5);
+         EXPECT_EQ(A::Style(d).w_SlCol, 0);
        }},
       {"lt and lw, first seen", {u"lt5", u"lt2", u"lw3", u"lw4"}, [](TJGdata& d) {
-         EXPECT_EQ(A::w_Ltp(d), 2);
+         EXPECT_EQ(A::Style(d).w_Ltp, 2);
          EXPECT_EQ(d.CurLtp, 5);
-         EXPECT_EQ(A::w_Wid(d), 4);
+         EXPECT_EQ(A::Style(d).w_Wid, 4);
          EXPECT_EQ(d.CurWid, 3);
          EXPECT_TRUE(d.WidF);
        }},
       {"a colour that is no number reads as 0", {u"lcx"},
-       [](TJGdata& d) { EXPECT_EQ(A::w_Col(d), 0); }},
+       [](TJGdata& d) { EXPECT_EQ(A::Style(d).w_Col, 0); }},
       {"fonts: the first non-empty name is current", {u"cn$", u"cn\"$MS Mincho", u"cn$Gothic"},
        [](TJGdata& d) {
          EXPECT_EQ(d.CurFont, u"MS Mincho");
-         EXPECT_EQ(A::w_Font(d), u"Gothic");
+         EXPECT_EQ(A::Style(d).w_Font, u"Gothic");
        }},
       {"cn 0 with its sizes, first seen", {u"cn0 2.5 3.5 0.5 7"}, [](TJGdata& d) {
          EXPECT_EQ(d.CurMjs, 0);
-         EXPECT_EQ(A::w_Mjs(d), 0);
+         EXPECT_EQ(A::Style(d).w_Mjs, 0);
          EXPECT_EQ(d.CurMjsW, 2.5);
          EXPECT_EQ(d.CurMjsH, 3.5);
          EXPECT_EQ(d.CurMjsD, 0.5);
          EXPECT_EQ(d.CurMjsC, 7);
-         EXPECT_EQ(A::w_MjsW(d), 2.5);
-         EXPECT_EQ(A::w_MjsH(d), 3.5);
-         EXPECT_EQ(A::w_MjsD(d), 0.5);
-         EXPECT_EQ(A::w_MjsC(d), 7);
+         EXPECT_EQ(A::Style(d).w_MjsW, 2.5);
+         EXPECT_EQ(A::Style(d).w_MjsH, 3.5);
+         EXPECT_EQ(A::Style(d).w_MjsD, 0.5);
+         EXPECT_EQ(A::Style(d).w_MjsC, 7);
        }},
       {"a later cn changes only the working sizes", {u"cn3", u"cn0 4 5 6 8", u"cn0 1 1"},
        [](TJGdata& d) {
          EXPECT_EQ(d.CurMjs, 3);
          EXPECT_EQ(d.CurMjsW, 2.0);
-         EXPECT_EQ(A::w_Mjs(d), 0);
-         EXPECT_EQ(A::w_MjsW(d), 4.0);  // too few fields: the sizes in force stay
-         EXPECT_EQ(A::w_MjsC(d), 8);
+         EXPECT_EQ(A::Style(d).w_Mjs, 0);
+         EXPECT_EQ(A::Style(d).w_MjsW, 4.0);  // too few fields: the sizes in force stay
+         EXPECT_EQ(A::Style(d).w_MjsC, 8);
        }},
-      {"cc keeps one digit from 0 to 8", {u"cc57"}, [](TJGdata& d) { EXPECT_EQ(A::w_Mbs(d), 5); }},
-      {"cc 9 is 0", {u"cc3", u"cc9"}, [](TJGdata& d) { EXPECT_EQ(A::w_Mbs(d), 0); }},
+      {"cc keeps one digit from 0 to 8", {u"cc57"}, [](TJGdata& d) { EXPECT_EQ(A::Style(d).w_Mbs, 5); }},
+      {"cc 9 is 0", {u"cc3", u"cc9"}, [](TJGdata& d) { EXPECT_EQ(A::Style(d).w_Mbs, 0); }},
       {"z bits accumulate", {u"z1", u"z1", u"z3", u"z5", u"z6"},
        [](TJGdata& d) { EXPECT_EQ(A::w_Attr(d), 1 + 4 + 16); }},
-      {"pn", {u"pn12"}, [](TJGdata& d) { EXPECT_EQ(A::w_PtCol(d), 12); }},
+      {"pn", {u"pn12"}, [](TJGdata& d) { EXPECT_EQ(A::Style(d).w_PtCol, 12); }},
   });
 }
 
@@ -620,7 +620,7 @@ TEST_F(ReadFile, EmptyFiles) {
     EXPECT_TRUE(d.OpenTempFile(Write(c.bytes)));
     EXPECT_EQ(d.MojiCode, c.utf8);
     EXPECT_EQ(d.EntN, 0);
-    EXPECT_EQ(A::w_Font(d), u"<ＭＳ ゴシック>");
+    EXPECT_EQ(A::Style(d).w_Font, u"<ＭＳ ゴシック>");
   }
 }
 
@@ -632,7 +632,7 @@ TEST_F(ReadFile, AnsiFileWithoutMark) {
   ASSERT_EQ(d.EntTextN, 1);
   EXPECT_EQ(d.EntText[0].st, u"abc");
   EXPECT_EQ(d.CurFont, u"Gothic");
-  EXPECT_EQ(A::w_Col(d), 3);
+  EXPECT_EQ(A::Style(d).w_Col, 3);
 }
 
 TEST_F(ReadFile, HostileInputReadsWithoutHarm) {
