@@ -10,12 +10,6 @@
 
 #include "Platform.h"
 
-namespace q418 {
-class PageWarmer;
-// warmer->Filled(...) when warmer is not null (PageWarmer.cpp).
-void NoteFilled(PageWarmer* warmer, const void* table, void* data, std::size_t filled, std::size_t room);
-}  // namespace q418
-
 namespace q418::detail {
 
 // Room for the count a table will likely reach: while a file is read, the
@@ -45,18 +39,15 @@ void ReserveProjected(std::vector<T>& table, std::size_t n, std::size_t done, st
 // "count + 999 when count % 1000 == 1"; rounding the count up to the next
 // multiple of 1000 gives the same length and also stays in bounds for an
 // array that someone shortened behind the count's back.
-// done and total: the reading progress in bytes, 0 outside reading;
-// warmer, if any, prepares the pages past the new length.
+// done and total: the reading progress in bytes, 0 outside reading.
 template <class T>
-T& AppendCounted(std::vector<T>& table, int& count, std::size_t done = 0, std::size_t total = 0,
-                 PageWarmer* warmer = nullptr) {
+T& AppendCounted(std::vector<T>& table, int& count, std::size_t done = 0, std::size_t total = 0) {
   ++count;
   const auto n = static_cast<std::size_t>(count);
   if (count % 1000 == 1 || n > table.size()) {
     const std::size_t length = (n + 999) / 1000 * 1000;
     if (length > table.capacity()) ReserveProjected(table, n, done, total);
     table.resize(length);
-    if (warmer != nullptr) NoteFilled(warmer, &table, table.data(), length * sizeof(T), table.capacity() * sizeof(T));
   }
   return table[n - 1];
 }

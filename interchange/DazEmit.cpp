@@ -201,7 +201,7 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
   const int n = std::min(EntN, static_cast<int>(EntNo.size()));
   // A large drawing has runs of its entities written ahead by workers; the
   // lines are the same either way.
-  const bool aborted = ThreadN > 1 && n >= t_EmitFrom ? EmitInPieces(n, o) : EmitInOrder(0, n, o);
+  const bool aborted = t_Policy.EmitsInRuns(n) ? EmitInPieces(n, o) : EmitInOrder(0, n, o);
   if (aborted) StopDazGaibu();
   S_LGrp(CurLGrp);
   S_Lay(CurLay);

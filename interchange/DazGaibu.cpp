@@ -8,7 +8,10 @@ namespace q418 {
 using detail::AppendCounted;
 using detail::Release;
 
-TJGdata::TJGdata() : ThreadN(ProcessorCount()) { DataInit(); }
+TJGdata::TJGdata() {
+  t_Policy.threads = ProcessorCount();
+  DataInit();
+}
 
 TJGdata::~TJGdata() { DataFree(); }
 
@@ -57,7 +60,6 @@ void TJGdata::DataInit() {
 
   EntN = 0;
   r_ReadBytes = 0;
-  Release(EntNo);
   EntLineN = EntCircN = EntArcN = EntTextN = EntPntN = EntMarkN = EntDimN = EntBlkN = 0;
   EntSld2N = EntSld3N = EntSld4N = EntSldCN = EntSldEN = EntSldON = EntSldGN = 0;
   ReleaseEntityTables();
@@ -73,21 +75,7 @@ void TJGdata::DataInit() {
 void TJGdata::ResetWorkingAttributes() { Style() = StyleState{}; }
 
 void TJGdata::ReleaseEntityTables() {
-  Release(EntLine);
-  Release(EntCirc);
-  Release(EntArc);
-  Release(EntText);
-  Release(EntPnt);
-  Release(EntMark);
-  Release(EntDim);
-  Release(EntBlk);
-  Release(EntSld2);
-  Release(EntSld3);
-  Release(EntSld4);
-  Release(EntSldC);
-  Release(EntSldE);
-  Release(EntSldO);
-  Release(EntSldG);
+  ForEachTable([](auto& table) { Release(table); });
 }
 
 void TJGdata::DataFree() {
@@ -98,7 +86,6 @@ void TJGdata::DataFree() {
   Release(LayStat);
   Release(LayName);
   Release(IPoints);
-  Release(EntNo);
   ReleaseEntityTables();
   Release(t_Mem);
   t_Stream.reset();
@@ -115,7 +102,7 @@ void TJGdata::CopyEntAttr(TDazEntAttr& a1, const TDazEntAttr& a2) { a1 = a2; }
 
 void TJGdata::AddEntNo(int yn, int no) {
   if (r_Total != 0) r_ReadBytes = r_Total;
-  TDazEntNo& e = AppendCounted(EntNo, EntN, r_Done, r_Total, r_Warmer);
+  TDazEntNo& e = AppendCounted(EntNo, EntN, r_Done, r_Total);
   e.yn = yn;
   e.no = no;
 }

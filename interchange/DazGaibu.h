@@ -26,6 +26,7 @@
 #include "EntityLines.h"
 #include "LineBuffer.h"
 #include "StyleState.h"
+#include "ThreadPolicy.h"
 
 namespace q418 {
 
@@ -200,7 +201,7 @@ class TJGdata : private StyleState {
   // whatever the setting; the default is ProcessorCount(). Values below 1
   // count as 1. The document is the same for every count.
   void SetThreadCount(int n);
-  int ThreadCount() const { return ThreadN; }
+  int ThreadCount() const { return t_Policy.threads; }
   // The number of processors the system reports, at least 1.
   static int ProcessorCount();
 
@@ -347,8 +348,6 @@ class TJGdata : private StyleState {
   // The record rules of the reader (DazRead.cpp), for each source of fields.
   template <class Fields>
   friend struct RecordReader;
-  // The workers' sender of styles (DazEmitPieces.cpp).
-  friend class RunStyler;
 
   // The working attributes: what the next entity read or added takes, and
   // while writing what the attribute commands sent last, with their force
@@ -371,24 +370,10 @@ class TJGdata : private StyleState {
   // The file read was UTF-16 (with its mark): see WritesUtf8.
   bool r_ReadUtf16 = false;
   void ReserveOutput();
-  // The setting of SetThreadCount; like the reading sizes below it is no
-  // part of the drawing, and DataInit leaves it alone.
-  int ThreadN = 1;
-  // Files of r_PiecesFrom bytes or more are read on several threads, in
-  // pieces of about r_PieceBytes, with reads of r_ChunkBytes; tests make
-  // them tiny. Below the size the pieces save less than the threads cost.
-  static constexpr std::size_t kPiecesFrom = std::size_t{1} << 20;
-  static constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
-  static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-  std::size_t r_PiecesFrom = kPiecesFrom, r_PieceBytes = kPieceBytes, r_ChunkBytes = kChunkBytes;
-  // False: the workers leave every piece to be split as it is applied, as
-  // they do when splitting fails (for tests of that way).
-  bool r_SplitAhead = true;
-  // False: the thread that applies the pieces also reads them from the
-  // file, as where no thread of their own can be started (for tests).
-  bool r_ReadAhead = true;
-  // While a file is read in pieces: prepares the pages of the large tables.
-  PageWarmer* r_Warmer = nullptr;
+  // How the document's work may use threads (SetThreadCount, and the
+  // sizes tests make tiny); no part of the drawing, so DataInit leaves it
+  // alone.
+  ThreadPolicy t_Policy;
 
   void ResetWorkingAttributes();
   void AddEntNo(int yn, int no);
@@ -400,7 +385,7 @@ class TJGdata : private StyleState {
   template <class T>
   T& NewEntity(EntKind kind, std::vector<T>& table, int& count) {
     AddEntNo(kind, count);
-    T& e = detail::AppendCounted(table, count, r_Done, r_Total, r_Warmer);
+    T& e = detail::AppendCounted(table, count, r_Done, r_Total);
     GetCurAttr(e.att);
     return e;
   }
@@ -446,15 +431,37 @@ class TJGdata : private StyleState {
     return e;
   }
 
+  // Gives back the memory of EntNo and of every entity table.
   void ReleaseEntityTables();
   // OpenTempFile's reading, which throws when memory runs out.
   bool LoadTempFile(const std::u16string& fn, std::string* error);
   void ParseTempLine(std::u16string_view line);
   // Reading in pieces, split ahead on worker threads and applied to the
   // document in file order on this one (DazReadPieces.cpp).
+  class PieceApplier;
   void ReadInPieces(platform::TextLineReader& reader);
   void ApplyPiece(const ParsedPiece& parsed, std::string_view bytes, std::uint64_t offset,
                   platform::TextEncoding encoding);
+  // Calls f(table) for EntNo and each entity table.
+  template <class F>
+  void ForEachTable(F&& f) {
+    f(EntNo);
+    f(EntLine);
+    f(EntCirc);
+    f(EntArc);
+    f(EntText);
+    f(EntPnt);
+    f(EntMark);
+    f(EntDim);
+    f(EntBlk);
+    f(EntSld2);
+    f(EntSld3);
+    f(EntSld4);
+    f(EntSldC);
+    f(EntSldE);
+    f(EntSldO);
+    f(EntSldG);
+  }
   int ColCode(int n) const;
   int LtpCode(int n) const;
   // The values the attribute commands and the setters both store, after
@@ -497,20 +504,12 @@ class TJGdata : private StyleState {
     TJGdata& doc_;
   };
   QueuedLines t_Lines{*this};
-  // Queues line s as SendMem does; NextMemLine counts it and returns its
-  // index in t_Mem.
+  // Queues line s as SendMem does.
   void SendMemView(std::u16string_view s);
-  std::size_t NextMemLine();
-  // Queues count held lines of from, from `first` on, as they stand, bytes
-  // and all. They are queued lazily, in one copy with the lines of from
-  // queued right after them: before the next line queued otherwise, or at
-  // FlushMemCopies.
-  void SendMemCopies(const LineBuffer& from, std::size_t first, std::size_t count);
-  void FlushMemCopies();
+  // Queues the lines of from as they stand, bytes and all, in one copy.
+  void SendMemLines(const LineBuffer& from);
   // Counts count lines more as SendMem counts each; the index of the first.
   std::size_t CountMemLines(std::size_t count);
-  const LineBuffer* t_CopyFrom = nullptr;
-  std::size_t t_CopyFirst = 0, t_CopyCount = 0;
 
   // Re-emission. An entity goes out as its style, the attribute commands it
   // needs through their change suppression (the one part that depends on
@@ -546,12 +545,10 @@ class TJGdata : private StyleState {
   bool EmitInPieces(int n, const EmitOverrides& o);
   // The same pass over entities from to to - 1 on this thread.
   bool EmitInOrder(int from, int to, const EmitOverrides& o);
-  // From t_EmitFrom entities on, with more than one thread, S_EntAll has the
-  // entities written by workers, t_EmitEntities at a time; tests make both
-  // tiny.
-  static constexpr int kEmitFrom = 20000;
-  static constexpr int kEmitEntities = 4096;
-  int t_EmitFrom = kEmitFrom, t_EmitEntities = kEmitEntities;
+  // The document as the workers' source of runs, and their Styler
+  // (DazEmitPieces.cpp).
+  class EmitSource;
+  class RunStyler;
 
  public:
   bool MojiCode = false;

@@ -124,7 +124,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn, std::string* error) {
 bool TJGdata::LoadTempFile(const std::u16string& fn, std::string* error) {
   MojiCode = false;
   r_ReadUtf16 = false;
-  platform::TextLineReader reader(r_ChunkBytes);
+  platform::TextLineReader reader(t_Policy.chunkBytes);
   const platform::LoadStatus status = reader.Open(fn);
   if (status != platform::LoadStatus::Ok) {
     if (error != nullptr) {
@@ -138,7 +138,7 @@ bool TJGdata::LoadTempFile(const std::u16string& fn, std::string* error) {
                 reader.Encoding() == platform::TextEncoding::Utf16BE;
 
   r_Total = reader.BytesTotal();
-  if (ThreadN > 1 && r_Total >= r_PiecesFrom) {
+  if (t_Policy.ReadsInPieces(r_Total)) {
     ReadInPieces(reader);
   } else {
     FieldSplitter fields;

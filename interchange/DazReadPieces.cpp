@@ -1,244 +1,57 @@
-// Reading a large file on several threads. A thread of its own reads the
-// file in pieces of whole lines and hands each to a worker, which decodes
-// it, splits its lines into fields and reads every field's number; the
-// calling thread then applies the record rules to the pieces in file order,
-// as it would apply them line by line, with the numbers looked up. The
-// rules keep state from line to line (the working attributes, polyline and
-// dimension mode), so they stay on one thread; the work before them does
-// not, and it is most of the reading.
-//
-// Only a few pieces are in flight at a time, so the memory this takes does
-// not grow with the file.
+// The document's side of reading a large file on several threads
+// (parallel/PieceReader.cpp): the record rules applied to the pieces in
+// file order, and the tables the page warmer prepares.
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
-#include <functional>
-#include <mutex>
+#include <cstdint>
 #include <string>
-#include <system_error>
+#include <string_view>
 #include <thread>
-#include <utility>
-#include <vector>
+#include <type_traits>
 
 #include "DazGaibu.h"
 #include "FieldSplitter.h"
 #include "PageWarmer.h"
 #include "ParsedPiece.h"
+#include "PieceReader.h"
 #include "Platform.h"
 #include "RecordRules.h"
-#include "WorkerPool.h"
 
 namespace q418 {
 
-namespace {
-
-// More workers than this only wait: the rules, on the reading thread, take
-// about a third of the work and keep that many busy.
-constexpr int kMaxWorkers = 7;
-// The bytes in flight: a sixteenth of the file, but at least this much.
-// Split, a piece takes about six times its bytes.
-constexpr std::size_t kMinInFlight = std::size_t{256} << 10;
-// Pieces are a sixty-fourth of the file, from this size up to the
-// document's piece size, so that a file of a few megabytes still keeps
-// every worker busy within the bytes in flight.
-constexpr std::size_t kMinPieceBytes = std::size_t{16} << 10;
-
-struct PieceSizes {
-  std::size_t pieceBytes;
-  std::size_t pieces;  // in flight at most
-  int workers;
-};
-
-// Pieces for every worker, one being applied and one more ready, as far as
-// the bytes in flight allow; no more workers than such pieces.
-PieceSizes SizePieces(std::size_t fileBytes, std::size_t mostPieceBytes, int threads) {
-  PieceSizes s;
-  s.pieceBytes = std::max<std::size_t>(std::min(mostPieceBytes, std::max(fileBytes / 64, kMinPieceBytes)), 1);
-  const std::size_t budget = std::max(fileBytes / 16, kMinInFlight);
-  const std::size_t most = static_cast<std::size_t>(std::min(threads - 1, kMaxWorkers)) + 2;
-  s.pieces = std::clamp<std::size_t>(budget / s.pieceBytes, 3, most);
-  s.workers = static_cast<int>(s.pieces - 2);
-  return s;
-}
-
-// One piece in flight: its bytes as read, then split by a worker.
-struct Slot {
-  std::string bytes;
-  std::uint64_t offset = 0;
-  ParsedPiece parsed;
-  bool ready = false;  // under Pipeline::done: parsed is done with
-};
-
-struct Pipeline {
-  DoneFlags done;
-  platform::TextEncoding encoding;
-  bool splitAhead;
-};
-
-void Split(Slot& slot, Pipeline& pipe) {
-  slot.parsed.split = false;
-  try {
-    if (pipe.splitAhead) ParsePiece(slot.bytes, pipe.encoding, slot.parsed);
-  } catch (...) {
-    // Out of memory: slot.parsed.split stays false, and the piece is split
-    // as it is applied.
-  }
-  pipe.done.Set(slot.ready);
-}
-
-// Room for a piece of pieceBytes as the host writes them (lines of 40
-// bytes, 6 fields), taken on this thread rather than on the workers: what
-// a thread allocates goes back to that thread's heap when freed, while
-// what this thread frees serves the rest of the run.
-void Reserve(Slot& slot, std::size_t pieceBytes) {
-  slot.bytes.reserve(pieceBytes + pieceBytes / 8);
-  slot.parsed.text.reserve(pieceBytes + pieceBytes / 8);
-  slot.parsed.fields.reserve(pieceBytes / 6);
-  slot.parsed.lines.reserve(pieceBytes / 32);
-}
-
-// The slots in file order: one thread reads the next pieces into the free
-// ones (read hands each to the workers), the applying thread takes them in
-// turn. Reading a piece (the file's bytes copied twice, and looked through
-// for NUL characters) is about a sixth of the applying thread's work
-// otherwise. Where no thread can be started the applying thread reads as
-// many as there is room for before it applies the next.
-class PieceRing {
+class TJGdata::PieceApplier final : public PieceSink {
  public:
-  // read(slot) reads the next piece into slot and hands it on; false at the end.
-  PieceRing(std::vector<Slot>& slots, bool ownThread, std::function<bool(Slot&)> read)
-      : slots_(slots), read_(std::move(read)) {
-    if (!ownThread) return;
-    try {
-      thread_ = std::thread(&PieceRing::ReadAhead, this);
-    } catch (const std::system_error&) {
-      // No thread: NextToApply reads.
-    }
+  explicit PieceApplier(TJGdata& doc) : doc_(doc) {}
+  void Apply(const ParsedPiece& parsed, std::string_view bytes, std::uint64_t offset,
+             platform::TextEncoding encoding) override {
+    doc_.ApplyPiece(parsed, bytes, offset, encoding);
   }
-  ~PieceRing() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-  PieceRing(const PieceRing&) = delete;
-  PieceRing& operator=(const PieceRing&) = delete;
-
-  // The next piece to apply, once it was read; nothing after the last. What
-  // reading threw is thrown here, after the pieces read before it.
-  Slot* NextToApply() {
-    if (!thread_.joinable()) {
-      while (!finished_ && readCount_ - applied_ < slots_.size()) ReadOne();
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return applied_ < readCount_ || finished_; });
-    if (applied_ < readCount_) return &slots_[applied_ % slots_.size()];
-    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-    return nullptr;
-  }
-  // The piece NextToApply gave is applied: its slot is free again.
-  void Applied() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      ++applied_;
-    }
-    changed_.notify_all();
+  void NameTables(PageWarmer& warmer) override {
+    doc_.ForEachTable([&warmer](auto& table) {
+      using T = typename std::remove_reference_t<decltype(table)>::value_type;
+      warmer.Filled(&table, table.data(), table.size() * sizeof(T), table.capacity() * sizeof(T));
+    });
   }
 
  private:
-  void ReadAhead() {
-    for (;;) {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return stop_ || readCount_ - applied_ < slots_.size(); });
-        if (stop_) return;
-      }
-      if (!ReadOne()) return;
-    }
-  }
-  // Reads the next piece into the next free slot; false at the end, or when
-  // reading threw (the error is kept for NextToApply).
-  bool ReadOne() {
-    bool more = false;
-    try {
-      more = read_(slots_[readCount_ % slots_.size()]);
-    } catch (...) {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      error_ = std::current_exception();
-    }
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (more)
-        ++readCount_;
-      else
-        finished_ = true;
-    }
-    changed_.notify_all();
-    return more;
-  }
-
-  std::vector<Slot>& slots_;
-  std::function<bool(Slot&)> read_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t readCount_ = 0, applied_ = 0;  // under mutex_
-  bool finished_ = false, stop_ = false;      // under mutex_
-  std::exception_ptr error_;                  // under mutex_
-  std::thread thread_;
+  TJGdata& doc_;
 };
-
-}  // namespace
 
 int TJGdata::ProcessorCount() {
   // Asked once: every document takes it as its default, and the system may
   // read a file to answer.
   static const int count = [] {
+    if (!kThreads) return 1;
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : static_cast<int>(std::min(n, 1024u));
   }();
   return count;
 }
 
-void TJGdata::SetThreadCount(int n) { ThreadN = n < 1 ? 1 : n; }
+void TJGdata::SetThreadCount(int n) { t_Policy.threads = n < 1 ? 1 : n; }
 
 void TJGdata::ReadInPieces(platform::TextLineReader& reader) {
-  const PieceSizes sizes = SizePieces(r_Total, r_PieceBytes, ThreadN);
-  std::vector<Slot> slots(sizes.pieces);
-  for (Slot& slot : slots) Reserve(slot, sizes.pieceBytes);
-  Pipeline pipe;
-  pipe.encoding = reader.Encoding();
-  pipe.splitAhead = r_SplitAhead;
-  // The tables' pages prepared ahead of their filling, for this read only.
-  PageWarmer warmer;
-  struct Warming {
-    TJGdata& doc;
-    ~Warming() { doc.r_Warmer = nullptr; }
-  } warming{*this};
-  r_Warmer = &warmer;
-  // Declared after what its jobs use, so that it is gone (its running jobs
-  // finished) before they are, even when applying a piece throws.
-  WorkerPool pool(sizes.workers);
-  // Reading the pieces from the file goes on beside the applying: on a
-  // thread of its own, or on this one where none could be started.
-  PieceRing ring(slots, r_ReadAhead, [&](Slot& slot) {
-    if (!reader.NextPiece(slot.bytes, slot.offset, sizes.pieceBytes)) return false;
-    pipe.done.Clear(slot.ready);  // no worker has this slot now
-    pool.Run([&slot, &pipe] { Split(slot, pipe); });
-    return true;
-  });
-  for (;;) {
-    Slot* const slot = ring.NextToApply();
-    if (slot == nullptr) break;
-    // While pieces queue up for the workers, this thread splits the next
-    // one itself: with few threads the splitting is what takes longest,
-    // with many the rules are, and then the workers keep ahead of this
-    // thread with no queue.
-    pipe.done.Await(slot->ready, pool, 2);
-    ApplyPiece(slot->parsed, slot->bytes, slot->offset, pipe.encoding);
-    ring.Applied();
-  }
+  PieceApplier applier(*this);
+  q418::ReadInPieces(reader, r_Total, t_Policy, applier);
 }
 
 void TJGdata::ApplyPiece(const ParsedPiece& parsed, std::string_view bytes, std::uint64_t offset,

@@ -30,32 +30,15 @@ std::size_t TJGdata::CountMemLines(std::size_t count) {
   return first;
 }
 
-std::size_t TJGdata::NextMemLine() {
-  if (t_CopyCount != 0) FlushMemCopies();
-  return CountMemLines(1);
-}
-
-void TJGdata::SendMemCopies(const LineBuffer& from, std::size_t first, std::size_t count) {
-  if (count == 0) return;
-  if (t_CopyCount != 0 && (t_CopyFrom != &from || t_CopyFirst + t_CopyCount != first)) FlushMemCopies();
-  if (t_CopyCount == 0) {
-    t_CopyFrom = &from;
-    t_CopyFirst = first;
-  }
-  t_CopyCount += count;
-}
-
-void TJGdata::FlushMemCopies() {
-  if (t_CopyCount == 0) return;
+void TJGdata::SendMemLines(const LineBuffer& from) {
   // Counted line by line as each would be, then stored with one copy: in
   // between, the counting only grows the array past every stored line, so
   // the lines land where line-by-line queueing puts them.
-  const std::size_t count = std::exchange(t_CopyCount, 0);
-  t_Mem.StoreCopies(CountMemLines(count), *t_CopyFrom, t_CopyFirst, count);
-  t_CopyFrom = nullptr;
+  const std::size_t count = from.Lines();
+  t_Mem.StoreCopies(CountMemLines(count), from, 0, count);
 }
 
-void TJGdata::SendMemView(std::u16string_view s) { t_Mem.Store(NextMemLine(), s); }
+void TJGdata::SendMemView(std::u16string_view s) { t_Mem.Store(CountMemLines(1), s); }
 
 void TJGdata::SendMem(const std::u16string& s) { SendMemView(s); }
 

@@ -29,10 +29,13 @@ struct DocumentAccess {
     return att;
   }
   static void ParseTempLine(TJGdata& d, std::u16string_view line) { d.ParseTempLine(line); }
+  // How the document uses threads (ThreadPolicy.h), for tests that make
+  // its sizes tiny or make a worker fail.
+  static ThreadPolicy& Policy(TJGdata& d) { return d.t_Policy; }
   // The sizes of reading in pieces as the document has them.
-  static constexpr std::size_t kPiecesFrom = TJGdata::kPiecesFrom;
-  static constexpr std::size_t kPieceBytes = TJGdata::kPieceBytes;
-  static constexpr std::size_t kChunkBytes = TJGdata::kChunkBytes;
+  static constexpr std::size_t kPiecesFrom = ThreadPolicy::kPiecesFrom;
+  static constexpr std::size_t kPieceBytes = ThreadPolicy::kPieceBytes;
+  static constexpr std::size_t kChunkBytes = ThreadPolicy::kChunkBytes;
   // Files from piecesFrom bytes on are read in pieces (with more than one
   // thread) of about pieceBytes, with reads of chunkBytes.
   // splitAhead false leaves the splitting of every piece to the thread that
@@ -40,19 +43,20 @@ struct DocumentAccess {
   // that thread read the pieces too, as when no thread can be started.
   static void SetPieces(TJGdata& d, std::size_t piecesFrom, std::size_t pieceBytes, std::size_t chunkBytes,
                         bool splitAhead = true, bool readAhead = true) {
-    d.r_PiecesFrom = piecesFrom;
-    d.r_PieceBytes = pieceBytes;
-    d.r_ChunkBytes = chunkBytes;
-    d.r_SplitAhead = splitAhead;
-    d.r_ReadAhead = readAhead;
+    ThreadPolicy& p = Policy(d);
+    p.piecesFrom = piecesFrom;
+    p.pieceBytes = pieceBytes;
+    p.chunkBytes = chunkBytes;
+    p.splitAhead = splitAhead;
+    p.readAhead = readAhead;
   }
-  // Drawings of emitFrom entities or more are re-emitted (with more than
-  // one thread) with the bodies of runs of perRun entities made by workers.
-  static constexpr int kEmitFrom = TJGdata::kEmitFrom;
-  static constexpr int kEmitEntities = TJGdata::kEmitEntities;
+  // Drawings of emitFrom entities or more are written back (with more than
+  // one thread) in runs of perRun entities, style and body, made by workers.
+  static constexpr int kEmitFrom = ThreadPolicy::kEmitFrom;
+  static constexpr int kEmitEntities = ThreadPolicy::kEmitEntities;
   static void SetEmitPieces(TJGdata& d, int emitFrom, int perRun) {
-    d.t_EmitFrom = emitFrom;
-    d.t_EmitEntities = perRun;
+    Policy(d).emitFrom = emitFrom;
+    Policy(d).emitEntities = perRun;
   }
 };
 

@@ -264,8 +264,9 @@ void AdviseLargeBuffer(void* p, std::size_t n) noexcept;
 // thread filling them, which then finds them ready instead of waiting for
 // the system to clear each. Pages no longer mapped are passed over.
 void PopulatePages(void* p, std::size_t n) noexcept;
-// Whether PopulatePages does anything here (a thread that would call it for
-// nothing need not start).
+// Whether PopulatePages does anything here, as the system answered a trial
+// on one page (asked once): a thread that would call it for nothing need
+// not start.
 bool CanPopulatePages() noexcept;
 
 // True for a character that separates a path's folders and file name:

@@ -752,11 +752,16 @@ void AdviseLargeBuffer(void* p, std::size_t n) noexcept {
 #endif
 }
 
+#if defined(__linux__)
+namespace {
+constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, which older headers lack
+}  // namespace
+#endif
+
 void PopulatePages(void* p, std::size_t n) noexcept {
 #if defined(__linux__)
-  // Older kernels answer EINVAL, an unmapped range ENOMEM: either way the
-  // pages are left to their first write, as without this.
-  constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, which older headers lack
+  // An unmapped range answers ENOMEM: its pages are left to their first
+  // write, as without this.
   static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto start = reinterpret_cast<std::uintptr_t>(p);
   const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
@@ -770,7 +775,16 @@ void PopulatePages(void* p, std::size_t n) noexcept {
 
 bool CanPopulatePages() noexcept {
 #if defined(__linux__)
-  return true;
+  // Asked once, on a page of its own: kernels before 5.14 answer EINVAL.
+  static const bool can = [] {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* const p = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    const bool ok = madvise(p, page, kPopulateWrite) == 0;
+    munmap(p, page);
+    return ok;
+  }();
+  return can;
 #else
   return false;
 #endif

@@ -2,9 +2,12 @@
 
 #include <exception>
 
+#include "ThreadPolicy.h"
+
 namespace q418 {
 
 WorkerPool::WorkerPool(int threads) {
+  if (!kThreads) return;
   try {
     threads_.reserve(threads > 0 ? static_cast<std::size_t>(threads) : 0);
     for (int k = 0; k < threads; ++k) threads_.emplace_back(&WorkerPool::Work, this);

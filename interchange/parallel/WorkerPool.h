@@ -1,5 +1,7 @@
 // A few threads that run the jobs handed to them, for the document's work
-// that can run in parallel (reading a large file now). Jobs must not throw.
+// that can run in parallel (reading a large file, writing a large drawing
+// back). Jobs must not throw. In a build without threads it starts none and
+// runs every job at once on the calling thread.
 #pragma once
 
 #include <condition_variable>

@@ -1,16 +1,15 @@
 #include "PageWarmer.h"
 
-#include "CountedTable.h"
-
 #include <algorithm>
 #include <exception>
 
 #include "Platform.h"
+#include "ThreadPolicy.h"
 
 namespace q418 {
 
 PageWarmer::PageWarmer() {
-  if (!platform::CanPopulatePages()) return;
+  if (!kThreads || !platform::CanPopulatePages()) return;
   try {
     thread_ = std::thread(&PageWarmer::Run, this);
   } catch (const std::exception&) {
@@ -70,10 +69,6 @@ void PageWarmer::Run() {
     // back to the system are passed over, the others kept as they are.
     platform::PopulatePages(begin, size);
   }
-}
-
-void NoteFilled(PageWarmer* warmer, const void* table, void* data, std::size_t filled, std::size_t room) {
-  if (warmer != nullptr) warmer->Filled(table, data, filled, room);
 }
 
 }  // namespace q418
