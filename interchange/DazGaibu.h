@@ -215,7 +215,7 @@ class TJGdata : private StyleState {
   // file stays byte for byte (the host then reads back its own request, as
   // after Cancel), no temporary file remains, and error says why.
   bool SaveTempFile(const std::u16string& fn, std::string* error = nullptr);
-  // The same write, under the name the command-line companion uses.
+  // The same write as SaveTempFile, under its other name.
   bool WriteTempFile(const std::u16string& fn, std::string* error);
   // Whether the output is written in UTF-8 with the byte-order mark: when
   // MojiCode says so (the file read was UTF-8), and for a UTF-16 file, whose

@@ -18,7 +18,7 @@
 
 namespace q418 {
 
-class TJGdata::PieceApplier final : public PieceSink {
+class TJGdata::PieceApplier final : public PieceConsumer {
  public:
   explicit PieceApplier(TJGdata& doc) : doc_(doc) {}
   void Apply(const ParsedPiece& parsed, std::string_view bytes, std::uint64_t offset,

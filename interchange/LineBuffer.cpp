@@ -102,55 +102,38 @@ void AppendAnsiOf(std::string& bytes, std::u16string& units, const unsigned char
 
 LineBuffer::~LineBuffer() { std::free(data_); }
 
-LineBuffer::LineBuffer(LineBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      used_(std::exchange(other.used_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)),
-      starts_(std::move(other.starts_)),
-      length_(std::exchange(other.length_, 0)),
-      ascii_(std::exchange(other.ascii_, true)),
-      loneSurrogate_(std::exchange(other.loneSurrogate_, false)),
-      sink_(std::exchange(other.sink_, nullptr)),
-      sinkUtf8_(std::exchange(other.sinkUtf8_, false)),
-      pieceBytes_(std::exchange(other.pieceBytes_, kPieceBytes)),
-      handedOn_(std::exchange(other.handedOn_, 0)),
-      lost_(std::exchange(other.lost_, false)) {
-  other.starts_ = {};
-}
+LineBuffer::LineBuffer(LineBuffer&& other) noexcept { Swap(other); }
 
 LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
   if (this != &other) {
     clear();
-    std::swap(data_, other.data_);
-    std::swap(used_, other.used_);
-    std::swap(capacity_, other.capacity_);
-    std::swap(starts_, other.starts_);
-    std::swap(length_, other.length_);
-    std::swap(ascii_, other.ascii_);
-    std::swap(loneSurrogate_, other.loneSurrogate_);
-    std::swap(sink_, other.sink_);
-    std::swap(sinkUtf8_, other.sinkUtf8_);
-    std::swap(pieceBytes_, other.pieceBytes_);
-    std::swap(handedOn_, other.handedOn_);
-    std::swap(lost_, other.lost_);
+    Swap(other);
   }
   return *this;
 }
 
 void LineBuffer::clear() noexcept {
-  std::free(data_);
-  data_ = nullptr;
-  used_ = capacity_ = length_ = 0;
-  starts_.clear();
-  ascii_ = true;
-  loneSurrogate_ = false;
-  sink_ = nullptr;
-  sinkUtf8_ = false;
-  pieceBytes_ = kPieceBytes;
-  handedOn_ = 0;
-  lost_ = false;
-  std::u16string().swap(scratchUnits_);
-  std::string().swap(scratchBytes_);
+  // The old contents go with the empty buffer they are swapped into.
+  LineBuffer empty;
+  Swap(empty);
+}
+
+void LineBuffer::Swap(LineBuffer& other) noexcept {
+  using std::swap;
+  swap(data_, other.data_);
+  swap(used_, other.used_);
+  swap(capacity_, other.capacity_);
+  swap(starts_, other.starts_);
+  swap(length_, other.length_);
+  swap(ascii_, other.ascii_);
+  swap(loneSurrogate_, other.loneSurrogate_);
+  swap(scratchUnits_, other.scratchUnits_);
+  swap(scratchBytes_, other.scratchBytes_);
+  swap(sink_, other.sink_);
+  swap(sinkUtf8_, other.sinkUtf8_);
+  swap(pieceBytes_, other.pieceBytes_);
+  swap(handedOn_, other.handedOn_);
+  swap(lost_, other.lost_);
 }
 
 void LineBuffer::resize(std::size_t n) {

@@ -157,6 +157,9 @@ class LineBuffer {
 
  private:
   class PieceMaker;
+  // Exchanges every member with other's: the one list of them that the
+  // moves and clear() use.
+  void Swap(LineBuffer& other) noexcept;
   std::size_t EndOf(std::size_t held) const noexcept;  // after its CR LF
   void Grow(std::size_t extra);
   bool Reallocate(std::size_t capacity) noexcept;

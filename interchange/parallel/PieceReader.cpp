@@ -1,16 +1,17 @@
 // Reading a large file on several threads. A thread of its own reads the
 // file in pieces of whole lines and hands each to a worker, which decodes
 // it, splits its lines into fields and reads every field's number; the
-// calling thread then hands the pieces in file order to a PieceSink, which
-// applies the record rules to them as it would line by line. The rules keep
-// state from line to line (the working attributes, polyline and dimension
-// mode), so they stay on one thread; the work before them does not, and it
-// is most of the reading. A sink whose rules could start from a known state
-// could take pieces on workers too: the pieces and their order are here.
+// calling thread then hands the pieces in file order to a PieceConsumer,
+// which applies the record rules to them as it would line by line. The
+// rules keep state from line to line (the working attributes, polyline and
+// dimension mode), so they stay on one thread; the work before them does
+// not, and it is most of the reading. A consumer whose rules could start
+// from a known state could take pieces on workers too: the pieces, their
+// numbers and their order are all here.
 //
 // Only a few pieces are in flight at a time, so the memory this takes does
 // not grow with the file. While they are read, a PageWarmer prepares the
-// pages of the tables the sink names after each piece.
+// pages of the tables the consumer names after each piece.
 #include "PieceReader.h"
 
 #include <algorithm>
@@ -198,7 +199,7 @@ class PieceRing {
 }  // namespace
 
 void ReadInPieces(platform::TextLineReader& reader, std::size_t fileBytes, const ThreadPolicy& policy,
-                  PieceSink& sink) {
+                  PieceConsumer& consumer) {
   const PieceSizes sizes = SizePieces(fileBytes, policy.pieceBytes, policy.threads);
   std::vector<PieceSlot> slots(sizes.pieces);
   for (PieceSlot& slot : slots) Reserve(slot, sizes.pieceBytes);
@@ -229,9 +230,9 @@ void ReadInPieces(platform::TextLineReader& reader, std::size_t fileBytes, const
     // with many the rules are, and then the workers keep ahead of this
     // thread with no queue.
     pipe.done.Await(slot->ready, pool, 2);
-    sink.Apply(slot->parsed, slot->bytes, slot->offset, pipe.encoding);
+    consumer.Apply(slot->parsed, slot->bytes, slot->offset, pipe.encoding);
     ring.Applied();
-    sink.NameTables(warmer);
+    consumer.NameTables(warmer);
   }
 }
 

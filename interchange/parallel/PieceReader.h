@@ -14,7 +14,7 @@ struct ParsedPiece;
 struct ThreadPolicy;
 
 // Where the pieces go, on the calling thread and in file order.
-class PieceSink {
+class PieceConsumer {
  public:
   // The piece of the file at offset: its bytes as read, and parsed, split
   // ahead unless parsed.split is false (then the lines are to be split
@@ -26,13 +26,13 @@ class PieceSink {
   virtual void NameTables(PageWarmer& warmer) = 0;
 
  protected:
-  ~PieceSink() = default;
+  ~PieceConsumer() = default;
 };
 
 // Reads the rest of reader's file (fileBytes in all) in pieces, split on
-// up to policy.threads threads, into sink. What reading or applying throws
+// up to policy.threads threads, into consumer. What reading or applying throws
 // comes out here, after the pieces before it were applied.
 void ReadInPieces(platform::TextLineReader& reader, std::size_t fileBytes, const ThreadPolicy& policy,
-                  PieceSink& sink);
+                  PieceConsumer& consumer);
 
 }  // namespace q418
