@@ -197,12 +197,14 @@ class TJGdata : private StyleState {
   bool OpenTempFile(const std::u16string& fn, std::string* error);
 
   // How many threads the document's work may use at once: reading a large
-  // file now. 1 does all of it on the calling thread, as for small files
-  // whatever the setting; the default is ProcessorCount(). Values below 1
-  // count as 1. The document is the same for every count.
+  // file and writing a large drawing back. 1 does all of it on the calling
+  // thread, as for small files whatever the setting; the default is
+  // ProcessorCount() (1 in a build without threads). Values below 1 count
+  // as 1. The document and its output are the same for every count.
   void SetThreadCount(int n);
   int ThreadCount() const { return t_Policy.threads; }
-  // The number of processors the system reports, at least 1.
+  // The number of processors the system reports, at least 1 (1 in a build
+  // without threads).
   static int ProcessorCount();
 
   // Output line buffer and writing.
