@@ -1,7 +1,8 @@
 // A worker whose part fails (as when memory runs out on it) leaves its work
 // to the calling thread: reading still gives the document one thread reads,
 // and writing back the bytes one thread writes, whichever piece or run
-// fails, the first, one inside or the last.
+// fails, the first, one inside or the last (with two threads the calling
+// thread follows the attribute state itself, with eight a job does).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -55,7 +56,7 @@ TEST(WorkerFailure, TheCallingThreadDoesTheFailedPartAsOneThreadWould) {
   ASSERT_GT(oneThread.size(), 1000u);
   // The file makes about 60 pieces and 11 runs.
   const Failing cases[] = {{0, -1}, {5, -1}, {59, -1}, {-1, 0}, {-1, 4}, {-1, 10}, {3, 2}};
-  for (int threads : {2, 4}) {
+  for (int threads : {2, 8}) {
     for (const Failing& f : cases) {
       SCOPED_TRACE(std::to_string(threads) + " threads, piece " + std::to_string(f.piece) + ", run " +
                    std::to_string(f.run));

@@ -1,7 +1,9 @@
 // Writing a large drawing back on several threads. An entity's lines depend
-// on the working state the entities before it left, so one job follows the
-// drawing in order without writing and notes the state at the start of
-// every run; following is a small part of writing, so it keeps well ahead.
+// on the working state the entities before it left, so the drawing is
+// followed in order without writing, and the state at the start of every
+// run noted: by a job of its own, or with few workers by the calling thread
+// as it hands the runs out. Following is a small part of writing, so it
+// keeps well ahead.
 // Workers write each run from its noted start into a buffer of its own,
 // exactly the lines one thread would write, and the calling thread queues
 // the runs' lines in order. A run a worker could not make (out of memory)
@@ -30,6 +32,10 @@ namespace {
 // Fourteen workers keep the one pass that copies the runs' lines busy on a
 // 15-processor machine; more would mostly wait for that pass.
 constexpr int kMaxEmitWorkers = 14;
+// With fewer workers than this the calling thread mostly waits for them,
+// so it follows the runs itself as it hands them out; with more it is the
+// busiest thread, and a job of its own follows them.
+constexpr int kFollowJobFrom = 4;
 
 // One run of entities in flight: their lines, once a worker wrote them.
 // Aligned to a cache line so that the workers writing neighbouring runs do
@@ -69,7 +75,7 @@ class StartStates {
     return true;
   }
   // Follows the runs of perRun entities of 0 to n - 1 from `at`, noting
-  // the start of each.
+  // the start of each (on a job of its own).
   void Follow(const RunSource& source, StyleState at, int n, int perRun) noexcept {
     std::size_t k = 0;
     try {
@@ -124,13 +130,17 @@ bool EmitInRuns(int n, const ThreadPolicy& policy, RunSource& source, StyleState
   const int perRun = std::max(policy.emitEntities, 1);
   const int workers = std::min(policy.threads - 1, kMaxEmitWorkers);
   std::vector<EntityRun> runs(static_cast<std::size_t>(workers) + 2);
-  StartStates starts((static_cast<std::size_t>(n) + static_cast<std::size_t>(perRun) - 1) /
-                     static_cast<std::size_t>(perRun));
+  const bool followHere = workers < kFollowJobFrom;
+  StartStates starts(followHere ? 0
+                                : (static_cast<std::size_t>(n) + static_cast<std::size_t>(perRun) - 1) /
+                                      static_cast<std::size_t>(perRun));
+  StyleState ahead = state;  // following here: the start of the next run handed out
   DoneFlags done;
   // Declared after what its jobs use, so that it is gone (its running jobs
   // finished) before they are, also when Escape ends the pass early.
   WorkerPool pool(workers);
-  pool.Run([&source, &starts, start = state, n, perRun] { starts.Follow(source, start, n, perRun); });
+  if (!followHere)
+    pool.Run([&source, &starts, start = state, n, perRun] { starts.Follow(source, start, n, perRun); });
   int next = 0;  // the first entity not yet handed to a worker
   long queued = 0, sent = 0;
   for (;;) {
@@ -140,7 +150,14 @@ bool EmitInRuns(int n, const ThreadPolicy& policy, RunSource& source, StyleState
       run.last = next = n - next > perRun ? next + perRun : n;
       run.number = queued++;
       done.Clear(run.ready);  // no worker has this run now
-      if (starts.Get(static_cast<std::size_t>(run.number), run.start)) {
+      bool known = followHere;
+      if (followHere) {
+        run.start = ahead;
+        source.WriteRun(ahead, nullptr, run.first, run.last);
+      } else {
+        known = starts.Get(static_cast<std::size_t>(run.number), run.start);
+      }
+      if (known) {
         pool.Run([&source, &run, &done, fail = policy.failRun] {
           MakeRun(source, run, fail);
           done.Set(run.ready);
