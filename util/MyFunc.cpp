@@ -10,6 +10,7 @@
 
 #include "NumberText.h"
 #include "Platform.h"
+#include "Utf16Units.h"
 
 namespace q418 {
 
@@ -349,10 +350,6 @@ namespace {
 
 bool IsLineBreakOrNul(char16_t c) noexcept { return c == u'\r' || c == u'\n' || c == u'\0'; }
 
-bool IsHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
-
-bool IsLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
-
 }  // namespace
 
 bool IsLoneSurrogateAt(std::u16string_view s, std::size_t i) noexcept {
@@ -399,8 +396,8 @@ bool IsHalfWidth(std::u16string_view s) noexcept {
 
 int SurrogateKind(std::u16string_view s) noexcept {
   if (s.empty()) return 0;
-  if (s[0] >= 0xD800 && s[0] <= 0xDBFF) return 1;
-  if (s[0] >= 0xDC00 && s[0] <= 0xDFFF) return 2;
+  if (IsHighSurrogate(s[0])) return 1;
+  if (IsLowSurrogate(s[0])) return 2;
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "PlatformDetail.h"
+#include "Utf16Units.h"
 
 namespace q418::platform::detail {
 
@@ -35,9 +36,6 @@ std::size_t LongestSuffix() {
   static const std::size_t length = TempFileSuffix(0xFFFFFFFFu, kTempNameAttempts - 1).size();
   return length;
 }
-
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // How many units of a name the character at name[i] takes; count is how
 // many code units it is.

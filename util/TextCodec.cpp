@@ -9,15 +9,13 @@
 #include "Platform.h"
 #include "PlatformDetail.h"
 #include "TextCodec.h"
+#include "Utf16Units.h"
 
 namespace q418::platform {
 
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 bool IsByteEscape(char16_t u) { return u >= 0xDC80 && u <= 0xDCFF; }
 
