@@ -57,6 +57,9 @@ constexpr char16_t kHelp[] =
     u"  --help           this text\n"
     u"  --version        the program's version\n"
     u"\n"
+    u"Every option with a value also takes it as --option=VALUE; only that form\n"
+    u"takes a value that is one of these option words (--find=--dry-run).\n"
+    u"\n"
     u"A pairs file:\n"
     u"  # one pair a line, a tab between the two texts\n"
     u"  平面図<TAB>平面図（改）\n"
@@ -108,6 +111,41 @@ bool ParseThreadCount(std::u16string_view text, int& threads) {
   return true;
 }
 
+// The option words q418-cli knows. A value given as the next argument may
+// not be one of them: "--find $EMPTY --dry-run" must not search for
+// "--dry-run" and then rewrite the file. use: what the value is, for the
+// hint on how to give such a value all the same ("" for a flag).
+struct OptionWord {
+  std::u16string_view name;
+  std::u16string_view use;
+};
+constexpr OptionWord kOptionWords[] = {
+    {u"--find", u"to search for"}, {u"--replace", u"to replace with"}, {u"--pairs", u"to read the pairs from"},
+    {u"--output", u"to write to"},  {u"--threads", u"as the thread count"}, {u"--partial", u""},
+    {u"--ignore-case", u""},        {u"--ignore-width", u""},             {u"--dry-run", u""},
+    {u"--quiet", u""},              {u"--help", u""},                     {u"-h", u""},
+    {u"--version", u""},            {u"--", u""},
+};
+
+// Whether text is one of the option words, alone or with "=value".
+bool IsOptionWord(std::u16string_view text) {
+  const std::u16string_view name = text.substr(0, text.find(u'='));
+  for (const OptionWord& w : kOptionWords)
+    if (w.name == name && (name.size() == text.size() || name != u"--")) return true;
+  return false;
+}
+
+// "--find needs a value (to search for "--dry-run", write --find=--dry-run)".
+std::u16string NeedsValue(std::u16string_view name, std::u16string_view given) {
+  std::u16string why = std::u16string(name) + u" needs a value";
+  if (given.empty()) return why;
+  std::u16string_view use = u"to use";
+  for (const OptionWord& w : kOptionWords)
+    if (w.name == name) use = w.use;
+  return why + u" (" + std::u16string(use) + u" \"" + std::u16string(given) + u"\", write " + std::u16string(name) +
+         u"=" + std::u16string(given) + u")";
+}
+
 // Parses args into options; on a usage error returns false and sets why.
 bool ParseArgs(const std::vector<std::u16string>& args, CliOptions& o, std::u16string& why) {
   bool optionsEnded = false;
@@ -125,7 +163,8 @@ bool ParseArgs(const std::vector<std::u16string>& args, CliOptions& o, std::u16s
       optionsEnded = true;
       continue;
     }
-    // "--name=value" or "--name value".
+    // "--name=value" or "--name value"; only the first form takes a value
+    // that is itself an option word.
     std::u16string_view name = a;
     std::optional<std::u16string> inlineValue;
     if (const auto eq = a.find(u'='); eq != std::u16string_view::npos) {
@@ -137,8 +176,8 @@ bool ParseArgs(const std::vector<std::u16string>& args, CliOptions& o, std::u16s
         into = *inlineValue;
         return true;
       }
-      if (i + 1 >= args.size()) {
-        why = std::u16string(name) + u" needs a value";
+      if (i + 1 >= args.size() || IsOptionWord(args[i + 1])) {
+        why = NeedsValue(name, i + 1 < args.size() ? std::u16string_view(args[i + 1]) : std::u16string_view());
         return false;
       }
       into = args[++i];
@@ -363,8 +402,6 @@ int RunSteps(const CliOptions& o, std::u16string& out, std::u16string& err, Step
   if (o.pairs) step = {u"cannot read pairs file", &*o.pairs};
   if (const int status = TakePairs(o, pairs, err); status != kCliOk) return status;
   step = {u"cannot read", &file};
-  if (!FileThere(file))
-    return FileError(err, u"cannot read", file, platform::PathExists(file) ? u"not a regular file" : u"no such file");
   TJGdata doc;
   doc.SetThreadCount(o.threads);
   std::string error;

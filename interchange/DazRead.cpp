@@ -127,10 +127,7 @@ bool TJGdata::LoadTempFile(const std::u16string& fn, std::string* error) {
   platform::TextLineReader reader(t_Policy.chunkBytes);
   const platform::LoadStatus status = reader.Open(fn);
   if (status != platform::LoadStatus::Ok) {
-    if (error != nullptr) {
-      *error = status == platform::LoadStatus::Missing ? std::string("no such file")
-                                                       : reader.Error();
-    }
+    if (error != nullptr) *error = reader.Error().empty() ? std::string(platform::kNoSuchFile) : reader.Error();
     return false;
   }
   MojiCode = reader.Encoding() == platform::TextEncoding::Utf8;

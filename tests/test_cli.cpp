@@ -58,6 +58,15 @@ TEST_F(CliTest, UsageErrors) {
       {{u"--pairs=", file16}, "pairs file name is empty"},
       {{u"--pairs"}, "--pairs needs a value"},
       {{u"--find", u"abc", u"--dry-run=yes", file16}, "--dry-run takes no value"},
+      // An option word where a value belongs is a value left out (an empty
+      // variable in a script), never the value.
+      {{u"--find", u"--dry-run", file16}, "--find needs a value (to search for \"--dry-run\", write --find=--dry-run)"},
+      {{u"--find", u"abc", u"--replace", u"--quiet", file16}, "--replace needs a value (to replace with \"--quiet\""},
+      {{u"--find", u"abc", u"--output", u"--dry-run", file16}, "--output needs a value (to write to \"--dry-run\""},
+      {{u"--pairs", u"--partial", file16}, "--pairs needs a value"},
+      {{u"--find", u"abc", u"--threads", u"--", file16}, "--threads needs a value"},
+      {{u"--find", u"--output=o.txt", file16}, "--find needs a value (to search for \"--output=o.txt\""},
+      {{u"--find", u"-h", file16}, "--find needs a value"},
       // A byte that is no part of valid UTF-8 comes as a lone surrogate.
       {{u"--find", u"a\xDC93" u"b", file16}, "the search text is not valid"},
       {{u"--find", u"abc", u"--replace", u"\xD842", file16}, "the replacement text is not valid"},

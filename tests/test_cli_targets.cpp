@@ -4,6 +4,7 @@
 // process: a file size limit, an output that cannot be written, arguments
 // that are not UTF-8.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -36,7 +37,10 @@ struct Spawn {
   std::string stderrPath;
   rlim_t fileSizeLimit = RLIM_INFINITY;
   std::string workDir;  // the current folder; empty: the test's own
+  uid_t user = 0;       // run as this user and group (root only); 0: as the caller
 };
+
+constexpr uid_t kNobody = 65534;
 
 void Redirect(const std::string& path, int fd) {
   const int to = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -58,6 +62,8 @@ Finished RunCli(const std::vector<std::string>& args, const Spawn& spawn = {}) {
     if (!spawn.workDir.empty() && chdir(spawn.workDir.c_str()) != 0) _exit(126);
     Redirect(out, STDOUT_FILENO);
     Redirect(err, STDERR_FILENO);
+    if (spawn.user != 0 && (setgroups(0, nullptr) != 0 || setgid(spawn.user) != 0 || setuid(spawn.user) != 0))
+      _exit(126);
     signal(SIGXFSZ, SIG_DFL);  // the program itself has to ignore it
     const rlimit limit{spawn.fileSizeLimit, RLIM_INFINITY};
     if (spawn.fileSizeLimit != RLIM_INFINITY) setrlimit(RLIMIT_FSIZE, &limit);
@@ -361,6 +367,73 @@ TEST(CliProcess, ArgumentsNotUtf8) {
     EXPECT_EQ(run.out, "");
   }
   EXPECT_EQ(ReadBytes(file), kHost);
+  EXPECT_EQ(Names(d.path()), std::set<std::string>{"DAZ_TEMP.TXT"});
+}
+
+// A FILE or --output that cannot be opened is reported with the system's
+// own reason, not as missing; as the caller and, for root, as nobody too,
+// for whom a folder without search permission is closed.
+TEST(CliProcess, ReasonsOfNamesThatCannotBeOpened) {
+  const ScratchDir d;
+  const fs::path file = d.Path("DAZ_TEMP.TXT");
+  WriteBytes(file, kHost);
+  fs::create_symlink("loop", d.Path("loop"));
+  fs::create_directory(d.Path("locked"));
+  WriteBytes(d.Path("locked") / "DAZ_TEMP.TXT", kHost);
+  chmod(d.Path("locked").c_str(), 0);
+  const std::string tooLong = d.Path(std::string(300, 'x')).string();
+  chmod(d.path().c_str(), 01777);  // a folder nobody may write in as well
+  const struct {
+    const char* what;
+    std::string name;
+    const char* reason;
+    bool asOthers;  // only for a user whom the permissions stop
+  } rows[] = {
+      {"nothing of that name", d.Path("nothing.txt").string(), "no such file", false},
+      {"a link to itself", d.Path("loop").string(), "Too many levels of symbolic links", false},
+      {"a name too long", tooLong, "File name too long", false},
+      {"a file taken as a folder", file.string() + "/", "Not a directory", false},
+      {"a folder without search permission", (d.Path("locked") / "DAZ_TEMP.TXT").string(), "Permission denied", true},
+  };
+  std::vector<uid_t> users = {0};
+  if (geteuid() == 0) users.push_back(kNobody);
+  for (const uid_t user : users) {
+    Spawn as;
+    as.user = user;
+    const bool stopped = user != 0 || geteuid() != 0;
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + (user != 0 ? " (as nobody)" : ""));
+      if (row.asOthers && !stopped) continue;
+      const Finished read = RunCli({"--find", "abc", "--output", d.Path("out.txt").string(), row.name}, as);
+      EXPECT_EQ(read.status, 1) << read.err;
+      EXPECT_TRUE(Contains(read.err, "cannot read " + row.name + ": " + row.reason)) << read.err;
+      if (std::string_view(row.reason) == "no such file") continue;  // a new --output is made
+      const Finished write = RunCli({"--find", "abc", "--output", row.name, file.string()}, as);
+      EXPECT_EQ(write.status, 1) << write.err;
+      EXPECT_TRUE(Contains(write.err, "cannot write " + row.name + ": " + row.reason)) << write.err;
+    }
+  }
+  chmod(d.Path("locked").c_str(), 0700);
+  EXPECT_EQ(ReadBytes(file), kHost);
+  EXPECT_EQ(Names(d.path()), (std::set<std::string>{"DAZ_TEMP.TXT", "locked", "loop"}));
+  EXPECT_EQ(Names(d.Path("locked")), std::set<std::string>{"DAZ_TEMP.TXT"});
+}
+
+// Option words where a value belongs, as a script with an empty variable
+// gives them: refused before FILE is read, so the dry run is never lost.
+TEST(CliProcess, OptionWordsAsValues) {
+  const ScratchDir d;
+  const fs::path file = d.Path("DAZ_TEMP.TXT");
+  WriteBytes(file, kHost);
+  const Finished refused = RunCli({"--find", "--dry-run", file.string()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_TRUE(Contains(refused.err, "--find needs a value (to search for \"--dry-run\", write --find=--dry-run)"))
+      << refused.err;
+  EXPECT_EQ(ReadBytes(file), kHost);
+  const Finished meant = RunCli({"--find=--dry-run", "--replace=--quiet", "--output=" + d.Path("out.txt").string(),
+                                 "--threads=2", "--dry-run", file.string()});
+  EXPECT_EQ(meant.status, 0) << meant.err;
+  EXPECT_TRUE(Contains(meant.err, "0 of 2 texts would change")) << meant.err;
   EXPECT_EQ(Names(d.path()), std::set<std::string>{"DAZ_TEMP.TXT"});
 }
 

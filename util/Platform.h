@@ -75,11 +75,15 @@ enum class LoadStatus {
   Unreadable,  // it exists but could not be opened or read
 };
 
+// The reasons given with Missing: nothing of that name, and a folder.
+inline constexpr char kNoSuchFile[] = "no such file";
+inline constexpr char kNotRegularFile[] = "not a regular file";
+
 struct LoadedText {
   LoadStatus status = LoadStatus::Missing;
   TextEncoding encoding = TextEncoding::Ansi;  // from the byte-order mark
   std::u16string text;  // decoded, without the mark, cut at the first NUL
-  std::string error;    // the system's reason when status is Unreadable
+  std::string error;    // why, when status is not Ok (kNoSuchFile, kNotRegularFile or the system's reason)
   // LoadUtf8TextFile only: where in text the U+FFFD stands that the first
   // invalid UTF-8 sequence became; npos when there is none.
   std::size_t badUtf8At = std::u16string::npos;

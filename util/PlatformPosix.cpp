@@ -413,22 +413,24 @@ LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std
   const std::string name = PathToBytes(path);
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
+    // Only a name that leads to nothing is missing; a loop of links, a name
+    // too long, "file.txt/" or a folder without search permission is a
+    // file that cannot be read, for the system's own reason.
     const int err = errno;
-    if (err == ENOENT || err == ENOTDIR) return LoadStatus::Missing;
-    error = SystemMessage(err);
-    return LoadStatus::Unreadable;
+    error = err == ENOENT ? kNoSuchFile : SystemMessage(err);
+    return err == ENOENT ? LoadStatus::Missing : LoadStatus::Unreadable;
   }
   struct stat st{};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
     const int err = errno;
     const bool folder = S_ISDIR(st.st_mode);
     close(fd);
-    if (folder) return LoadStatus::Missing;
-    error = st.st_mode != 0 ? "not a regular file" : SystemMessage(err);
-    return LoadStatus::Unreadable;
+    error = st.st_mode != 0 ? kNotRegularFile : SystemMessage(err);
+    return folder ? LoadStatus::Missing : LoadStatus::Unreadable;
   }
   handle = fd;
   size = static_cast<std::uint64_t>(st.st_size);
+  error.clear();
   return LoadStatus::Ok;
 }
 

@@ -335,9 +335,11 @@ LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std
                           std::string& error) {
   handle = -1;
   size = 0;
+  error = kNoSuchFile;
   if (IsUnusablePath(path)) return LoadStatus::Missing;
   const DWORD attributes = AttributesOf(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = kNotRegularFile;
     return LoadStatus::Missing;
   }
   DWORD err = 0;
@@ -348,6 +350,7 @@ LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std
     error = SystemMessage(err);
     return LoadStatus::Unreadable;
   }
+  error.clear();
   LARGE_INTEGER length{};
   if (GetFileSizeEx(h, &length) && length.QuadPart > 0) size = static_cast<std::uint64_t>(length.QuadPart);
   handle = reinterpret_cast<std::intptr_t>(h);
