@@ -49,6 +49,7 @@ constexpr char16_t kHelp[] =
     u"  --output OUT     write the result to OUT and leave FILE as it is\n"
     u"  --dry-run        write nothing; list each text that would change on stdout\n"
     u"                   as OLD<TAB>NEW in UTF-8 (a tab as \\t, a backslash as \\\\)\n"
+    u"                   and refuse what the run would refuse, with its status\n"
     u"  --threads N      use up to N threads (N at least 1; default: the number of\n"
     u"                   processors); 1 does everything on one thread. A large FILE\n"
     u"                   is read and written back on several; the result is the\n"
@@ -364,6 +365,8 @@ int DryRun(const CliOptions& o, TJGdata& doc, const std::vector<ReplacePair>& pa
   // The run would be refused: the listing of what it would change is none.
   if (const char32_t cp = UnwritableReplacement(doc, single, changes); cp != 0)
     return UnwritableError(err, target, cp);
+  if (const std::string refused = platform::AtomicFileWriter::Refusal(target); !refused.empty())
+    return FileError(err, u"cannot write", target, platform::FromUtf8(refused));
   for (const TextChange& c : changes) out += TabField(c.before) + u"\t" + TabField(c.after) + u"\n";
   if (!o.quiet)
     err += std::u16string(kProgram) + u": " + IntToText(changed) + u" of " + IntToText(doc.EntTextN) +

@@ -42,8 +42,10 @@ PairsFile ReadPairsFile(const std::u16string& path) {
   for (const std::u16string_view line : platform::SplitLines(text)) {
     ++number;
     const auto at = static_cast<std::size_t>(line.data() - text.data());
-    if (loaded.badUtf8At >= at && loaded.badUtf8At < at + line.size())
-      return Refused(number, u"not UTF-8 text (save the file as UTF-8 or UTF-16)");
+    if (loaded.badTextAt >= at && loaded.badTextAt < at + line.size())
+      return Refused(number, loaded.encoding == platform::TextEncoding::Utf8
+                                 ? u"not UTF-8 text (save the file as UTF-8 or UTF-16)"
+                                 : u"half of a UTF-16 surrogate pair without the other half");
     if (line.empty() || line.front() == u'#') continue;
     const std::u16string_view why = PairFault(line);
     if (!why.empty()) return Refused(number, why);

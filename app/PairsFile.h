@@ -24,7 +24,8 @@ struct PairsFile {
 // lines that begin with '#' are skipped. The file is refused as a whole at
 // its first line that is not such a pair: no tab, more than one, an empty
 // FIND, or a NUL; also at the first byte that is not UTF-8, even in a
-// skipped line, since the whole file is then in another encoding. A file
+// skipped line, since the whole file is then in another encoding, and at
+// the first lone surrogate of a UTF-16 file. A file
 // without any pair is refused too, as an empty search text is.
 PairsFile ReadPairsFile(const std::u16string& path);
 

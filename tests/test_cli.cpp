@@ -441,6 +441,8 @@ TEST_F(PairsTest, RefusedFilesNameTheLine) {
       {"# \x93\xFA\na\tb\n", 1, "not UTF-8"},       // even in a comment
       {std::string("a\0\t\0b\0", 6), 1, "a NUL character"},  // UTF-16 without the mark
       {Utf16(u"a\tb\r\n平面図\r\n", false), 2, "no tab"},
+      {Utf16(u"a\tb\r\nc\td\xD842\r\n", false), 2, "half of a UTF-16 surrogate pair without the other half"},
+      {Utf16(u"# \xDFB7\r\na\tb\r\n", true), 1, "half of a UTF-16 surrogate pair"},  // in a comment too
       {"", 0, "no pairs in the file"},
       {std::string(kBom) + "# only a comment\n\n", 0, "no pairs in the file"},
   };

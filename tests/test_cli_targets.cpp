@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -38,6 +39,7 @@ struct Spawn {
   rlim_t fileSizeLimit = RLIM_INFINITY;
   std::string workDir;  // the current folder; empty: the test's own
   uid_t user = 0;       // run as this user and group (root only); 0: as the caller
+  const char* locale = nullptr;  // LC_ALL, instead of the test's
 };
 
 constexpr uid_t kNobody = 65534;
@@ -65,6 +67,7 @@ Finished RunCli(const std::vector<std::string>& args, const Spawn& spawn = {}) {
     if (spawn.user != 0 && (setgroups(0, nullptr) != 0 || setgid(spawn.user) != 0 || setuid(spawn.user) != 0))
       _exit(126);
     signal(SIGXFSZ, SIG_DFL);  // the program itself has to ignore it
+    if (spawn.locale != nullptr) setenv("LC_ALL", spawn.locale, 1);
     const rlimit limit{spawn.fileSizeLimit, RLIM_INFINITY};
     if (spawn.fileSizeLimit != RLIM_INFINITY) setrlimit(RLIMIT_FSIZE, &limit);
     execv(Q418_CLI, argv.data());
@@ -435,6 +438,114 @@ TEST(CliProcess, OptionWordsAsValues) {
   EXPECT_EQ(meant.status, 0) << meant.err;
   EXPECT_TRUE(Contains(meant.err, "0 of 2 texts would change")) << meant.err;
   EXPECT_EQ(Names(d.path()), std::set<std::string>{"DAZ_TEMP.TXT"});
+}
+
+// Whatever a run would refuse, its --dry-run refuses too, with the same
+// status and message, and neither changes a thing.
+TEST(CliProcess, DryRunRefusesWhatTheRunRefuses) {
+  const struct {
+    const char* what;
+    std::function<std::vector<std::string>(const fs::path&)> prepare;
+    const char* message;
+    const char* locale = nullptr;
+  } rows[] = {
+      {"a read-only FILE",
+       [](const fs::path& d) {
+         chmod((d / "DAZ_TEMP.TXT").c_str(), 0444);
+         return std::vector<std::string>{(d / "DAZ_TEMP.TXT").string()};
+       },
+       "the file is read-only"},
+      {"a read-only --output",
+       [](const fs::path& d) {
+         WriteBytes(d / "out.txt", "old");
+         chmod((d / "out.txt").c_str(), 0400);
+         return std::vector<std::string>{"--output", (d / "out.txt").string(), (d / "DAZ_TEMP.TXT").string()};
+       },
+       "out.txt: the file is read-only"},
+      {"a folder as --output",
+       [](const fs::path& d) {
+         fs::create_directory(d / "folder");
+         return std::vector<std::string>{"--output", (d / "folder").string(), (d / "DAZ_TEMP.TXT").string()};
+       },
+       "folder: Is a directory"},
+      {"a FIFO as FILE",
+       [](const fs::path& d) {
+         EXPECT_EQ(mkfifo((d / "fifo").c_str(), 0600), 0);
+         return std::vector<std::string>{(d / "fifo").string()};
+       },
+       "fifo: not a regular file"},
+      {"a character the code page lacks", [](const fs::path& d) { return std::vector<std::string>{(d / "DAZ_TEMP.TXT").string(), "--replace", "\xF0\xA0\xAE\xB7"}; },
+       "(U+20BB7), which the file's code page 932 cannot hold", "ja_JP.UTF-8"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const ScratchDir d;
+    WriteBytes(d.Path("DAZ_TEMP.TXT"), kHost);
+    std::vector<std::string> args = {"--find", "abc"};
+    for (std::string& a : row.prepare(d.path())) args.push_back(std::move(a));
+    std::set<std::string> names = Names(d.path());
+    Spawn spawn;
+    spawn.locale = row.locale;
+    const Finished run = RunCli(args, spawn);
+    args.push_back("--dry-run");
+    const Finished dry = RunCli(args, spawn);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, row.message)) << run.err;
+    EXPECT_EQ(dry.status, run.status) << dry.err;
+    EXPECT_EQ(dry.err, run.err);
+    EXPECT_EQ(dry.out, "");
+    EXPECT_EQ(ReadBytes(d.Path("DAZ_TEMP.TXT")), kHost);
+    EXPECT_EQ(Names(d.path()), names);
+  }
+}
+
+// A run that is refused opens no --output: a FIFO's reader never sees a
+// writer come and go (an empty result). The system's open events tell.
+TEST(CliProcess, RefusedRunOpensNoOutput) {
+  const ScratchDir d;
+  const fs::path file = d.Path("DAZ_TEMP.TXT");
+  WriteBytes(file, kHost);
+  WriteBytes(d.Path("pairs.txt"), "abc\n");
+  const fs::path fifo = d.Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A reader that never waits, so that a writer's open would not block.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int events = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(events, 0);
+  ASSERT_GE(inotify_add_watch(events, fifo.c_str(), IN_OPEN), 0);
+  const auto opened = [events] {
+    char buf[4096];
+    return read(events, buf, sizeof buf) > 0;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* locale;
+  } rows[] = {
+      {"a character the code page lacks", {"--find", "abc", "--replace", "\xF0\xA0\xAE\xB7", file.string()}, 1, "ja_JP.UTF-8"},
+      {"FILE missing", {"--find", "abc", d.Path("nothing").string()}, 1, nullptr},
+      {"FILE not a regular file", {"--find", "abc", d.path().string()}, 1, nullptr},
+      {"a pairs file refused", {"--pairs", d.Path("pairs.txt").string(), file.string()}, 2, nullptr},
+      {"an option word as a value", {"--find", "--dry-run", file.string()}, 2, nullptr},
+      {"a dry run", {"--find", "abc", "--dry-run", file.string()}, 0, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<std::string> args = {"--output", fifo.string()};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    Spawn spawn;
+    spawn.locale = row.locale;
+    const Finished run = RunCli(args, spawn);
+    EXPECT_EQ(run.status, row.status) << run.err;
+    EXPECT_FALSE(opened());
+  }
+  // The events do come: a run that writes opens it.
+  EXPECT_EQ(RunCli({"--find", "abc", "--output", fifo.string(), file.string()}).status, 0);
+  EXPECT_TRUE(opened());
+  close(events);
+  close(reader);
 }
 
 }  // namespace

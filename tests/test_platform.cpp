@@ -253,7 +253,7 @@ TEST_F(TempFolder, LoadUtf8TextFile) {
     std::string bytes;
     TextEncoding encoding;
     std::u16string text;
-    std::size_t badUtf8At;
+    std::size_t badTextAt;
   } cases[] = {
       {"empty", "", TextEncoding::Utf8, u"", npos},
       {"no mark is utf8", "a\t\xE6\x97\xA5\r\n", TextEncoding::Utf8, u"a\t\u65E5\r\n", npos},
@@ -269,6 +269,9 @@ TEST_F(TempFolder, LoadUtf8TextFile) {
       {"utf16le", std::string("\xFF\xFE" "a\0\t\0\0\0", 8), TextEncoding::Utf16LE,
        std::u16string(u"a\t\0", 3), npos},
       {"utf16be", std::string("\xFE\xFF\x65\xE5\0\n", 6), TextEncoding::Utf16BE, u"\u65E5\n", npos},
+      {"utf16 pair", std::string("\xFF\xFE\x42\xD8\xB7\xDF", 6), TextEncoding::Utf16LE, u"\U00020BB7", npos},
+      {"utf16 lone high", std::string("\xFF\xFE" "a\0\x42\xD8" "b\0", 8), TextEncoding::Utf16LE, u"a\xD842" u"b", 1},
+      {"utf16 lone low at the end", std::string("\xFE\xFF\0a\xDF\xB7", 6), TextEncoding::Utf16BE, u"a\xDFB7", 1},
   };
   const fs::path p = dir.Path(u"pairs.txt");
   for (const auto& c : cases) {
@@ -278,7 +281,7 @@ TEST_F(TempFolder, LoadUtf8TextFile) {
     ASSERT_EQ(loaded.status, LoadStatus::Ok);
     EXPECT_EQ(loaded.encoding, c.encoding);
     EXPECT_EQ(loaded.text, c.text);
-    EXPECT_EQ(loaded.badUtf8At, c.badUtf8At);
+    EXPECT_EQ(loaded.badTextAt, c.badTextAt);
   }
   EXPECT_EQ(LoadUtf8TextFile(PathText(dir.Path(u"none.txt"))).status, LoadStatus::Missing);
 }

@@ -85,8 +85,9 @@ struct LoadedText {
   std::u16string text;  // decoded, without the mark, cut at the first NUL
   std::string error;    // why, when status is not Ok (kNoSuchFile, kNotRegularFile or the system's reason)
   // LoadUtf8TextFile only: where in text the U+FFFD stands that the first
-  // invalid UTF-8 sequence became; npos when there is none.
-  std::size_t badUtf8At = std::u16string::npos;
+  // invalid UTF-8 sequence became, or, in UTF-16, the first lone surrogate
+  // (half of a pair without its other half); npos when there is none.
+  std::size_t badTextAt = std::u16string::npos;
 };
 
 // Reads a whole text file in one piece and decodes it: UTF-8, UTF-16 LE or
@@ -213,6 +214,10 @@ class AtomicFileWriter {
 
   // Starts a write of path; a write still open is aborted first.
   bool Open(const std::u16string& path);
+  // Why Open would refuse path as it stands (a folder, a read-only file),
+  // asked without creating or opening anything, for a run that only tells
+  // what it would do; "" when it would not.
+  static std::string Refusal(const std::u16string& path);
   bool Write(std::string_view bytes);
   // Writes every piece next hands out; a piece that cannot be made (out of
   // memory) fails the write as a failed write call does.

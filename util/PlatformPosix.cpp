@@ -642,16 +642,32 @@ unsigned AnsiCodePage() {
 
 bool IsPathDelimiter(char16_t c) noexcept { return c == u'/'; }
 
+namespace {
+
+// What keeps a write from replacing the file st describes: a folder, or
+// no write permission for its owner (not access(): root may write anything).
+std::string RefusalOf(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return SystemMessage(EISDIR);
+  if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return kReadOnlyFile;
+  return {};
+}
+
+}  // namespace
+
+std::string AtomicFileWriter::Refusal(const std::u16string& path) {
+  struct stat st{};
+  if (detail::IsUnusablePath(path) || stat(PathToBytes(path).c_str(), &st) != 0) return {};
+  return RefusalOf(st);
+}
+
 bool AtomicFileWriter::Open(const std::u16string& path) {
   if (!Begin(path)) return false;
   const std::string given = PathToBytes(path);
   struct stat st{};
   const bool exists = stat(given.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return Fail(SystemMessage(EISDIR));
+  if (std::string refused = exists ? RefusalOf(st) : std::string(); !refused.empty()) return Fail(std::move(refused));
   // Also what /dev/stdout leads to when it is a pipe or a terminal.
   if (exists && !S_ISREG(st.st_mode)) return OpenDirect(given, false);
-  // The owner's write permission, not access(): root may write anything.
-  if (exists && (st.st_mode & S_IWUSR) == 0) return Fail(kReadOnlyFile);
   std::string target = given;
   bool viaDescriptor = false;
   int err = 0;

@@ -471,13 +471,28 @@ bool IsPathDelimiter(char16_t c) noexcept { return c == u'\\' || c == u'/' || c 
 
 unsigned AnsiCodePage() { return GetACP(); }
 
+namespace {
+
+// What keeps a write from replacing the file of these attributes: a
+// folder, or the read-only attribute.
+std::string RefusalOf(DWORD attributes) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return SystemMessage(ERROR_ACCESS_DENIED);
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return kReadOnlyFile;
+  return {};
+}
+
+}  // namespace
+
+std::string AtomicFileWriter::Refusal(const std::u16string& path) {
+  if (detail::IsUnusablePath(path)) return {};
+  return RefusalOf(AttributesOf(FinalPathOf(path)));
+}
+
 bool AtomicFileWriter::Open(const std::u16string& path) {
   if (!Begin(path)) return false;
   final_ = FinalPathOf(path);
-  const DWORD attributes = AttributesOf(final_);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return Fail(kReadOnlyFile);
-  }
+  if (std::string refused = RefusalOf(AttributesOf(final_)); !refused.empty()) return Fail(std::move(refused));
   RemoveStaleTemps(final_);
   std::u16string temp;
   DWORD err = 0;

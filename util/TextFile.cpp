@@ -8,6 +8,7 @@
 #include "Platform.h"
 #include "PlatformDetail.h"
 #include "TextCodec.h"
+#include "Utf16Units.h"
 
 namespace q418::platform {
 
@@ -20,6 +21,19 @@ TextEncoding PrepareText(std::string& bytes, std::size_t& begin) {
   const std::string_view text = std::string_view(bytes).substr(begin);
   bytes.resize(begin + detail::FindNul(text, encoding));
   return encoding;
+}
+
+// Where the first surrogate without its other half stands in text; npos
+// for none.
+std::size_t FirstLoneSurrogate(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      ++i;
+      continue;
+    }
+    if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) return i;
+  }
+  return std::u16string_view::npos;
 }
 
 }  // namespace
@@ -76,13 +90,14 @@ LoadedText LoadUtf8TextFile(const std::u16string& path) {
   const std::string_view text = std::string_view(bytes).substr(begin);
   if (detail::IsUtf16(result.encoding)) {
     detail::AppendDecoded(result.text, text, result.encoding);
+    result.badTextAt = FirstLoneSurrogate(result.text);
     return result;
   }
   result.encoding = TextEncoding::Utf8;
   const std::size_t valid = detail::ValidUtf8Length(text);
   detail::AppendUtf8(result.text, text.substr(0, valid));
   if (valid < text.size()) {
-    result.badUtf8At = result.text.size();
+    result.badTextAt = result.text.size();
     detail::AppendUtf8(result.text, text.substr(valid));
   }
   return result;
