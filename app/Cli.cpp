@@ -396,7 +396,8 @@ struct Step {
   bool done = false;
 };
 
-int RunSteps(const CliOptions& o, std::u16string& out, std::u16string& err, Step& step) {
+int RunSteps(const CliOptions& o, std::u16string& out, std::u16string& err, Step& step,
+             std::unique_ptr<TJGdata>& held) {
   const EscapeIgnored noEscape;
   const std::u16string& file = *o.file;
   const std::u16string& target = o.output ? *o.output : file;
@@ -405,7 +406,8 @@ int RunSteps(const CliOptions& o, std::u16string& out, std::u16string& err, Step
   if (o.pairs) step = {u"cannot read pairs file", &*o.pairs};
   if (const int status = TakePairs(o, pairs, err); status != kCliOk) return status;
   step = {u"cannot read", &file};
-  TJGdata doc;
+  held = std::make_unique<TJGdata>();
+  TJGdata& doc = *held;
   doc.SetThreadCount(o.threads);
   std::string error;
   if (!doc.OpenTempFile(file, &error))
@@ -432,11 +434,15 @@ int RunSteps(const CliOptions& o, std::u16string& out, std::u16string& err, Step
 // reported as the failure of the step it came in, once the document and
 // the rest of what the step held are let go. Nothing on disk has changed
 // then: the reading and the writing leave every file as it was.
-int Run(const CliOptions& o, std::u16string& out, std::u16string& err) {
+int Run(const CliOptions& o, std::u16string& out, std::u16string& err, std::unique_ptr<TJGdata>* kept) {
   Step step{u"cannot read", &*o.file};
+  std::unique_ptr<TJGdata> held;
   try {
-    return RunSteps(o, out, err, step);
+    const int status = RunSteps(o, out, err, step, held);
+    if (kept != nullptr) *kept = std::move(held);
+    return status;
   } catch (...) {
+    held.reset();
     const std::string reason = platform::CaughtReason();
     if (step.done) return kCliOk;
     out.clear();  // a list of changes cut short is no list
@@ -446,7 +452,8 @@ int Run(const CliOptions& o, std::u16string& out, std::u16string& err) {
 
 }  // namespace
 
-int RunCli(const std::vector<std::u16string>& args, std::u16string& out, std::u16string& err) {
+int RunCli(const std::vector<std::u16string>& args, std::u16string& out, std::u16string& err,
+           std::unique_ptr<TJGdata>* kept) {
   CliOptions o;
   std::u16string why;
   if (!ParseArgs(args, o, why)) return UsageError(err, why);
@@ -460,7 +467,7 @@ int RunCli(const std::vector<std::u16string>& args, std::u16string& out, std::u1
   }
   why = CheckOptions(o);
   if (!why.empty()) return UsageError(err, why);
-  return Run(o, out, err);
+  return Run(o, out, err, kept);
 }
 
 }  // namespace q418

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "Cli.h"
+#include "DazGaibu.h"
 #include "Platform.h"
+#include "ProcessEnd.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -40,8 +42,11 @@ bool Print(std::FILE* stream, const std::u16string& text) {
 int Main(const std::vector<std::u16string>& args) {
   std::u16string out, err;
   int status = q418::kCliOk;
+  // The document read lives on until the process ends: the summary comes
+  // first, and no time goes into freeing it.
+  std::unique_ptr<q418::TJGdata> document;
   try {
-    status = q418::RunCli(args, out, err);
+    status = q418::RunCli(args, out, err, &document);
   } catch (...) {
     // Out of memory before anything was read (the run reports its own).
     std::fputs("q418-cli: out of memory\n", stderr);
@@ -59,6 +64,7 @@ int Main(const std::vector<std::u16string>& args) {
   } catch (...) {
     // No memory left to print in: the status still tells what happened.
   }
+  q418::LeaveToProcessEnd(std::move(document));
   return status;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Cli.h"
 #include "CliRun.h"
+#include "DazGaibu.h"
 #include "Platform.h"
 #include "ScratchDir.h"
 
@@ -128,6 +129,18 @@ TEST_F(CliTest, ReplacesInPlace) {
   EXPECT_TRUE(Contains(out, "\"xxyzx\r\n")) << out;
   EXPECT_FALSE(Contains(out, "abc")) << out;
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT"}));
+}
+
+// The entry point keeps the document to the end of the process: handed out
+// after the run, with what was read and replaced.
+TEST_F(CliTest, KeptDocumentIsTheOneRun) {
+  std::u16string out, err;
+  std::unique_ptr<TJGdata> kept;
+  ASSERT_EQ(RunCli({u"--find", u"abc", u"--replace", u"xyz", file16}, out, err, &kept), kCliOk);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(kept->EntTextN, 2);
+  EXPECT_EQ(kept->EntText[0].st, u"xyz");
+  EXPECT_EQ(kept->EntText[1].st, u"xabcx");
 }
 
 TEST_F(CliTest, OutputLeavesTheFileAlone) {
