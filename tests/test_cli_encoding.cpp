@@ -184,4 +184,26 @@ TEST_F(CliEncoding, OkPathRefusesBeforeItWrites) {
   EXPECT_EQ(ReadBytes(file), "hd\r\nlg0\r\nly0\r\n");
 }
 
+// Code page 932: the JIS forms 〜 ‖ − ¢ £ ¬ are written as the code page's
+// own forms rather than refused, while ¥ still is; and an untouched text
+// with bytes the code page does not map comes back as Windows writes it,
+// each such sequence one ・ (0x81 0x45), so both builds give the same bytes.
+TEST_F(CliEncoding, Cp932JisFormsAndUnmappedBytes) {
+  if (platform::AnsiCodePage() != 932) GTEST_SKIP() << "code page 932 only";
+  const std::string head = "lg1\r\nly2\r\nch 0 0 10 0 \"";
+  const std::string tail = "\r\nch 0 1 10 1 \"x\x85\x40y\x81 z\x81\r\nci 5 5 2.5\r\n";
+  WriteBytes(file, head + "abc" + tail);
+  const CliRun run = RunArgs({u"--find", u"abc", u"--replace", u"\u301C\u2016\u2212\u00A2\u00A3\u00AC", file.u16string()});
+  EXPECT_EQ(run.status, kCliOk) << run.err;
+  const std::string out = ReadBytes(file);
+  EXPECT_TRUE(Contains(out, "ch 0 0 10 0 \"\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA\r\n")) << out;
+  EXPECT_TRUE(Contains(out, "ch 0 1 10 1 \"x\x81\x45y\x81\x45z\x81\x45\r\n")) << out;
+
+  WriteBytes(file, head + "abc" + tail);
+  const CliRun yen = RunArgs({u"--find", u"abc", u"--replace", u"\u00A5", file.u16string()});
+  EXPECT_EQ(yen.status, kCliFileError) << yen.err;
+  EXPECT_TRUE(Contains(yen.err, "U+00A5")) << yen.err;
+  EXPECT_EQ(ReadBytes(file), head + "abc" + tail);
+}
+
 }  // namespace

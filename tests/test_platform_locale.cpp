@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -164,25 +165,107 @@ TEST(LocaleJa, CodePage932) {
   EXPECT_EQ(UpperText(u"\uFF41\u3042a"), u"\uFF21\u3042A");
 }
 
-// U+301C and U+00E9 only have look-alikes in code page 932.
+// U+00E9 and U+00A5 only have look-alikes in code page 932.
 TEST(LocaleJa, CharactersCodePage932Holds) {
   ExpectHeldAndLacking(U"a\u6F22\u3042\uFF71\uFF5E\u2460\u30FC",
-                       U"\u00E9\u301C\uD55C\U00020BB7\U0001F600");
+                       U"\u00E9\u00A5\uD55C\U00020BB7\U0001F600");
 }
 
 // The single bytes that are neither characters nor lead bytes, and the
 // characters iconv maps only one way, as Windows has them.
 TEST(LocaleJa, CodePage932AsWindowsHasIt) {
   ExpectSinglesRoundTrip("\x80\xA0\xFD\xFE\xFF", u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3");
-  EXPECT_EQ(EncodeAnsi(u"\u00A5\u203E\u2014\u301C\u00A2\u00AC"), "??????");
+  EXPECT_EQ(EncodeAnsi(u"\u00A5\u203E\u2014\u00A6"), "????");
   EXPECT_EQ(EncodeAnsi(u"\\~\u2015\uFF5E\uFFE0\uFFE2"), "\\~\x81\x5C\x81\x60\x81\x91\x81\xCA");
 }
 
-TEST(LocaleJa, UndecodableBytes) {
-  const std::u16string decoded = DecodeAnsi("\x93\xFA\x81");  // a lead byte at the end
-  ASSERT_EQ(decoded.size(), 2u);
-  EXPECT_EQ(decoded[0], u'\u65E5');
-  EXPECT_NE(decoded[1], u'\0');
+// The JIS forms that a Japanese input method types are held, so OK does
+// not refuse them, and written as the bytes of code page 932's own forms,
+// within a text too; those bytes read back as the code page's forms. Their
+// look-alikes (¥ ‾ — ¦) stay refused.
+TEST(LocaleJa, JisFormsWrittenAsCodePage932Forms) {
+  const std::u16string forms = u"\u301C\u2016\u2212\u00A2\u00A3\u00AC";
+  for (const char16_t u : forms) EXPECT_TRUE(AnsiCanHold(u)) << std::hex << static_cast<unsigned>(u);
+  EXPECT_EQ(EncodeAnsi(forms), "\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA");
+  EXPECT_EQ(EncodeAnsi(u"a\u301C" u"b\u65E5\u00AC\u00A5"), "a\x81\x60" "b\x93\xFA\x81\xCA?");
+  EXPECT_EQ(DecodeAnsi(EncodeAnsi(forms)), u"\uFF5E\u2225\uFF0D\uFFE0\uFFE1\uFFE2");
+  for (const char16_t u : u"\u00A5\u203E\u2014\u00A6") {
+    if (u == 0) continue;
+    EXPECT_FALSE(AnsiCanHold(u)) << std::hex << static_cast<unsigned>(u);
+  }
+}
+
+namespace {
+
+using namespace std::string_literals;
+
+// Byte sequences that code page 932 does not map, as Windows decodes them
+// (taken from the Windows build under Wine 8, which runs this same table):
+// a lead byte takes the byte after it whatever it is, but a NUL; what the
+// code page lacks is one U+30FB; the single bytes that are neither
+// characters nor lead bytes have characters of their own.
+const struct {
+  const char* name;
+  std::string bytes;
+  std::u16string chars;
+} kUndecodable[] = {
+    {"lead byte at the end", "\x93\xFA\x81", u"\u65E5\u30FB"},
+    {"second lead byte at the end", "\xE0", u"\u30FB"},
+    {"lead byte before a space", "\x81 A", u"\u30FB" u"A"},
+    {"lead byte before a digit", "\x81" "0A", u"\u30FB" u"A"},
+    {"lead byte before a tab", "\x81\tA", u"\u30FB" u"A"},
+    {"lead byte before CR LF", "\x81\r\n", u"\u30FB\n"},
+    {"lead byte before a NUL", "\x81\0A"s, u"\u30FB\0A"s},
+    {"lead byte before 0x7F", "\xE0\x7F" "A", u"\u30FB" u"A"},
+    {"lead byte before 0xFD", "\x81\xFD" "A", u"\u30FB" u"A"},
+    {"lead byte before a half-width kana", "\x81\xB1" "A", u"\u30FB" u"A"},
+    {"lead byte before an unmapped pair", "\x81\x7F\x85\x40", u"\u30FB\u30FB"},
+    {"unmapped pair", "\x85\x40" "A", u"\u30FB" u"A"},
+    {"unmapped pair, second lead range", "\xEF\x40\xFC\xFC", u"\u30FB\u30FB"},
+    {"lead byte before a lead byte", "\x81\x81\x40", u"\uFF1D@"},
+    {"0x80, 0xA0, 0xFD to 0xFF", "\x80\xA0\xFD\xFE\xFF", u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"},
+    {"user-defined area", "\xF0\x40\xF9\xFC", u"\uE000\uE757"},
+    {"the default character itself", "\x81\x45", u"\u30FB"},
+};
+
+// FNV-1a over the decoding of every two-byte sequence that starts with
+// lead (a lead byte's pairs; other bytes followed by each byte).
+std::uint32_t RowDigest(unsigned lead) {
+  std::uint32_t h = 2166136261u;
+  const auto add = [&h](unsigned v) { h = (h ^ v) * 16777619u; };
+  for (unsigned trail = 0; trail < 256; ++trail) {
+    const std::string bytes = {static_cast<char>(lead), static_cast<char>(trail)};
+    const std::u16string chars = DecodeAnsi(bytes);
+    add(static_cast<unsigned>(chars.size()));
+    for (const char16_t c : chars) add(c);
+  }
+  return h;
+}
+
+}  // namespace
+
+// The same characters from both builds, so the same bytes out: the Windows
+// build runs this table under Wine through MultiByteToWideChar, the Linux
+// build through its own tables.
+TEST(LocaleJa, UndecodableBytesAsWindowsDecodesThem) {
+  for (const auto& r : kUndecodable) EXPECT_EQ(DecodeAnsi(r.bytes), r.chars) << r.name;
+  EXPECT_EQ(EncodeAnsi(DecodeAnsi("\x85\x40\x81")), "\x81\x45\x81\x45");
+}
+
+// Every two-byte sequence, digested: the number is what the Windows build
+// gives under Wine 8. When it differs, each build prints its rows' digests;
+// the rows that differ between the two name the first bytes to look at.
+TEST(LocaleJa, EveryPairAsWindowsDecodesIt) {
+  std::uint32_t all = 2166136261u;
+  std::string rows;
+  for (unsigned lead = 0; lead < 256; ++lead) {
+    const std::uint32_t row = RowDigest(lead);
+    all = (all ^ row) * 16777619u;
+    char line[32];
+    std::snprintf(line, sizeof line, "%02X %08X\n", lead, static_cast<unsigned>(row));
+    rows += line;
+  }
+  EXPECT_EQ(all, 3598567293u) << rows;
 }
 
 TEST(LocaleJa, FileRoundTrip) {

@@ -19,9 +19,14 @@ std::u16string UpperCase(std::u16string_view s);
 
 // The system's ANSI code page (Windows numbering: 932, 1252, ...).
 unsigned AnsiCodePage();
-// Decodes bytes in the ANSI code page; undecodable bytes become U+FFFD.
+// Decodes bytes in the ANSI code page as Windows does: a lead byte takes
+// the byte after it unless that is a NUL, and what the code page does not
+// map (a pair, a lead byte alone) becomes its default character, U+30FB in
+// code page 932 and "?" in the others.
 std::u16string DecodeAnsi(std::string_view bytes);
 // Encodes in the ANSI code page; unrepresentable characters become "?".
+// Code page 932 writes the JIS forms 〜 ‖ − ¢ £ ¬ as its own forms
+// (Cp932Forms.h).
 std::string EncodeAnsi(std::u16string_view text);
 // The same, appended to out: a text converted piece by piece reuses the room.
 void AppendAnsi(std::string& out, std::u16string_view text);
@@ -92,7 +97,8 @@ struct LoadedText {
 
 // Reads a whole text file in one piece and decodes it: UTF-8, UTF-16 LE or
 // UTF-16 BE by the byte-order mark, otherwise the ANSI code page. Invalid
-// sequences decode to U+FFFD; decoding never fails as a whole.
+// sequences decode to U+FFFD (in the ANSI code page as DecodeAnsi has
+// them); decoding never fails as a whole.
 LoadedText LoadTextFile(const std::u16string& path);
 
 // Reads a text file that a person wrote rather than the host: UTF-8, UTF-16

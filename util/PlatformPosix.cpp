@@ -27,6 +27,7 @@
 
 #include "Platform.h"
 #include "PlatformDetail.h"
+#include "Cp932Forms.h"
 #include "PosixAnsiTables.h"
 
 namespace q418::platform {
@@ -144,6 +145,20 @@ std::size_t ProbeEncoding(iconv_t cd, char16_t unit, std::array<char, 2>& out) {
 // noncharacters the tables use as marks.
 bool Unencodable(unsigned unit) { return (unit >= 0xD800 && unit <= 0xDFFF) || unit >= kLead; }
 
+// What Windows decodes a byte sequence to that its code page does not map
+// (the code page's default Unicode character): KATAKANA MIDDLE DOT in code
+// page 932, a question mark in the others.
+char16_t UndecodableUnit(unsigned codePage) { return codePage == 932 ? u'\u30FB' : u'?'; }
+
+// The encoding of unit where the code page writes it otherwise than iconv
+// does: the JIS forms of code page 932 (Cp932Forms.h); false for the rest.
+bool OwnEncoding(unsigned codePage, unsigned unit, std::array<char, 2>& code) {
+  const detail::Cp932Form* form = detail::Cp932FormOf(codePage, static_cast<char16_t>(unit));
+  if (form == nullptr) return false;
+  code = {static_cast<char>(form->lead), static_cast<char>(form->trail)};
+  return true;
+}
+
 // What Windows decodes single bytes to where iconv knows nothing: the
 // private-use characters of its tables (kept so that such a byte is written
 // back as it came) and one Hebrew point iconv lacks. An undefined byte 0x80
@@ -236,6 +251,9 @@ void BuildWholeEncodeTable(detail::WholeAnsiTables& t, unsigned codePage) {
       if (n != 0 && WholeDecodedUnit(t, code, n) == u) t.encodedLength[u] = static_cast<unsigned char>(n);
     }
     iconv_close(cd);
+  }
+  for (unsigned u = 0; u < 0x10000; ++u) {
+    if (OwnEncoding(codePage, u, t.encoded[u])) t.encodedLength[u] = 2;
   }
   for (unsigned b = 0; b < 256; ++b) {
     const char16_t u = t.single[b];
@@ -449,7 +467,10 @@ void CloseReading(std::intptr_t handle) {
 }
 
 AnsiTables::AnsiTables(unsigned codePage)
-    : decoder_(iconv_open("UTF-32LE", IconvName(codePage))), encoder_(iconv_open(IconvName(codePage), "UTF-16LE")) {
+    : codePage_(codePage),
+      undecodable_(UndecodableUnit(codePage)),
+      decoder_(iconv_open("UTF-32LE", IconvName(codePage))),
+      encoder_(iconv_open(IconvName(codePage), "UTF-16LE")) {
   DecodeSingles(decoder_, codePage, single_);
   asciiSame_ = true;
   for (unsigned b = 0; b < 0x80; ++b) asciiSame_ = asciiSame_ && single_[b] == b;
@@ -491,6 +512,10 @@ void AnsiTables::BuildEncodings(unsigned block) {
   for (unsigned unit = first; unit < first + kBlock; ++unit) {
     AnsiCode& code = encoded_[unit];
     code = {{'?', '\0'}, 0};
+    if (OwnEncoding(codePage_, unit, code.bytes)) {
+      code.length = 2;
+      continue;
+    }
     if (!Opened(encoder_) || Unencodable(unit)) continue;
     const std::size_t n = ProbeEncoding(encoder_, static_cast<char16_t>(unit), code.bytes);
     if (n != 0 && DecodedUnit(code.bytes, n) == unit) code.length = static_cast<unsigned char>(n);
@@ -528,16 +553,19 @@ void AppendDecodedAnsi(std::u16string& out, std::string_view bytes) {
       i += run;
       continue;
     }
+    // As Windows decodes: a lead byte takes the byte after it, whatever it
+    // is, but a NUL, and a pair the code page does not map is one default
+    // character; a lead byte at the end or before a NUL is one too.
     const char16_t c = t.Single(p[i]);
-    const char16_t pair = c == kLead && i + 1 < n ? t.Pair(p[i], p[i + 1]) : kInvalid;
     if (c < kLead) {
       *dst++ = c;
       ++i;
-    } else if (pair != kInvalid) {
-      *dst++ = pair;
+    } else if (c == kLead && i + 1 < n && p[i + 1] != 0) {
+      const char16_t pair = t.Pair(p[i], p[i + 1]);
+      *dst++ = pair != kInvalid ? pair : t.Undecodable();
       i += 2;
     } else {
-      *dst++ = 0xFFFD;
+      *dst++ = t.Undecodable();
       ++i;
     }
   }

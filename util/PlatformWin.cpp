@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Cp932Forms.h"
 #include "Platform.h"
 #include "PlatformDetail.h"
 
@@ -398,7 +399,9 @@ void AppendDecodedAnsi(std::u16string& out, std::string_view bytes) {
   }
 }
 
-void AppendEncodedAnsi(std::string& out, std::u16string_view text) {
+namespace {
+
+void AppendSystemAnsi(std::string& out, std::u16string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
     std::size_t take = text.size() - done;
@@ -427,7 +430,26 @@ void AppendEncodedAnsi(std::string& out, std::u16string_view text) {
   }
 }
 
+}  // namespace
+
+// The JIS forms that code page 932 writes as its own forms go in between
+// the runs the system converts: with WC_NO_BEST_FIT_CHARS it refuses them.
+void AppendEncodedAnsi(std::string& out, std::u16string_view text) {
+  const unsigned codePage = GetACP();
+  std::size_t from = 0;
+  for (std::size_t i = 0; codePage == 932 && i < text.size(); ++i) {
+    const Cp932Form* form = Cp932FormOf(codePage, text[i]);
+    if (form == nullptr) continue;
+    AppendSystemAnsi(out, text.substr(from, i - from));
+    out.push_back(static_cast<char>(form->lead));
+    out.push_back(static_cast<char>(form->trail));
+    from = i + 1;
+  }
+  AppendSystemAnsi(out, text.substr(from));
+}
+
 bool AnsiHoldsScalar(char32_t cp) {
+  if (cp < 0x10000 && Cp932FormOf(GetACP(), static_cast<char16_t>(cp)) != nullptr) return true;
   wchar_t units[2];
   int n = 1;
   if (cp < 0x10000) {

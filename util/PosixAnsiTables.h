@@ -43,6 +43,8 @@ class AnsiTables {
 
   // A byte's character, kAnsiLead for a lead byte, kAnsiInvalid for none.
   char16_t Single(unsigned char byte) const { return single_[byte]; }
+  // What Windows decodes bytes of this code page to that it cannot decode.
+  char16_t Undecodable() const { return undecodable_; }
   // Whether every byte below 0x80 decodes to itself.
   bool AsciiSame() const { return asciiSame_; }
   // Whether every code unit below 0x80 encodes as that one byte; asked of
@@ -78,6 +80,8 @@ class AnsiTables {
   void BuildEncodings(unsigned block);
   char16_t DecodedUnit(const std::array<char, 2>& code, std::size_t n);
 
+  unsigned codePage_;
+  char16_t undecodable_;
   iconv_t decoder_;  // code page to UTF-32LE; (iconv_t)-1 when iconv lacks it
   iconv_t encoder_;  // UTF-16LE to code page
   std::array<char16_t, 256> single_{};
