@@ -9,6 +9,8 @@
 #include "DazGaibu.h"
 #include "Platform.h"
 #include "ScratchDir.h"
+#include "ThreadCensus.h"
+#include "ThreadPolicy.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -107,14 +109,20 @@ TEST_F(CliTest, ThreadCount) {
   for (int i = 0; i < 40000; ++i) large += "lc" + std::to_string(i % 9) + "\r\nch 0 0 1 1 \"abc" + std::to_string(i) + "\r\n0 0 1 1\r\n";
   WriteBytes(file, large);
   std::string first;
-  for (const char16_t* threads : {u"1", u"2", u"8"}) {
+  // Each count gives the same bytes, and the threads it allows: none
+  // started with one, and at most one less than the count with more.
+  for (int threads : {1, 2, 8}) {
     const fs::path out = dir.Path("out.txt");
-    const CliRun run = RunArgs({u"--find", u"abc", u"--replace", u"x", u"--partial", u"--threads", threads,
-                                u"--output", out.u16string(), file16});
+    ThreadCensus::Reset();
+    const CliRun run = RunArgs({u"--find", u"abc", u"--replace", u"x", u"--partial", u"--threads",
+                                platform::FromUtf8(std::to_string(threads)), u"--output", out.u16string(), file16});
     ASSERT_EQ(run.status, kCliOk) << run.err;
     EXPECT_TRUE(Contains(run.err, "40000 of 40000 texts changed")) << run.err;
     if (first.empty()) first = ReadBytes(out);
     EXPECT_EQ(ReadBytes(out), first);
+    const ThreadCounts counts = ThreadCensus::Read();
+    EXPECT_EQ(counts.most, kThreads ? threads - 1 : 0);
+    EXPECT_EQ(counts.started > 0, kThreads && threads > 1);
   }
   EXPECT_TRUE(Contains(RunArgs({u"--help"}).out, "--threads N"));
 }

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DazGaibu.h"
@@ -20,6 +22,7 @@
 #include "Platform.h"
 #include "ScratchDir.h"
 #include "DocumentAccess.h"
+#include "ThreadCensus.h"
 
 using namespace q418;
 using q418::test::DocumentDifference;
@@ -150,6 +153,68 @@ TEST(ThreadCount, DefaultsToTheProcessorsAndIsAtLeastOne) {
   EXPECT_EQ(d.ThreadCount(), 5);
 }
 
+namespace {
+
+// The most threads the process had at once, seen from each thread the
+// drivers start (the system's own count, so that a thread started past
+// the census shows too).
+std::atomic<int> g_mostTasks{0};
+
+int TasksNow() {
+#if defined(__linux__)
+  std::error_code ec;
+  int n = 0;
+  for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) ++n;
+  return n;
+#else
+  return 0;
+#endif
+}
+
+void NoteTasks() {
+  const int now = TasksNow();
+  int most = g_mostTasks.load();
+  while (most < now && !g_mostTasks.compare_exchange_weak(most, now)) {
+  }
+}
+
+}  // namespace
+
+// --threads N is a budget: reading a large drawing and writing it back
+// never has more than N threads alive at once, the calling thread, the one
+// that reads ahead and the one that prepares pages included, and writing
+// back uses all of them.
+TEST(ThreadCount, NoMoreThreadsAliveThanTheCount) {
+  test::ScratchDir dir;
+  const std::string large = bench::GenerateInterchange(60000, bench::GenEncoding::Utf8WithMark, 9);
+  ASSERT_GE(large.size(), DocumentAccess::kPiecesFrom);
+  test::WriteBytes(dir.Path("in.txt"), large);
+  // A runtime that starts a thread of its own with the first thread (as
+  // ThreadSanitizer does) has it running before the count below.
+  std::thread([] {}).join();
+  ThreadCensus::OnStart(&NoteTasks);
+  for (int threads : {1, 2, 3, 4, 8, 15}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const int before = TasksNow();
+    g_mostTasks = before;
+    ThreadCensus::Reset();
+    Result read = ReadFile(dir.Path("in.txt"), {threads, DocumentAccess::kPieceBytes, DocumentAccess::kChunkBytes},
+                           DocumentAccess::kPiecesFrom);
+    ASSERT_TRUE(read.ok);
+    EXPECT_NE(Reemitted(*read.doc, dir.Path("out.txt")), "<not written>");
+    const ThreadCounts counts = ThreadCensus::Read();
+    EXPECT_EQ(counts.alive, 0);
+    if (!kThreads || threads == 1) {
+      EXPECT_EQ(counts.started, 0);
+      continue;
+    }
+    // The write-back's workers fill the budget.
+    EXPECT_EQ(counts.most, threads - 1);
+    EXPECT_LE(g_mostTasks.load(), before + threads - 1);
+  }
+  ThreadCensus::OnStart(nullptr);
+}
+
 // Generated drawings of every kind of record, in every encoding and with
 // every kind of line break, each read with a few of the readings below; the
 // UTF-8 one also with the default sizes, past the sizes from which files are
@@ -178,7 +243,7 @@ std::vector<DrawingVariant> DrawingVariants() {
 }
 
 const std::vector<Reading> kDrawingReadings = {{2, 1, kMiB},    {3, 1000, 4096},     {8, 1, 7},
-                                               {8, 4096, kMiB}, {3, 64 << 10, kMiB}, {2, kMiB, 100},
+                                               {10, 4096, kMiB}, {3, 64 << 10, kMiB}, {2, kMiB, 100},
                                                {3, 500, 4096, false}, {3, 700, 4096, true, false}};
 
 // Large enough to be read in pieces and written back in runs with the
@@ -261,10 +326,12 @@ std::vector<std::string> CutCases() {
   };
 }
 
-// The readings of a cut: pieces that end there, on two, three and eight
-// threads, with reads of a few bytes, split as applied or read as applied.
+// The readings of a cut: pieces that end there, on two, three, eight and ten
+// threads (the most workers, and one thread to read ahead), with reads of a
+// few bytes, split as applied or read as applied.
 std::vector<Reading> CutReadings(std::size_t piece) {
-  return {{2, piece, 1}, {3, piece, 2}, {8, piece, kMiB}, {2, piece, 3, false}, {3, piece, 2, true, false}};
+  return {{2, piece, 1}, {10, piece, 2}, {8, piece, kMiB}, {3, piece, 3}, {2, piece, 3, false},
+          {3, piece, 2, true, false}};
 }
 
 }  // namespace

@@ -4,14 +4,15 @@
 #include <exception>
 
 #include "Platform.h"
+#include "ThreadCensus.h"
 #include "ThreadPolicy.h"
 
 namespace q418 {
 
-PageWarmer::PageWarmer() {
-  if (!kThreads || !platform::CanPopulatePages()) return;
+PageWarmer::PageWarmer(bool start) {
+  if (!start || !kThreads || !platform::CanPopulatePages()) return;
   try {
-    thread_ = std::thread(&PageWarmer::Run, this);
+    thread_ = ThreadCensus::Start(&PageWarmer::Run, this);
   } catch (const std::exception&) {
     // No thread: the pages are cleared at their first write, as without this.
   }

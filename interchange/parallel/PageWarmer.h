@@ -23,9 +23,9 @@ class PageWarmer {
   static constexpr std::size_t kStep = std::size_t{2} << 20;
   static constexpr std::size_t kFrom = std::size_t{16} << 20;
 
-  // Starts the thread where the system can prepare pages (without one,
-  // the warmer does nothing).
-  PageWarmer();
+  // Starts the thread if start and the system can prepare pages (without
+  // one, the warmer does nothing).
+  explicit PageWarmer(bool start = true);
   // Stops after the step in progress.
   ~PageWarmer();
   PageWarmer(const PageWarmer&) = delete;

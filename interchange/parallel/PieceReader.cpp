@@ -29,6 +29,7 @@
 #include "PageWarmer.h"
 #include "ParsedPiece.h"
 #include "Platform.h"
+#include "ThreadCensus.h"
 #include "ThreadPolicy.h"
 #include "WorkerPool.h"
 
@@ -51,17 +52,25 @@ struct PieceSizes {
   std::size_t pieceBytes;
   std::size_t pieces;  // in flight at most
   int workers;
+  // The threads the workers leave of the budget: one reads the file ahead,
+  // the next prepares the tables' pages. Either saves less than a worker.
+  bool readAhead;
+  bool warmer;
 };
 
 // Pieces for every worker, one being applied and one more ready, as far as
-// the bytes in flight allow; no more workers than such pieces.
-PieceSizes SizePieces(std::size_t fileBytes, std::size_t mostPieceBytes, int threads) {
+// the bytes in flight allow; no more workers than such pieces. Of threads,
+// the calling one included, no more are alive at once.
+PieceSizes SizePieces(std::size_t fileBytes, std::size_t mostPieceBytes, int threads, bool readAhead) {
   PieceSizes s;
   s.pieceBytes = std::max<std::size_t>(std::min(mostPieceBytes, std::max(fileBytes / 64, kMinPieceBytes)), 1);
   const std::size_t budget = std::max(fileBytes / 16, kMinInFlight);
-  const std::size_t most = static_cast<std::size_t>(std::min(threads - 1, kMaxWorkers)) + 2;
+  const std::size_t most = static_cast<std::size_t>(std::clamp(threads - 1, 1, kMaxWorkers)) + 2;
   s.pieces = std::clamp<std::size_t>(budget / s.pieceBytes, 3, most);
   s.workers = static_cast<int>(s.pieces - 2);
+  int left = threads - 1 - s.workers;
+  s.readAhead = readAhead && left-- > 0;
+  s.warmer = left > 0;
   return s;
 }
 
@@ -84,7 +93,10 @@ struct Pipeline {
 void Split(PieceSlot& slot, Pipeline& pipe) {
   slot.parsed.split = false;
   try {
-    if (slot.number == pipe.failPiece) throw std::bad_alloc();
+    if (slot.number == pipe.failPiece) {
+      ThreadCensus::Failed();
+      throw std::bad_alloc();
+    }
     if (pipe.splitAhead) ParsePiece(slot.bytes, pipe.encoding, slot.parsed);
   } catch (...) {
     // Out of memory: slot.parsed.split stays false, and the piece is split
@@ -117,7 +129,7 @@ class PieceRing {
       : slots_(slots), read_(std::move(read)) {
     if (!ownThread || !kThreads) return;
     try {
-      thread_ = std::thread(&PieceRing::ReadAhead, this);
+      thread_ = ThreadCensus::Start(&PieceRing::ReadAhead, this);
     } catch (const std::system_error&) {
       // No thread: NextToApply reads.
     }
@@ -200,7 +212,7 @@ class PieceRing {
 
 void ReadInPieces(platform::TextLineReader& reader, std::size_t fileBytes, const ThreadPolicy& policy,
                   PieceConsumer& consumer) {
-  const PieceSizes sizes = SizePieces(fileBytes, policy.pieceBytes, policy.threads);
+  const PieceSizes sizes = SizePieces(fileBytes, policy.pieceBytes, policy.threads, policy.readAhead);
   std::vector<PieceSlot> slots(sizes.pieces);
   for (PieceSlot& slot : slots) Reserve(slot, sizes.pieceBytes);
   Pipeline pipe;
@@ -208,15 +220,19 @@ void ReadInPieces(platform::TextLineReader& reader, std::size_t fileBytes, const
   pipe.splitAhead = policy.splitAhead;
   pipe.failPiece = policy.failPiece;
   // The tables' pages prepared ahead of their filling, for this read only.
-  PageWarmer warmer;
+  PageWarmer warmer(sizes.warmer);
   // Declared after what its jobs use, so that it is gone (its running jobs
   // finished) before they are, even when applying a piece throws.
   WorkerPool pool(sizes.workers);
   // Reading the pieces from the file goes on beside the applying: on a
   // thread of its own, or on this one where none could be started.
   long numbered = 0;
-  PieceRing ring(slots, policy.readAhead, [&](PieceSlot& slot) {
+  PieceRing ring(slots, sizes.readAhead, [&](PieceSlot& slot) {
     if (!reader.NextPiece(slot.bytes, slot.offset, sizes.pieceBytes)) return false;
+    if (numbered == policy.failRead) {
+      ThreadCensus::Failed();
+      throw std::bad_alloc();
+    }
     slot.number = numbered++;
     pipe.done.Clear(slot.ready);  // no worker has this slot now
     pool.Run([&slot, &pipe] { Split(slot, pipe); });
@@ -230,6 +246,7 @@ void ReadInPieces(platform::TextLineReader& reader, std::size_t fileBytes, const
     // with many the rules are, and then the workers keep ahead of this
     // thread with no queue.
     pipe.done.Await(slot->ready, pool, 2);
+    if (!slot->parsed.split) ThreadCensus::TakenOver();
     consumer.Apply(slot->parsed, slot->bytes, slot->offset, pipe.encoding);
     ring.Applied();
     consumer.NameTables(warmer);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "LineBuffer.h"
+#include "ThreadCensus.h"
 #include "ThreadPolicy.h"
 #include "WorkerPool.h"
 
@@ -76,10 +77,14 @@ class StartStates {
   }
   // Follows the runs of perRun entities of 0 to n - 1 from `at`, noting
   // the start of each (on a job of its own).
-  void Follow(const RunSource& source, StyleState at, int n, int perRun) noexcept {
+  void Follow(const RunSource& source, StyleState at, int n, int perRun, long failAt) noexcept {
     std::size_t k = 0;
     try {
       for (; k < starts_.size(); ++k) {
+        if (static_cast<long>(k) == failAt) {
+          ThreadCensus::Failed();
+          throw std::bad_alloc();
+        }
         starts_[k] = at;
         const int first = static_cast<int>(k) * perRun;
         source.WriteRun(at, nullptr, first, std::min(n, first + perRun));
@@ -113,7 +118,10 @@ class StartStates {
 void MakeRun(const RunSource& source, EntityRun& run, long failRun) {
   run.made = false;
   try {
-    if (run.number == failRun) throw std::bad_alloc();
+    if (run.number == failRun) {
+      ThreadCensus::Failed();
+      throw std::bad_alloc();
+    }
     run.lines.Rewind();
     RunLines out(run.lines);
     run.end = run.start;
@@ -140,7 +148,9 @@ bool EmitInRuns(int n, const ThreadPolicy& policy, RunSource& source, StyleState
   // finished) before they are, also when Escape ends the pass early.
   WorkerPool pool(workers);
   if (!followHere)
-    pool.Run([&source, &starts, start = state, n, perRun] { starts.Follow(source, start, n, perRun); });
+    pool.Run([&source, &starts, start = state, n, perRun, fail = policy.failFollow] {
+      starts.Follow(source, start, n, perRun, fail);
+    });
   int next = 0;  // the first entity not yet handed to a worker
   long queued = 0, sent = 0;
   for (;;) {
@@ -171,6 +181,7 @@ bool EmitInRuns(int n, const ThreadPolicy& policy, RunSource& source, StyleState
     EntityRun& run = runs[static_cast<std::size_t>(sent) % runs.size()];
     done.Await(run.ready, pool, 2);
     if (!run.made) {
+      ThreadCensus::TakenOver();
       if (source.WriteInOrder(state, run.first, run.last)) return true;
       ++sent;
       continue;

@@ -33,9 +33,15 @@ struct ThreadPolicy {
   bool readAhead = true;
   // The worker's work on piece failPiece of a read (counted from 0) and on
   // run failRun of a write-back fails as when memory runs out, so that the
-  // calling thread does it itself; -1 for none.
+  // calling thread does it itself; so does following the write-back's
+  // attribute state at the start of run failFollow (on a job of its own,
+  // with four workers or more). Reading piece failRead from the file fails
+  // the same way, on the thread that reads ahead, and with it the read.
+  // -1 for none.
   long failPiece = -1;
   long failRun = -1;
+  long failFollow = -1;
+  long failRead = -1;
 
   bool ReadsInPieces(std::size_t fileBytes) const { return threads > 1 && fileBytes >= piecesFrom; }
   bool EmitsInRuns(int entities) const { return threads > 1 && entities >= emitFrom; }

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "ThreadCensus.h"
 #include "ThreadPolicy.h"
 
 namespace q418 {
@@ -10,7 +11,7 @@ WorkerPool::WorkerPool(int threads) {
   if (!kThreads) return;
   try {
     threads_.reserve(threads > 0 ? static_cast<std::size_t>(threads) : 0);
-    for (int k = 0; k < threads; ++k) threads_.emplace_back(&WorkerPool::Work, this);
+    for (int k = 0; k < threads; ++k) threads_.push_back(ThreadCensus::Start(&WorkerPool::Work, this));
   } catch (const std::exception&) {
     // No more threads (or no memory for them): the ones started do the work.
   }
