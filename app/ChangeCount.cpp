@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "MyFunc.h"
 
 namespace q418 {
 
@@ -30,11 +29,6 @@ std::optional<int> CountChanges(const TJGdata& doc, std::u16string_view find, st
   while (!counter.Step(kTextsBetweenStopChecks))
     if (stop.stop_requested()) return std::nullopt;
   return counter.Count();
-}
-
-std::u16string ChangeCountMessage(int count) {
-  if (count <= 0) return u"置換される文字はありません";
-  return u"置換される文字: " + IntToText(count) + u" 件";
 }
 
 }  // namespace q418

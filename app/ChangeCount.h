@@ -43,8 +43,4 @@ class ChangeCounter {
 std::optional<int> CountChanges(const TJGdata& doc, std::u16string_view find, std::u16string_view replace,
                                 ReplaceOptions options, std::stop_token stop = {});
 
-// The message line for a count: 「置換される文字: N 件」, or
-// 「置換される文字はありません」 when there are none.
-std::u16string ChangeCountMessage(int count);
-
 }  // namespace q418

@@ -28,6 +28,7 @@ enum class ControlName : std::uint8_t {
   Panel2,
   Button1,
   Button2,
+  Button3,
 };
 
 enum class Kind : std::uint8_t {
@@ -85,6 +86,7 @@ inline constexpr Control kControls[] = {
     {Panel2, "Panel2", Form1, Panel, 0, 190, 311, 41, u""},
     {Button1, "Button1", Panel2, DefaultButton, 4, 4, 85, 35, u"ＯＫ (&Y)"},
     {Button2, "Button2", Panel2, Button, 100, 4, 130, 35, u"キャンセル (&N)"},
+    {Button3, "Button3", Panel2, Button, 234, 4, 73, 35, u"一覧 (&L)"},
 };
 
 inline constexpr std::size_t kControlCount = std::size(kControls);
@@ -102,5 +104,53 @@ constexpr bool InNameOrder() {
   return true;
 }
 static_assert(InNameOrder(), "kControls lists the controls in the order of ControlName");
+
+// The list before OK, which Button3 opens and closes. It is not among
+// kControls: the closed dialog is the one above. Opening it grows the
+// window downward by kListHeight: the list stands below Panel1 (and so
+// below the message line), Panel2 moves down with the bottom edge. Both
+// panels span the client width; the controls in them keep their places.
+// While open, the window may be resized, no smaller than the minimum
+// below; the list takes the extra width and height. In the tab order the
+// list comes after kListTabAfter.
+inline constexpr char kListObjectName[] = "ListView1";
+inline constexpr int kListHeight = 200;
+inline constexpr ControlName kListTabAfter = CheckBox3;
+inline constexpr int kOpenClientWidth = kClientWidth;
+inline constexpr int kOpenClientHeight = kClientHeight + kListHeight;
+inline constexpr int kMinOpenClientWidth = kClientWidth;
+inline constexpr int kMinOpenClientHeight = kClientHeight + 60;
+
+struct Rect {
+  int left, top, width, height;
+  bool operator==(const Rect&) const = default;
+};
+
+// The list's place in a client area of the given size, while open.
+constexpr Rect ListRect(int clientWidth, int clientHeight) {
+  const int top = ControlOf(Panel1).height;
+  return {0, top, clientWidth, clientHeight - top - ControlOf(Panel2).height};
+}
+// Panel2's place in a client area of the given size (closed or open).
+constexpr Rect Panel2Rect(int clientWidth, int clientHeight) {
+  const int height = ControlOf(Panel2).height;
+  return {0, clientHeight - height, clientWidth, height};
+}
+static_assert(ListRect(kOpenClientWidth, kOpenClientHeight) == Rect{0, 190, 311, kListHeight});
+static_assert(Panel2Rect(kClientWidth, kClientHeight) == Rect{0, 190, 311, 41});
+
+// The list's columns, left to right: the tick, the text as it is, the text
+// as OK would leave it, the note. Their widths leave room for the
+// vertical scroll bar within kOpenClientWidth.
+struct ListColumn {
+  const char16_t* caption;
+  int width;
+};
+inline constexpr ListColumn kListColumns[] = {
+    {u"", 22},
+    {u"置換前", 100},
+    {u"置換後", 100},
+    {u"注意", 68},
+};
 
 }  // namespace q418::layout

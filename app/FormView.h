@@ -2,8 +2,11 @@
 // Win32 dialog, the Qt dialog and the tests' fake view implement them.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+
+#include "ChangeRow.h"
 
 namespace q418 {
 
@@ -26,6 +29,10 @@ struct Form1Events {
   // returns true: CountSlice.
   std::function<void()> inputChanged = {};
   std::function<bool()> countSlice = {};
+  // The list before OK (the comment of FormView's list operations below).
+  std::function<void()> listButton = {};                  // 一覧 (&L): Button3Click
+  std::function<ChangeRow(std::size_t)> listRow = {};     // what row shows: ListRow
+  std::function<void(std::size_t)> toggleRow = {};        // Space, a click on the tick: ToggleRow
 };
 
 class FormView {
@@ -82,6 +89,40 @@ class FormView {
 
   // Full path of the executable.
   virtual std::u16string ExecutablePath() const = 0;
+
+  // The list before OK. What a front end owes it:
+  // - a virtual list (rows made only for what is on the screen) below the
+  //   message line, at the figures of FormLayout.h (kList...), with the
+  //   columns kListColumns: the tick, the text as it is, the text after OK
+  //   with each replaced part marked in both (ChangeRow::parts), the note
+  //   (RowNoteText, Messages.h). A row's contents come from the listRow
+  //   event, asked for when the row is painted; nothing is kept per row;
+  // - SetListRows: the list now has rows rows, and every row may have
+  //   changed (a new list replaced the old one): repaint what is shown.
+  //   The focus and the scroll position stay where they were when they
+  //   still fit;
+  // - Space on the focused row and a click on a tick call toggleRow, then
+  //   the front end repaints that row (the logic has updated the message
+  //   line meanwhile); Up and Down move; Enter is OK and Escape Cancel as
+  //   elsewhere in the dialog; Tab reaches the list after CheckBox3;
+  // - the button Button3 (一覧 (&L), Alt+L) calls listButton;
+  // - SetListOpen shows or hides the list: opening grows the window
+  //   downward to the open size (the button row follows the bottom edge),
+  //   closing gives back exactly the closed dialog; with focus, the focus
+  //   goes to the first row (or to the list when it is empty). While open,
+  //   the window can be resized down to the layout's minimum, the list
+  //   taking the extra width and height. The window stays on the screen
+  //   (the placement rule, Placement.h);
+  // - ListOpenWidth and ListOpenHeight: the client size of the window
+  //   while the list is open, in pixels: the present size when open, the
+  //   last open size (or what SetListOpenSize gave) when closed.
+  virtual bool ListOpen() const = 0;
+  virtual void SetListOpen(bool open, bool focus) = 0;
+  virtual void SetListRows(std::size_t rows) = 0;
+  virtual int ListOpenWidth() const = 0;
+  virtual int ListOpenHeight() const = 0;
+  // Called before the window shows, with at least the layout's minimum.
+  virtual void SetListOpenSize(int width, int height) = 0;
 };
 
 }  // namespace q418

@@ -8,14 +8,14 @@
 namespace q418 {
 
 int ReplacePairs(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
-                 std::vector<TextChange>* changes) {
+                 std::vector<TextChange>* changes, const TextSet* skip) {
   // A single pair counts its own changes exactly; keeping the originals
   // would hold a copy of every changed string through the save of a large
   // drawing for nothing.
   if (pairs.size() == 1 && !changes)
-    return ReplaceTexts(doc, pairs.front().find, pairs.front().replace, options);
+    return ReplaceTexts(doc, pairs.front().find, pairs.front().replace, options, nullptr, skip);
   TextOriginals originals;
-  for (const ReplacePair& pair : pairs) ReplaceTexts(doc, pair.find, pair.replace, options, &originals);
+  for (const ReplacePair& pair : pairs) ReplaceTexts(doc, pair.find, pair.replace, options, &originals, skip);
   int changed = 0;
   for (auto& [index, before] : originals) {
     const std::u16string& after = doc.EntText[index].st;
@@ -48,10 +48,32 @@ char32_t CodePoint(std::u16string_view ch) noexcept {
   return ch[0];
 }
 
-// The characters of the replacement texts that the ANSI code page cannot
-// hold, each once.
-std::vector<std::u16string> UnholdableCharacters(const std::vector<ReplacePair>& pairs) {
+// ReplacePairs, followed where the output goes to the ANSI code page by
+// the check that it can hold what the replacements brought; false, with
+// result.unwritable set, when it cannot. A run whose replacements hold no
+// such character keeps no copy of the changed strings.
+bool ReplaceWritable(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
+                     const TextSet* skip, OkResult& result) {
+  if (UnholdableCharacters(doc, pairs).empty()) {
+    result.changed = ReplacePairs(doc, pairs, options, nullptr, skip);
+    return true;
+  }
+  std::vector<TextChange> changes;
+  result.changed = ReplacePairs(doc, pairs, options, &changes, skip);
+  result.unwritable = UnwritableReplacement(doc, pairs, changes);
+  return result.unwritable == 0;
+}
+
+void QueueOutput(TJGdata& doc) {
+  doc.SendMem(u"hd");
+  doc.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+}
+
+}  // namespace
+
+std::vector<std::u16string> UnholdableCharacters(const TJGdata& doc, const std::vector<ReplacePair>& pairs) {
   std::vector<std::u16string> found;
+  if (doc.WritesUtf8()) return found;
   for (const ReplacePair& pair : pairs) {
     const std::u16string_view text = pair.replace;
     for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
@@ -64,7 +86,6 @@ std::vector<std::u16string> UnholdableCharacters(const std::vector<ReplacePair>&
   return found;
 }
 
-// The first of characters that text holds; 0 for none.
 char32_t FirstHeld(std::u16string_view text, const std::vector<std::u16string>& characters) {
   for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
     n = CharacterUnits(text, i);
@@ -74,33 +95,10 @@ char32_t FirstHeld(std::u16string_view text, const std::vector<std::u16string>& 
   return 0;
 }
 
-// ReplacePairs, followed where the output goes to the ANSI code page by
-// the check that it can hold what the replacements brought; false, with
-// result.unwritable set, when it cannot. A run whose replacements hold no
-// such character keeps no copy of the changed strings.
-bool ReplaceWritable(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
-                     OkResult& result) {
-  if (doc.WritesUtf8() || UnholdableCharacters(pairs).empty()) {
-    result.changed = ReplacePairs(doc, pairs, options);
-    return true;
-  }
-  std::vector<TextChange> changes;
-  result.changed = ReplacePairs(doc, pairs, options, &changes);
-  result.unwritable = UnwritableReplacement(doc, pairs, changes);
-  return result.unwritable == 0;
-}
-
-void QueueOutput(TJGdata& doc) {
-  doc.SendMem(u"hd");
-  doc.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-}
-
-}  // namespace
-
 char32_t UnwritableReplacement(const TJGdata& doc, const std::vector<ReplacePair>& pairs,
                                const std::vector<TextChange>& changes) {
-  if (doc.WritesUtf8() || changes.empty()) return 0;
-  const std::vector<std::u16string> unholdable = UnholdableCharacters(pairs);
+  if (changes.empty()) return 0;
+  const std::vector<std::u16string> unholdable = UnholdableCharacters(doc, pairs);
   if (unholdable.empty()) return 0;
   for (const TextChange& change : changes)
     if (const char32_t cp = FirstHeld(change.after, unholdable); cp != 0) return cp;
@@ -108,11 +106,11 @@ char32_t UnwritableReplacement(const TJGdata& doc, const std::vector<ReplacePair
 }
 
 OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
-               const std::u16string& target, OkOutput output) {
+               const std::u16string& target, OkOutput output, const TextSet* skip) {
   OkResult result;
   try {
     // Decided before the stream starts: a refused run creates no file.
-    if (!ReplaceWritable(doc, SingleLinePairs(pairs), options, result)) return result;
+    if (!ReplaceWritable(doc, SingleLinePairs(pairs), options, skip, result)) return result;
     if (output == OkOutput::Streamed && !doc.StreamTempFile(target, &result.error)) return result;
     QueueOutput(doc);
     result.written = doc.SaveTempFile(target, &result.error);
@@ -130,8 +128,8 @@ OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptio
 }
 
 OkResult RunOk(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
-               ReplaceOptions options, const std::u16string& target) {
-  return RunOk(doc, {{find, replace}}, options, target);
+               ReplaceOptions options, const std::u16string& target, const TextSet* skip) {
+  return RunOk(doc, {{find, replace}}, options, target, OkOutput::Held, skip);
 }
 
 }  // namespace q418

@@ -31,9 +31,10 @@ struct TextChange {
 // ReplaceTexts: the dialog's replacement run once per pair. Returns the
 // number of texts whose final string differs from the one they were read
 // with, so a text that a later pair changes back counts as unchanged. With
-// changes, also appends those texts to it, in the document's order.
+// changes, also appends those texts to it, in the document's order. The
+// texts of skip are left as they are by every pair.
 int ReplacePairs(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
-                 std::vector<TextChange>* changes = nullptr);
+                 std::vector<TextChange>* changes = nullptr, const TextSet* skip = nullptr);
 
 // The pairs as the OK path applies them: both texts without CR, LF and NUL,
 // as the dialog's single-line boxes take them, whatever a caller passes.
@@ -49,6 +50,13 @@ std::vector<ReplacePair> SingleLinePairs(const std::vector<ReplacePair>& pairs);
 char32_t UnwritableReplacement(const TJGdata& doc, const std::vector<ReplacePair>& pairs,
                                const std::vector<TextChange>& changes);
 
+// The characters of the replacement texts of pairs that the ANSI code page
+// cannot hold, each once; none when doc writes UTF-8. The list before OK
+// and OK's refusal both go by it.
+std::vector<std::u16string> UnholdableCharacters(const TJGdata& doc, const std::vector<ReplacePair>& pairs);
+// The first of characters that text holds; 0 for none.
+char32_t FirstHeld(std::u16string_view text, const std::vector<std::u16string>& characters);
+
 // How RunOk writes the same bytes: Held keeps every queued line until the
 // save (the dialog); Streamed writes the output into the temporary file
 // while it is queued, so that it is never held whole beside the document
@@ -62,11 +70,12 @@ enum class OkOutput { Held, Streamed };
 // failure or refusal target stays byte for byte as it was and no temporary
 // file stays; a refused streamed run never creates one. Running out of
 // memory is such a failure (error is platform::kOutOfMemory); it also
-// empties doc, as DataInit does.
+// empties doc, as DataInit does. The texts of skip (those the user kept
+// out) stay as they are and are not looked at by the refusal either.
 OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
-               const std::u16string& target, OkOutput output = OkOutput::Held);
+               const std::u16string& target, OkOutput output = OkOutput::Held, const TextSet* skip = nullptr);
 // The dialog's OK: one search text and its replacement.
 OkResult RunOk(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
-               ReplaceOptions options, const std::u16string& target);
+               ReplaceOptions options, const std::u16string& target, const TextSet* skip = nullptr);
 
 }  // namespace q418

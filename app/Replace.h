@@ -3,9 +3,12 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "ChangeRow.h"  // ReplacedPart
 #include "DazGaibu.h"
 #include "WidthFold.h"
 #include "MyFunc.h"  // HasLineBreakOrNul, SingleLineText
@@ -25,6 +28,15 @@ struct ReplacePair {
   std::u16string replace;
 };
 
+// How a change came about, for whoever shows it (the list before OK).
+struct ReplaceDetail {
+  std::vector<ReplacedPart> parts;  // left to right
+  // A match's characters differ from the search text: it needed ignore
+  // width, or ignore case, to match.
+  bool neededWidth = false;
+  bool neededCase = false;
+};
+
 // The replacement rule for one search text and its replacement, applied a
 // string at a time. It keeps scratch storage of its own: one per thread.
 class TextReplacer {
@@ -34,22 +46,34 @@ class TextReplacer {
   // True when the rule changes st: then result holds its new string, at
   // most kMaxTextUnits long and different from st. False leaves st as it
   // is: no match, a result too long, or the same string again. An empty
-  // search text changes nothing.
-  bool Replaces(std::u16string_view st, std::u16string& result);
+  // search text changes nothing. With detail, a change also gives its
+  // replaced parts and which options its matches needed; without, the
+  // rule does no work for them.
+  bool Replaces(std::u16string_view st, std::u16string& result, ReplaceDetail* detail = nullptr);
 
  private:
   // st as the search text is compared with it: folded, upper-cased.
   std::u16string_view Probe(std::u16string_view st);
   // Every match of key in probe replaced; the text between the matches is
   // taken from st, through the folded positions.
-  void ReplaceAll(std::u16string_view st, std::u16string_view probe, std::u16string& result) const;
+  void ReplaceAll(std::u16string_view st, std::u16string_view probe, std::u16string& result,
+                  ReplaceDetail* detail) const;
+  // Records the match st[start, start + length) and its replacement at
+  // newStart of the result.
+  void NoteMatch(std::u16string_view st, std::size_t start, std::size_t length, std::size_t newStart,
+                 ReplaceDetail& detail) const;
 
+  std::u16string find_;
   std::u16string key_;
   std::u16string replace_;
   ReplaceOptions options_;
   WidthFolded folded_;
   std::u16string upper_;
 };
+
+// Texts a run leaves as they are, by their index among the text entities
+// (into EntText).
+using TextSet = std::set<std::size_t>;
 
 // The number of text entities of doc (EntTextN, within what EntText holds).
 std::size_t TextCount(const TJGdata& doc) noexcept;
@@ -60,9 +84,10 @@ std::size_t TextCount(const TJGdata& doc) noexcept;
 using TextOriginals = std::map<std::size_t, std::u16string>;
 
 // Returns the number of text entities whose string changed. Only the strings
-// of EntText change; an empty search text changes nothing. With originals,
-// a text changed for the first time first leaves its string there.
+// of EntText change; an empty search text changes nothing, and neither do
+// the texts of skip. With originals, a text changed for the first time
+// first leaves its string there.
 int ReplaceTexts(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
-                 ReplaceOptions options, TextOriginals* originals = nullptr);
+                 ReplaceOptions options, TextOriginals* originals = nullptr, const TextSet* skip = nullptr);
 
 }  // namespace q418

@@ -1,9 +1,10 @@
 // The form's logic: the run sequence and the settings file.
 #include "Unit1.h"
 
+#include <algorithm>
 #include <vector>
 
-#include "ChangeCount.h"
+#include "FormLayout.h"
 #include "MyFunc.h"
 #include "Platform.h"
 #include "OkPath.h"
@@ -34,11 +35,16 @@ struct Settings {
   bool partial = false;
   bool ignoreCase = false;
   bool ignoreWidth = false;
+  bool listOpen = false;
+  int openWidth = layout::kOpenClientWidth;
+  int openHeight = layout::kOpenClientHeight;
 };
 
-// Seven lines: left, top, search text, replacement text, the three ticks.
-// Fewer lines leave the rest at their defaults (a file written before the
-// third tick existed has six); lines after the seventh are ignored.
+// Ten lines: left, top, search text, replacement text, the three ticks,
+// whether the list was open, the open window's width and height. Fewer
+// lines leave the rest at their defaults (a file written before the third
+// tick existed has six, one before the list seven); lines after the tenth
+// are ignored.
 Settings ParseSettings(const std::vector<std::u16string_view>& lines) {
   Settings s;
   const std::size_t n = lines.size();
@@ -49,6 +55,9 @@ Settings ParseSettings(const std::vector<std::u16string_view>& lines) {
   if (n > 4) s.partial = TextToBool(lines[4]);
   if (n > 5) s.ignoreCase = TextToBool(lines[5]);
   if (n > 6) s.ignoreWidth = TextToBool(lines[6]);
+  if (n > 7) s.listOpen = TextToBool(lines[7]);
+  if (n > 8) s.openWidth = TextToInt(lines[8]);
+  if (n > 9) s.openHeight = TextToInt(lines[9]);
   return s;
 }
 
@@ -83,6 +92,11 @@ void ShowSettings(FormView& view, const Settings& s) {
   view.SetCheckBox1Checked(s.partial);
   view.SetCheckBox2Checked(s.ignoreCase);
   view.SetCheckBox3Checked(s.ignoreWidth);
+  // A size below the smallest the open window may have (a hand-edited or
+  // damaged file) is raised to it; the front end keeps it on the screen.
+  view.SetListOpenSize(std::max(s.openWidth, layout::kMinOpenClientWidth),
+                       std::max(s.openHeight, layout::kMinOpenClientHeight));
+  view.SetListOpen(s.listOpen, false);
 }
 
 // Texts counted per slice of the count before OK: a few milliseconds, so
@@ -157,6 +171,9 @@ Form1Events TForm1::Events() {
       .close = [this] { FormClose(); },
       .inputChanged = [this] { InputChanged(); },
       .countSlice = [this] { return CountSlice(); },
+      .listButton = [this] { Button3Click(); },
+      .listRow = [this](std::size_t row) { return ListRow(row); },
+      .toggleRow = [this](std::size_t row) { ToggleRow(row); },
   };
 }
 
@@ -175,7 +192,9 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::FormClose() {
-  counter_.reset();  // it reads JG, which goes now
+  // They read JG, which goes now.
+  building_.reset();
+  list_.reset();
   const OkFailure failure = OKflag && (JG || tempFileUnreadable_) ? RunOkPath() : OkFailure{};
   JG.reset();
   if (!DatFile.empty() && !settingsUnread_) {
@@ -202,7 +221,7 @@ TForm1::OkFailure TForm1::RunOkPath() {
   } else {
     try {
       const OkResult ok = RunOk(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
-                                Options(), TempFile());
+                                Options(), TempFile(), &excluded_);
       if (ok.unwritable != 0)
         failure = {true, false, {}, ok.unwritable};
       else if (!ok.written)
@@ -221,65 +240,73 @@ ReplaceOptions TForm1::Options() const {
 }
 
 void TForm1::InputChanged() {
-  counter_.reset();
+  building_.reset();
   countWanted_ = true;
 }
 
 bool TForm1::CountSlice() {
-  if (!counter_) {
+  if (!building_) {
     if (!countWanted_) return false;
     countWanted_ = false;
     const std::u16string find = SingleLineText(view_.Edit1Text());
-    // Nothing to count without a search text, or without a drawing: OK
+    // Nothing to list without a search text, or without a drawing: OK
     // refuses the one and reports the other.
     if (find.empty() || !JG || tempFileUnreadable_) {
+      ShowList(nullptr);
       view_.SetLabelMCaption(u"");
       return false;
     }
-    counter_ = std::make_unique<ChangeCounter>(*JG, find, SingleLineText(view_.Edit2Text()), Options());
+    building_ = std::make_unique<ChangeList>(*JG, find, SingleLineText(view_.Edit2Text()), Options());
   }
-  if (!counter_->Step(kCountSliceTexts)) return true;
-  view_.SetLabelMCaption(ChangeCountMessage(counter_->Count()));
-  counter_.reset();
+  if (!building_->Step(kCountSliceTexts)) return true;
+  ShowList(std::move(building_));
+  ShowListMessage();
   return false;
+}
+
+void TForm1::ShowList(std::unique_ptr<ChangeList> list) {
+  list_ = std::move(list);
+  // A text that left the list loses its untick.
+  std::erase_if(excluded_, [this](std::size_t text) { return !list_ || !list_->RowOf(text); });
+  view_.SetListRows(list_ ? list_->Size() : 0);
+}
+
+void TForm1::ShowListMessage() {
+  if (!list_) return;
+  const std::size_t excluded = excluded_.size();
+  const std::size_t ticked = list_->Size() - excluded;
+  // OK refuses for the first ticked text that would bring a character the
+  // file cannot hold; the message line says so beforehand.
+  for (const ChangeList::Unwritable& u : list_->UnwritableTexts()) {
+    if (excluded_.contains(u.text)) continue;
+    view_.SetLabelMCaption(UnwritableCharacterMessage(u.cp));
+    return;
+  }
+  view_.SetLabelMCaption(ChangeCountMessage(ticked, excluded));
+}
+
+void TForm1::Button3Click() {
+  const bool open = !view_.ListOpen();
+  view_.SetListOpen(open, open);
+}
+
+ChangeRow TForm1::ListRow(std::size_t row) {
+  if (!list_ || row >= list_->Size()) return {};
+  ChangeRow r = list_->Row(row);
+  r.ticked = !excluded_.contains(r.text);
+  return r;
+}
+
+void TForm1::ToggleRow(std::size_t row) {
+  if (!list_ || row >= list_->Size()) return;
+  const std::size_t text = list_->TextOf(row);
+  if (!excluded_.erase(text)) excluded_.insert(text);
+  ShowListMessage();
 }
 
 void TForm1::CountNow() {
   while (CountSlice()) {
   }
-}
-
-namespace {
-
-// The layout of every failure message: what failed, the file, why, and that
-// the drawing stays as it was.
-std::u16string FailureMessage(bool reading, const std::u16string& file, const std::u16string& why) {
-  return std::u16string(reading ? u"ファイルを読み込めませんでした。" : u"ファイルを書き込めませんでした。") +
-         u"\n\n" + file + u"\n" + why + u"\n\n図形は変更されていません。";
-}
-
-}  // namespace
-
-std::u16string OkFailedMessage(bool reading, const std::u16string& file, const std::string& reason) {
-  std::u16string why;
-  if (reason == platform::kNulAtStart)
-    why = u"ファイルの先頭に NUL 文字があり、読めません。";
-  else if (reason == platform::kNulInText)
-    why = u"ファイルの途中に NUL 文字があり、その後ろが読めません。";
-  else if (reason == platform::kOutOfMemory)
-    why = u"メモリが足りません。";
-  else if (reason == platform::kReadOnlyFile)
-    why = u"読み取り専用です。";
-  else if (!reason.empty())
-    why = platform::FromUtf8(reason);
-  else
-    why = reading ? u"読み込みに失敗しました。" : u"書き込みに失敗しました。";
-  return FailureMessage(reading, file, why);
-}
-
-std::u16string UnwritableMessage(const std::u16string& file, char32_t cp) {
-  return FailureMessage(false, file,
-                        u"置換後の文字「" + CharacterText(cp) + u"」は、このファイルの文字コードでは書けません。");
 }
 
 void TForm1::OpenDatFile() {
@@ -298,6 +325,9 @@ void TForm1::SaveDatFile() {
       BoolToText(view_.CheckBox1Checked()),
       BoolToText(view_.CheckBox2Checked()),
       BoolToText(view_.CheckBox3Checked()),
+      BoolToText(view_.ListOpen()),
+      IntToText(view_.ListOpenWidth()),
+      IntToText(view_.ListOpenHeight()),
   };
   // A failed write leaves the old settings as they were; they are not worth
   // stopping the user for.

@@ -24,6 +24,18 @@
 // writes the figure to LabelM. A change meanwhile drops the count under
 // way; the next CountSlice starts over with the texts as they stand.
 //
+// The list before OK (FormView.h says what the window owes it) comes out
+// of the same slices: each CountSlice makes a slice of the new list, and
+// the last one puts the complete list in the place of the old one
+// (SetListRows) and writes the message line. Until then the window shows
+// the old list, so a row it asks for (ListRow) and a tick it toggles
+// (ToggleRow) are always of the list on the screen. Ticks go by the text's
+// place in the file: a text that is in the new list too keeps its tick,
+// one that left it loses its untick. OK replaces the ticked texts only.
+// The message line counts the ticked rows and the unticked ones, and
+// instead warns when a ticked row would bring a character that the file's
+// code page cannot hold (OK then refuses, as it always did).
+//
 // When OK cannot do its job (the interchange file could not be read or the
 // result not written, memory running out on the way included), FormClose
 // tells the user through the view's ShowError before the window goes, and
@@ -33,9 +45,11 @@
 #include <memory>
 #include <string>
 
-#include "ChangeCount.h"
+#include "ChangeList.h"
 #include "DazGaibu.h"
 #include "FormView.h"
+#include "Messages.h"
+#include "Replace.h"
 
 namespace q418 {
 
@@ -59,6 +73,16 @@ class TForm1 {
   bool CountSlice();
   // The whole count at once (CountSlice until it is done).
   void CountNow();
+
+  void Button3Click();  // 一覧 (&L): opens or closes the list, focusing its first row when it opens
+  // What row of the list on the screen shows, its tick included; row must
+  // be below the count last given to SetListRows.
+  ChangeRow ListRow(std::size_t row);
+  // Ticks or unticks row of the list on the screen and updates the message
+  // line; a row past its end is ignored.
+  void ToggleRow(std::size_t row);
+  // The texts OK leaves as they are (their places among the text entities).
+  const TextSet& Excluded() const noexcept { return excluded_; }
 
   void OpenDatFile();
   void SaveDatFile();
@@ -93,6 +117,10 @@ class TForm1 {
   OkFailure RunOkPath();
   // The three ticks as the replacement rule takes them.
   ReplaceOptions Options() const;
+  // The complete list under way takes the old one's place.
+  void ShowList(std::unique_ptr<ChangeList> list);
+  // The message line for the list on the screen and its ticks.
+  void ShowListMessage();
 
   FormView& view_;
   bool tempFileUnreadable_ = false;  // DAZ_TEMP.TXT exists but could not be read
@@ -100,16 +128,10 @@ class TForm1 {
   bool settingsUnread_ = false;      // q418.dat could not be read: not saved either
   bool okFailed_ = false;
   bool countWanted_ = false;                // a count waits for CountSlice
-  std::unique_ptr<ChangeCounter> counter_;  // the count under way
+  std::unique_ptr<ChangeList> building_;    // the list (and count) under way
+  std::unique_ptr<ChangeList> list_;        // the list on the screen; none: empty
+  TextSet excluded_;                        // unticked texts, all of them in list_
 };
-
-// The message the dialog shows when the interchange file file could not be
-// read (reading) or written: the file, the system's reason, and that the
-// drawing stays as it was.
-std::u16string OkFailedMessage(bool reading, const std::u16string& file, const std::string& reason);
-// The same message when a replacement brought the character cp, which the
-// file's code page cannot hold, so that nothing was written.
-std::u16string UnwritableMessage(const std::u16string& file, char32_t cp);
 
 // Folder of path, with its trailing delimiter ("" when it has none).
 std::u16string FolderOf(const std::u16string& path);

@@ -61,6 +61,21 @@ class FakeView : public FormView {
     if (form) form->FormClose();
   }
   std::u16string ExecutablePath() const override { return exe_; }
+  bool ListOpen() const override { return listOpen; }
+  void SetListOpen(bool open, bool focus) override {
+    listOpen = open;
+    listFocused = open && focus;
+  }
+  void SetListRows(std::size_t n) override {
+    rows = n;
+    ++listUpdates;
+  }
+  int ListOpenWidth() const override { return openWidth; }
+  int ListOpenHeight() const override { return openHeight; }
+  void SetListOpenSize(int width, int height) override {
+    openWidth = width;
+    openHeight = height;
+  }
 
   TForm1* form = nullptr;
   std::u16string edit1 = u"unset", edit2 = u"unset";
@@ -80,6 +95,11 @@ class FakeView : public FormView {
   // (and what a test adds, such as the read).
   std::vector<std::string> steps;
   mutable bool documentAliveAtSave = true;
+  bool listOpen = false;
+  bool listFocused = false;  // the last SetListOpen put the focus on the list
+  std::size_t rows = 0;      // as SetListRows last gave it
+  int listUpdates = 0;       // SetListRows calls
+  int openWidth = -1, openHeight = -1;
 
  private:
   std::u16string exe_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ChangeCount.h"
+#include "Messages.h"
 #include "DazGaibu.h"
 #include "Replace.h"
 

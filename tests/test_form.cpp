@@ -90,7 +90,7 @@ TEST_F(FormTest, CancelAndCloseBoxLeaveTheFileAndSaveTheSettings) {
       form.Button2Click();
     EXPECT_FALSE(form.OKflag);
     EXPECT_EQ(ReadBytes(temp), kHostFile) << "close box " << closeBox;
-    EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "120\r\n340\r\nabc\r\n\xE7\xBD\xAE\xE6\x8F\x9B\r\n1\r\n0\r\n0\r\n")
+    EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "120\r\n340\r\nabc\r\n\xE7\xBD\xAE\xE6\x8F\x9B\r\n1\r\n0\r\n0\r\n0\r\n311\r\n431\r\n")
         << "close box " << closeBox;
     EXPECT_EQ(form.JG, nullptr);
     EXPECT_FALSE(view.documentAliveAtSave);
@@ -378,7 +378,7 @@ TEST_F(FormTest, LineBreaksFromTheViewReachNeitherFile) {
   }
   EXPECT_EQ(replaced, 1);
   const std::vector<std::string> settings = Lines(ReadBytes(dat));
-  ASSERT_EQ(settings.size(), 7u);
+  ASSERT_EQ(settings.size(), 10u);
   EXPECT_EQ(settings[2], "abc");
   EXPECT_EQ(settings[3], "xlc5\"");
 }
@@ -459,7 +459,7 @@ TEST_F(FormTest, LoneSurrogatesFromTheViewReachNeitherFile) {
   for (const std::string& l : Lines(out)) replaced += EndsWith(l, "\"x\xF0\xA0\xAE\xB7");
   EXPECT_EQ(replaced, 1);
   const std::vector<std::string> settings = Lines(ReadBytes(dat));
-  ASSERT_EQ(settings.size(), 7u);
+  ASSERT_EQ(settings.size(), 10u);
   EXPECT_EQ(settings[2], "abc");
   EXPECT_EQ(settings[3], "x\xF0\xA0\xAE\xB7");
 }
@@ -475,7 +475,7 @@ TEST_F(FormTest, SettingsDefaultsWithoutAFile) {
   EXPECT_FALSE(view.check2);
   EXPECT_FALSE(view.check3);
   form.Button2Click();
-  EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "50\r\n50\r\n\r\n\r\n0\r\n0\r\n0\r\n");
+  EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "50\r\n50\r\n\r\n\r\n0\r\n0\r\n0\r\n0\r\n311\r\n431\r\n");
 }
 
 struct SettingsRow {
@@ -484,6 +484,9 @@ struct SettingsRow {
   int left, top;
   std::u16string edit1, edit2;
   bool check1, check2, check3;
+  // The list: open, and its open size (the designed one unless given).
+  bool listOpen = false;
+  int openWidth = 311, openHeight = 431;
 };
 
 TEST_F(FormTest, SettingsFilesAsFound) {
@@ -506,6 +509,13 @@ TEST_F(FormTest, SettingsFilesAsFound) {
        false, false},
       {"300 characters", "1\r\n1\r\n" + std::string(300, 's') + "\r\n", 1, 1, s300, u"", false,
        false, false},
+      {"ten lines, the list open", "1\r\n2\r\na\r\nb\r\n0\r\n0\r\n0\r\n1\r\n640\r\n480\r\n", 1, 2, u"a",
+       u"b", false, false, false, true, 640, 480},
+      {"nine lines", "1\r\n2\r\na\r\nb\r\n0\r\n0\r\n0\r\n1\r\n640\r\n", 1, 2, u"a", u"b", false,
+       false, false, true, 640, 431},
+      // Too small for the open window, or no number: raised to the smallest.
+      {"a size below the smallest", "1\r\n2\r\na\r\nb\r\n0\r\n0\r\n0\r\n0\r\n-5\r\nx\r\n", 1, 2, u"a",
+       u"b", false, false, false, false, 311, 291},
   };
   for (const SettingsRow& r : rows) {
     WriteBytes(dat, r.bytes);
@@ -518,13 +528,20 @@ TEST_F(FormTest, SettingsFilesAsFound) {
     EXPECT_EQ(view.check1, r.check1) << r.what;
     EXPECT_EQ(view.check2, r.check2) << r.what;
     EXPECT_EQ(view.check3, r.check3) << r.what;
+    EXPECT_EQ(view.listOpen, r.listOpen) << r.what;
+    EXPECT_FALSE(view.listFocused) << r.what;
+    EXPECT_EQ(view.openWidth, r.openWidth) << r.what;
+    EXPECT_EQ(view.openHeight, r.openHeight) << r.what;
     form.Button2Click();
-    // Written back as seven lines in UTF-8, whatever was read.
+    // Written back as ten lines in UTF-8, whatever was read.
     const std::string saved = ReadBytes(dat);
     EXPECT_EQ(saved.rfind(kBom, 0), 0u) << r.what;
     const std::vector<std::string> lines = Lines(saved);
-    ASSERT_EQ(lines.size(), 7u) << r.what;
+    ASSERT_EQ(lines.size(), 10u) << r.what;
     EXPECT_EQ(lines[6], r.check3 ? "1" : "0") << r.what;
+    EXPECT_EQ(lines[7], r.listOpen ? "1" : "0") << r.what;
+    EXPECT_EQ(lines[8], std::to_string(r.openWidth)) << r.what;
+    EXPECT_EQ(lines[9], std::to_string(r.openHeight)) << r.what;
   }
 }
 
@@ -550,6 +567,8 @@ TEST_F(FormTest, SettingsRoundTrip) {
     view.check1 = false;
     view.check2 = true;
     view.check3 = true;
+    view.listOpen = true;
+    view.SetListOpenSize(500, 600);
     form.Button2Click();
   }
   FakeView next(dir.Name16("q418.exe"));
@@ -563,6 +582,9 @@ TEST_F(FormTest, SettingsRoundTrip) {
   EXPECT_FALSE(next.check1);
   EXPECT_TRUE(next.check2);
   EXPECT_TRUE(next.check3);
+  EXPECT_TRUE(next.listOpen);
+  EXPECT_EQ(next.openWidth, 500);
+  EXPECT_EQ(next.openHeight, 600);
 }
 
 TEST_F(FormTest, SettingsThatCannotBeWrittenLeaveNoTrace) {

@@ -372,6 +372,18 @@ void FormQt::CloseForm() {
 
 std::u16string FormQt::ExecutablePath() const { return executablePath_; }
 
+// The list before OK is not built yet in this window: it stays closed and
+// remembers the open size it was given, for the settings.
+bool FormQt::ListOpen() const { return false; }
+void FormQt::SetListOpen(bool, bool) {}
+void FormQt::SetListRows(std::size_t) {}
+int FormQt::ListOpenWidth() const { return listOpenWidth_; }
+int FormQt::ListOpenHeight() const { return listOpenHeight_; }
+void FormQt::SetListOpenSize(int width, int height) {
+  listOpenWidth_ = width;
+  listOpenHeight_ = height;
+}
+
 void FormQt::reject() {
   if (closeRequested_) return;  // QDialog hides through here as well
   if (events_.cancel) events_.cancel();

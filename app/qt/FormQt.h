@@ -51,6 +51,12 @@ class FormQt : public QDialog, public FormView {
   void ShowError(const std::u16string& message) override;
   void CloseForm() override;
   std::u16string ExecutablePath() const override;
+  bool ListOpen() const override;
+  void SetListOpen(bool open, bool focus) override;
+  void SetListRows(std::size_t rows) override;
+  int ListOpenWidth() const override;
+  int ListOpenHeight() const override;
+  void SetListOpenSize(int width, int height) override;
 
   // Escape, and QDialog's other ways of cancelling.
   void reject() override;
@@ -93,6 +99,8 @@ class FormQt : public QDialog, public FormView {
   LimitValidator* limit2_ = nullptr;
   QTimer* countPause_ = nullptr;  // the pause after the last change
   QTimer* countNext_ = nullptr;   // the next slice, once the events that came are handled
+  int listOpenWidth_ = layout::kOpenClientWidth;
+  int listOpenHeight_ = layout::kOpenClientHeight;
 };
 
 // The window title, also the application's display name.

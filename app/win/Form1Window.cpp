@@ -595,4 +595,16 @@ void Form1Window::CloseForm() {
 
 std::u16string Form1Window::ExecutablePath() const { return platform::ExecutablePath(); }
 
+// The list before OK is not built yet in this window: it stays closed and
+// remembers the open size it was given, for the settings.
+bool Form1Window::ListOpen() const { return false; }
+void Form1Window::SetListOpen(bool, bool) {}
+void Form1Window::SetListRows(std::size_t) {}
+int Form1Window::ListOpenWidth() const { return listOpenWidth_; }
+int Form1Window::ListOpenHeight() const { return listOpenHeight_; }
+void Form1Window::SetListOpenSize(int width, int height) {
+  listOpenWidth_ = width;
+  listOpenHeight_ = height;
+}
+
 }  // namespace q418::win

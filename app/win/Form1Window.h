@@ -67,6 +67,12 @@ class Form1Window final : public FormView {
   void ShowError(const std::u16string& message) override;
   void CloseForm() override;
   std::u16string ExecutablePath() const override;
+  bool ListOpen() const override;
+  void SetListOpen(bool open, bool focus) override;
+  void SetListRows(std::size_t rows) override;
+  int ListOpenWidth() const override;
+  int ListOpenHeight() const override;
+  void SetListOpenSize(int width, int height) override;
 
  private:
   static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -94,6 +100,8 @@ class Form1Window final : public FormView {
   bool inputEnabled_ = true;           // the controls take input
   WPARAM countRound_ = 0;              // one more for every change: a slice posted before it is stale
   HCURSOR cursorBeforeBusy_ = nullptr;
+  int listOpenWidth_ = layout::kOpenClientWidth;
+  int listOpenHeight_ = layout::kOpenClientHeight;
 };
 
 // Removes the keyboard and mouse-button input queued for this thread (and

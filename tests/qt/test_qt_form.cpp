@@ -181,8 +181,8 @@ void TestQtForm::panelsAreMoneyGreenInTheScreenshot() {
   QCOMPARE(image.size(), QSize(layout::kClientWidth, layout::kClientHeight));
   QVERIFY(image.save(QStringLiteral(Q418_SCREENSHOT_DIR "/qt-dialog.png")));
   const QColor green(layout::kColour.red, layout::kColour.green, layout::kColour.blue);
-  // Empty spots of both panels: right of the labels, right of the buttons.
-  for (QPoint p : {QPoint(200, 10), QPoint(300, 110), QPoint(3, 184), QPoint(280, 205), QPoint(305, 227)}) {
+  // Empty spots of both panels: right of the labels, between the buttons.
+  for (QPoint p : {QPoint(200, 10), QPoint(300, 110), QPoint(3, 184), QPoint(94, 205), QPoint(232, 227)}) {
     QCOMPARE(image.pixelColor(p), green);
   }
 }
@@ -253,7 +253,7 @@ void TestQtForm::formShowRunsOnceWithFocusInEdit1() {
 void TestQtForm::tabOrder() {
   auto r = MakeWindow();
   QVERIFY(ShowActive(*r->window));
-  const QStringList order{"Edit1", "Edit2", "CheckBox1", "CheckBox2", "CheckBox3", "Button1", "Button2", "Edit1"};
+  const QStringList order{"Edit1", "Edit2", "CheckBox1", "CheckBox2", "CheckBox3", "Button1", "Button2", "Button3", "Edit1"};
   for (int i = 1; i < order.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), order[i]);

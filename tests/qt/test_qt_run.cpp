@@ -260,7 +260,7 @@ void TestQtRun::closing() {
   } else {
     QCOMPARE(temp, kTempFile);
   }
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", Utf8(u"平面図"), Utf8(u"立面図２"), "0", "0", "0"}));
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", Utf8(u"平面図"), Utf8(u"立面図２"), "0", "0", "0", "0", "311", "431"}));
 }
 
 // The window is on the screen, painted, with the wait cursor while the file
@@ -351,7 +351,7 @@ void TestQtRun::ignoreWidthComesFromTheSettingsAndOkAppliesIt() {
   QVERIFY2(temp.contains("\"" + floor + "\r\n"), temp.constData());
   QVERIFY2(temp.contains(Utf8(u"\"階平面図\r\n")), temp.constData());
   QVERIFY2(temp.contains(Utf8(u"\"2F平面図\r\n")), temp.constData());
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "1F", Utf8(u"階"), "1", "0", ticked ? "1" : "0"}));
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "1F", Utf8(u"階"), "1", "0", ticked ? "1" : "0", "0", "311", "431"}));
 }
 
 // The message line tells how many texts OK would change, a moment after
@@ -396,7 +396,7 @@ void TestQtRun::noSettingsFileStartsAtTheDefaults() {
   QTest::keyClick(run.Edit("Edit1"), Qt::Key_Escape);
   QVERIFY(!run.window->isVisible());
   QCOMPARE(run.Read("DAZ_TEMP.TXT"), QByteArray("<missing>"));
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"50", "50", "", "", "0", "0", "0"}));
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"50", "50", "", "", "0", "0", "0", "0", "311", "431"}));
 }
 
 void TestQtRun::longSearchTextSurvivesARun() {
@@ -406,7 +406,7 @@ void TestQtRun::longSearchTextSurvivesARun() {
   QVERIFY(run.Start());
   QCOMPARE(run.Edit("Edit1")->text().size(), 300);
   QTest::keyClick(run.Edit("Edit1"), Qt::Key_Escape);
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"50", "50", longText, "", "1", "1", "0"}));
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"50", "50", longText, "", "1", "1", "0", "0", "311", "431"}));
 }
 
 void TestQtRun::farOffPositionComesBackOnScreen_data() {
@@ -446,7 +446,7 @@ void TestQtRun::farOffPositionComesBackOnScreen() {
   const QByteArray expectedLeft = placed(left, area.left(), area.right() + 1 - frame.width());
   const QByteArray expectedTop = placed(top, area.top(), area.bottom() + 1 - frame.height());
   run.window->close();
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({expectedLeft, expectedTop, "", "", "0", "0", "0"}));
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({expectedLeft, expectedTop, "", "", "0", "0", "0", "0", "311", "431"}));
 }
 
 void TestQtRun::okThatFailsTellsTheUser_data() {
@@ -528,7 +528,7 @@ void TestQtRun::okThatFailsTellsTheUser() {
   }
   QCOMPARE(QDir(run.dir.path()).entryList(QDir::Files),
            (QStringList{"DAZ_TEMP.TXT", "q418.dat"}).mid(folder ? 1 : 0));
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "abc", "xyz", "1", "0", "0"}));
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "abc", "xyz", "1", "0", "0", "0", "311", "431"}));
 }
 
 void TestQtRun::sessionEndIsCancel_data() {
@@ -572,7 +572,7 @@ void TestQtRun::sessionEndIsCancel() {
   QCOMPARE(run.formCloses, 1);
   QCOMPARE(run.form->ExitCode(), okFailed ? 1 : 0);
   QCOMPARE(run.Read("DAZ_TEMP.TXT"), temp);
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "abc", "xyz", "1", "0", "0"}));
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "abc", "xyz", "1", "0", "0", "0", "311", "431"}));
 }
 
 QTEST_MAIN(TestQtRun)

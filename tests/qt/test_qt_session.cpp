@@ -36,7 +36,7 @@ const QByteArray kTempFile = kBom + Lines({"lg0", "ly0", Utf8(u"ch 10 50 60 50 \
 // Written without the byte order mark (so in ASCII), so that a save shows.
 const QByteArray kSettings = Lines({"60", "70", "abc", "xyz", "1", "0"});
 // Saved with the seventh line, the third tick (ignore width), not ticked.
-const QByteArray kSettingsSaved = kBom + Lines({"60", "70", "abc", "xyz", "1", "0", "0"});
+const QByteArray kSettingsSaved = kBom + Lines({"60", "70", "abc", "xyz", "1", "0", "0", "0", "311", "431"});
 
 constexpr char kRestartNever = 3;  // the XSMP value of RestartStyleHint, in its first byte
 

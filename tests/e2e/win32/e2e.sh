@@ -130,11 +130,13 @@ still_open() {
   kill -0 "$APP_PID" 2>/dev/null && xdotool getwindowname "$WIN" >/dev/null 2>&1
 }
 
-# expect_settings LEFT TOP FIND REPLACE TICK1 TICK2 [TICK3]: the settings
-# file as saved; the third tick (ignore width) is 0 unless given.
+# expect_settings LEFT TOP FIND REPLACE TICK1 TICK2 [TICK3 [LIST W H]]: the
+# settings file as saved; the third tick (ignore width) is 0 unless given,
+# the list closed at its designed open size unless given.
 expect_settings() {
   local expected=$dir/expected.dat
   if [ $# -eq 6 ]; then set -- "$@" 0; fi
+  if [ $# -eq 7 ]; then set -- "$@" 0 311 431; fi
   write_lines "$expected" "$@"
   cmp -s "$expected" "$dir/q418.dat" || fail "settings file: $(od -c "$dir/q418.dat" 2>&1 | head -5)"
 }
