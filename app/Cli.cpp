@@ -3,7 +3,9 @@
 // never deletes or half-writes a file.
 #include "Cli.h"
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "DazGaibu.h"
@@ -25,10 +27,11 @@ constexpr char16_t kProgram[] = u"q418-cli";
 
 constexpr char16_t kUsage[] =
     u"usage: q418-cli --find TEXT [--replace TEXT] [--partial] [--ignore-case]\n"
-    u"                [--ignore-width] [--output OUT] [--dry-run] [--threads N]\n"
-    u"                [--quiet] FILE\n"
+    u"                [--ignore-width] [--skip LIST] [--output OUT]\n"
+    u"                [--dry-run [--numbered]] [--threads N] [--quiet] FILE\n"
     u"       q418-cli --pairs PAIRS [--partial] [--ignore-case] [--ignore-width]\n"
-    u"                [--output OUT] [--dry-run] [--threads N] [--quiet] FILE\n";
+    u"                [--skip LIST] [--output OUT] [--dry-run [--numbered]]\n"
+    u"                [--threads N] [--quiet] FILE\n";
 
 constexpr char16_t kHelp[] =
     u"Replaces TEXT in the strings of the text entities of the interchange file FILE\n"
@@ -46,10 +49,16 @@ constexpr char16_t kHelp[] =
     u"  --ignore-case    compare upper-cased in the user's locale\n"
     u"  --ignore-width   full-width and half-width forms compare equal (１Ｆ and 1F,\n"
     u"                   ｶﾞｽ and ガス); only the matched parts change width\n"
+    u"  --skip LIST      leave these texts as they are: text numbers (1 = the first\n"
+    u"                   text entity of FILE, as --numbered shows them) and ranges,\n"
+    u"                   separated by commas: 3,7-9; a number that is not a text of\n"
+    u"                   FILE is an error (exit status 2, nothing written)\n"
     u"  --output OUT     write the result to OUT and leave FILE as it is\n"
     u"  --dry-run        write nothing; list each text that would change on stdout\n"
     u"                   as OLD<TAB>NEW in UTF-8 (a tab as \\t, a backslash as \\\\)\n"
     u"                   and refuse what the run would refuse, with its status\n"
+    u"  --numbered       with --dry-run: each line starts with the text's number,\n"
+    u"                   N<TAB>OLD<TAB>NEW\n"
     u"  --threads N      use up to N threads (N at least 1; default: the number of\n"
     u"                   processors); 1 does everything on one thread. A large FILE\n"
     u"                   is read and written back on several; the result is the\n"
@@ -85,6 +94,11 @@ constexpr char16_t kHelp[] =
     u"--find or --replace TEXT that is not valid UTF-8) or a PAIRS line that is\n"
     u"not a pair (then nothing is read or written).\n";
 
+// A run of text numbers, first to last: 1 is the first text entity of FILE.
+struct TextRange {
+  std::uint64_t first = 0, last = 0;
+};
+
 struct CliOptions {
   std::optional<std::u16string> find;
   std::optional<std::u16string> replace;
@@ -92,6 +106,8 @@ struct CliOptions {
   ReplaceOptions replaceOptions;
   std::optional<std::u16string> output;
   bool dryRun = false;
+  bool numbered = false;
+  std::vector<TextRange> skip;  // --skip, as given
   int threads = TJGdata::ProcessorCount();
   bool quiet = false;
   bool help = false;
@@ -122,7 +138,8 @@ struct OptionWord {
 };
 constexpr OptionWord kOptionWords[] = {
     {u"--find", u"to search for"}, {u"--replace", u"to replace with"}, {u"--pairs", u"to read the pairs from"},
-    {u"--output", u"to write to"},  {u"--threads", u"as the thread count"}, {u"--partial", u""},
+    {u"--output", u"to write to"},  {u"--threads", u"as the thread count"}, {u"--skip", u"as the texts to skip"},
+    {u"--numbered", u""},           {u"--partial", u""},
     {u"--ignore-case", u""},        {u"--ignore-width", u""},             {u"--dry-run", u""},
     {u"--quiet", u""},              {u"--help", u""},                     {u"-h", u""},
     {u"--version", u""},            {u"--", u""},
@@ -145,6 +162,36 @@ std::u16string NeedsValue(std::u16string_view name, std::u16string_view given) {
     if (w.name == name) use = w.use;
   return why + u" (" + std::u16string(use) + u" \"" + std::u16string(given) + u"\", write " + std::u16string(name) +
          u"=" + std::u16string(given) + u")";
+}
+
+// A text number: decimal digits, at least 1. Longer than any count of
+// texts a file can have is no number either.
+bool ParseTextNumber(std::u16string_view text, std::uint64_t& n) {
+  if (text.empty() || text.size() > 18) return false;
+  n = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    n = n * 10 + static_cast<std::uint64_t>(c - u'0');
+  }
+  return n >= 1;
+}
+
+// --skip's LIST: numbers and ranges A-B (A at most B), separated by commas.
+bool ParseTextRanges(std::u16string_view list, std::vector<TextRange>& ranges) {
+  for (std::size_t from = 0; from <= list.size();) {
+    std::size_t comma = list.find(u',', from);
+    if (comma == std::u16string_view::npos) comma = list.size();
+    const std::u16string_view item = list.substr(from, comma - from);
+    const std::size_t dash = item.find(u'-');
+    TextRange r;
+    if (!ParseTextNumber(item.substr(0, dash), r.first)) return false;
+    r.last = r.first;
+    if (dash != std::u16string_view::npos && !ParseTextNumber(item.substr(dash + 1), r.last)) return false;
+    if (r.last < r.first) return false;
+    ranges.push_back(r);
+    from = comma + 1;
+  }
+  return true;
 }
 
 // Parses args into options; on a usage error returns false and sets why.
@@ -212,6 +259,14 @@ bool ParseArgs(const std::vector<std::u16string>& args, CliOptions& o, std::u16s
         why = u"--threads needs a whole number of at least 1, not '" + value + u"'";
         return false;
       }
+    } else if (name == u"--skip") {
+      ok = takeValue(value);
+      if (ok && !ParseTextRanges(value, o.skip)) {
+        why = u"--skip needs text numbers and ranges such as 3,7-9, not '" + value + u"'";
+        return false;
+      }
+    } else if (name == u"--numbered") {
+      ok = flag(o.numbered);
     } else if (name == u"--partial") {
       ok = flag(o.replaceOptions.partial);
     } else if (name == u"--ignore-case") {
@@ -276,6 +331,7 @@ std::u16string CheckOptions(const CliOptions& o) {
     if (o.replace && HasLoneSurrogate(*o.replace))
       return u"the replacement text is not valid " + std::u16string(kArgumentEncoding);
   }
+  if (o.numbered && !o.dryRun) return u"--numbered needs --dry-run";
   if (!o.file) return u"no FILE given";
   if (o.output && o.output->empty()) return u"the output file name is empty";
   return u"";
@@ -355,19 +411,40 @@ std::u16string TabField(std::u16string_view text) {
   return out;
 }
 
+// The texts --skip names, as places among the text entities of doc (the
+// dialog's unticked texts are kept the same way). A number past the last
+// text is a usage error: returns false with why set.
+bool SkippedTexts(const std::vector<TextRange>& ranges, const TJGdata& doc, const std::u16string& file,
+                  TextSet& skip, std::u16string& why) {
+  const std::uint64_t texts = TextCount(doc);
+  for (const TextRange& r : ranges) {
+    if (r.last <= texts) continue;
+    const std::uint64_t bad = r.first > texts ? r.first : texts + 1;
+    why = u"--skip: " + platform::FromUtf8(std::to_string(bad)) + u" is not a text of " + file + u" (it has " +
+          platform::FromUtf8(std::to_string(texts)) + u" texts)";
+    return false;
+  }
+  for (const TextRange& r : ranges)
+    for (std::uint64_t n = r.first; n <= r.last; ++n) skip.insert(static_cast<std::size_t>(n - 1));
+  return true;
+}
+
 // --dry-run: the replacements without the save; each text that would
-// change goes to out as OLD<TAB>NEW.
-int DryRun(const CliOptions& o, TJGdata& doc, const std::vector<ReplacePair>& pairs,
+// change goes to out as OLD<TAB>NEW, after its number with --numbered.
+int DryRun(const CliOptions& o, TJGdata& doc, const std::vector<ReplacePair>& pairs, const TextSet& skip,
            const std::u16string& target, std::u16string& out, std::u16string& err) {
   std::vector<TextChange> changes;
   const std::vector<ReplacePair> single = SingleLinePairs(pairs);
-  const int changed = ReplacePairs(doc, single, o.replaceOptions, &changes);
+  const int changed = ReplacePairs(doc, single, o.replaceOptions, &changes, &skip);
   // The run would be refused: the listing of what it would change is none.
   if (const char32_t cp = UnwritableReplacement(doc, single, changes); cp != 0)
     return UnwritableError(err, target, cp);
   if (const std::string refused = platform::AtomicFileWriter::Refusal(target); !refused.empty())
     return FileError(err, u"cannot write", target, platform::FromUtf8(refused));
-  for (const TextChange& c : changes) out += TabField(c.before) + u"\t" + TabField(c.after) + u"\n";
+  for (const TextChange& c : changes) {
+    if (o.numbered) out += platform::FromUtf8(std::to_string(c.text + 1)) + u"\t";
+    out += TabField(c.before) + u"\t" + TabField(c.after) + u"\n";
+  }
   if (!o.quiet)
     err += std::u16string(kProgram) + u": " + IntToText(changed) + u" of " + IntToText(doc.EntTextN) +
            u" texts would change (dry run, " + target + u" not written)\n";
@@ -413,14 +490,16 @@ int RunSteps(const CliOptions& o, std::u16string& out, std::u16string& err, Step
   if (!doc.OpenTempFile(file, &error))
     return FileError(err, u"cannot read", file, Reason(error, u"read failed"));
   doc.S_Init();
+  TextSet skip;
+  if (std::u16string why; !SkippedTexts(o.skip, doc, file, skip, why)) return UsageError(err, why);
   if (o.dryRun) {
     step = {u"cannot replace in", &file};
-    return DryRun(o, doc, pairs, target, out, err);
+    return DryRun(o, doc, pairs, skip, target, out, err);
   }
   // Streamed: the output goes to disk while it is made, never held whole
   // beside the document.
   step = {u"cannot write", &target};
-  const OkResult ok = RunOk(doc, pairs, o.replaceOptions, target, OkOutput::Streamed);
+  const OkResult ok = RunOk(doc, pairs, o.replaceOptions, target, OkOutput::Streamed, &skip);
   if (ok.unwritable != 0) return UnwritableError(err, target, ok.unwritable);
   if (!ok.written) return FileError(err, u"cannot write", target, Reason(ok.error, u"write failed"));
   step.done = true;  // a summary that cannot be made is left out

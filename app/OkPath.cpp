@@ -21,7 +21,7 @@ int ReplacePairs(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOpt
     const std::u16string& after = doc.EntText[index].st;
     if (after == before) continue;
     ++changed;
-    if (changes) changes->push_back({std::move(before), after});
+    if (changes) changes->push_back({std::move(before), after, index});
   }
   return changed;
 }

@@ -25,6 +25,7 @@ struct OkResult {
 struct TextChange {
   std::u16string before;  // as read
   std::u16string after;   // as it will be written
+  std::size_t text = 0;   // its place among the text entities (into EntText)
 };
 
 // Applies the pairs in their order, each to every text of doc with

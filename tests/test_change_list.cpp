@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CliRun.h"
 #include "FakeView.h"
 #include "Messages.h"
 #include "Platform.h"
@@ -187,15 +188,23 @@ TEST_F(ChangeListTest, TicksFollowTheTextsAcrossEdits) {
   form.Button2Click();
 }
 
-TEST_F(ChangeListTest, OkLeavesTheUntickedTexts) {
-  const Texts texts = {u"1F", u"11F", u"B1F", u"21F"};
+// OK leaves the unticked texts as they are: the same bytes as q418-cli
+// with --skip and the texts' numbers.
+TEST_F(ChangeListTest, OkLeavesTheUntickedTextsAsSkipDoes) {
+  const Texts texts = {u"1F", u"2F", u"11F", u"B1F", u"21F"};
+  const fs::path twin = dir.Path("twin.txt");
+  WriteBytes(twin, HostFile(texts));
   TForm1 form(view);
-  Start(form, texts, {u"1F", u"2F", true});
-  form.ToggleRow(1);
-  form.ToggleRow(3);
+  Start(form, texts, {u"1F", u"X", true});
+  ASSERT_EQ(view.rows, 4u);
+  form.ToggleRow(1);  // 11F, the third text
+  form.ToggleRow(3);  // 21F, the fifth
   form.Button1Click();
-  EXPECT_EQ(StringsOf(ReadBytes(temp)), (Texts{u"2F", u"11F", u"B2F", u"21F"}));
+  EXPECT_EQ(StringsOf(ReadBytes(temp)), (Texts{u"X", u"2F", u"11F", u"BX", u"21F"}));
   EXPECT_EQ(form.ExitCode(), 0);
+  const CliRun run = RunArgs({u"--find", u"1F", u"--replace", u"X", u"--partial", u"--skip", u"3,5", twin.u16string()});
+  ASSERT_EQ(run.status, kCliOk) << run.err;
+  EXPECT_EQ(ReadBytes(twin), ReadBytes(temp));
 }
 
 // The warning on the message line goes with the ticked rows: a text that

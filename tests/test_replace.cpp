@@ -215,7 +215,7 @@ TEST(ReplacePairs, AppliedInOrderAndCountedByTheFinalString) {
     SCOPED_TRACE(r.name);
     std::vector<TextChange> expectedChanges;
     for (std::size_t i = 0; i < r.texts.size(); ++i)
-      if (r.texts[i] != r.expected[i]) expectedChanges.push_back({r.texts[i], r.expected[i]});
+      if (r.texts[i] != r.expected[i]) expectedChanges.push_back({r.texts[i], r.expected[i], i});
     for (const bool listed : {false, true}) {
       TJGdata doc;
       SetTexts(doc, r.texts);
@@ -227,6 +227,7 @@ TEST(ReplacePairs, AppliedInOrderAndCountedByTheFinalString) {
       for (std::size_t i = 0; i < changes.size(); ++i) {
         EXPECT_EQ(changes[i].before, expectedChanges[i].before);
         EXPECT_EQ(changes[i].after, expectedChanges[i].after);
+        EXPECT_EQ(changes[i].text, expectedChanges[i].text);
       }
     }
   }
