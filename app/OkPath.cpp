@@ -3,27 +3,40 @@
 #include <algorithm>
 
 #include "MyFunc.h"
+#include "PairsReplacer.h"
 #include "Platform.h"
 
 namespace q418 {
 
+namespace {
+
+// Runs replacer over every text of doc but those of skip: a TextReplacer
+// for one pair, a PairsReplacer for several; either says true only for a
+// text whose string it leaves different.
+template <class Replacer>
+int ReplaceEachText(TJGdata& doc, Replacer& replacer, std::vector<TextChange>* changes, const TextSet* skip) {
+  int changed = 0;
+  std::u16string result;
+  ForEachText(doc, skip, [&](std::size_t i) {
+    std::u16string& st = doc.EntText[i].st;
+    if (!replacer.Replaces(st, result)) return;
+    ++changed;
+    if (changes) changes->push_back({st, result, i});
+    st.swap(result);
+  });
+  return changed;
+}
+
+}  // namespace
+
 int ReplacePairs(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
                  std::vector<TextChange>* changes, const TextSet* skip) {
-  // A single pair counts its own changes exactly; keeping the originals
-  // would hold a copy of every changed string through the save of a large
-  // drawing for nothing.
-  if (pairs.size() == 1 && !changes)
-    return ReplaceTexts(doc, pairs.front().find, pairs.front().replace, options, nullptr, skip);
-  TextOriginals originals;
-  for (const ReplacePair& pair : pairs) ReplaceTexts(doc, pair.find, pair.replace, options, &originals, skip);
-  int changed = 0;
-  for (auto& [index, before] : originals) {
-    const std::u16string& after = doc.EntText[index].st;
-    if (after == before) continue;
-    ++changed;
-    if (changes) changes->push_back({std::move(before), after, index});
+  if (pairs.size() == 1) {
+    TextReplacer replacer(pairs.front().find, pairs.front().replace, options);
+    return ReplaceEachText(doc, replacer, changes, skip);
   }
-  return changed;
+  PairsReplacer replacer(pairs, options);
+  return ReplaceEachText(doc, replacer, changes, skip);
 }
 
 std::vector<ReplacePair> SingleLinePairs(const std::vector<ReplacePair>& pairs) {

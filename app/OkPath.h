@@ -28,8 +28,9 @@ struct TextChange {
   std::size_t text = 0;   // its place among the text entities (into EntText)
 };
 
-// Applies the pairs in their order, each to every text of doc with
-// ReplaceTexts: the dialog's replacement run once per pair. Returns the
+// Applies the pairs in their order, each to every text of doc: the strings
+// that the dialog's replacement (ReplaceTexts) run once per pair gives,
+// found a text at a time (PairsReplacer). Returns the
 // number of texts whose final string differs from the one they were read
 // with, so a text that a later pair changes back counts as unchanged. With
 // changes, also appends those texts to it, in the document's order. The

@@ -7,45 +7,52 @@
 
 namespace q418 {
 
-TextReplacer::TextReplacer(std::u16string_view find, std::u16string_view replace, ReplaceOptions options)
-    : find_(find), replace_(replace), options_(options) {
-  key_ = options.ignoreWidth ? FoldWidth(find) : std::u16string(find);
-  if (options.ignoreCase) key_ = UpperText(key_);
-}
-
-std::u16string_view TextReplacer::Probe(std::u16string_view st) {
-  std::u16string_view probe = st;
+void TextProbe::Take(std::u16string_view st) {
+  st_ = probe_ = st;
   if (options_.ignoreWidth) {
     FoldWidth(st, folded_);
-    probe = folded_.text;
+    probe_ = folded_.text;
   }
   if (options_.ignoreCase) {
-    upper_ = UpperText(probe);
+    upper_ = UpperText(probe_);
     // A locale whose upper case changed the length would misplace every
     // match; such a string is compared as it stands.
-    if (upper_.size() == probe.size()) probe = upper_;
+    if (upper_.size() == probe_.size()) probe_ = upper_;
   }
-  return probe;
 }
 
-// The matches are found in probe, left to right and without overlaps, but
-// the text between them is taken from st: with the options on, probe is a
-// folded or upper-cased copy, and the parts that do not match keep their
-// widths and case. A match maps back to the whole units it folded from, so
-// it never splits a kana from its sound mark.
-void TextReplacer::ReplaceAll(std::u16string_view st, std::u16string_view probe, std::u16string& result,
+namespace {
+
+std::u16string KeyOf(std::u16string_view find, ReplaceOptions options) {
+  std::u16string key = options.ignoreWidth ? FoldWidth(find) : std::u16string(find);
+  if (options.ignoreCase) key = UpperText(key);
+  return key;
+}
+
+}  // namespace
+
+TextReplacer::TextReplacer(std::u16string_view find, std::u16string_view replace, ReplaceOptions options)
+    : find_(find), key_(KeyOf(find, options)), replace_(replace), options_(options), probe_(options) {}
+
+// The matches are found in the probe, left to right and without overlaps,
+// but the text between them is taken from the text itself: with the options
+// on, the probe is a folded or upper-cased copy, and the parts that do not
+// match keep their widths and case. A match maps back to the whole units it
+// folded from, so it never splits a kana from its sound mark.
+void TextReplacer::ReplaceAll(const TextProbe& probe, std::size_t k, std::u16string& result,
                               ReplaceDetail* detail) const {
-  const bool folded = options_.ignoreWidth;
-  const auto original = [&](std::size_t j) { return folded ? folded_.Original(j) : j; };
+  const std::u16string_view st = probe.Text();
+  const auto original = [&](std::size_t j) { return probe.Original(j); };
+  const std::size_t keySize = key_.Key().size();
   result.clear();
-  std::size_t from = 0;  // in probe
-  for (std::size_t k = probe.find(key_); k != std::u16string_view::npos; k = probe.find(key_, from)) {
+  std::size_t from = 0;  // in the probe
+  for (; k != std::u16string_view::npos; k = key_.Find(probe.Probe(), from)) {
     result.append(st.substr(original(from), original(k) - original(from)));
-    if (detail) NoteMatch(st, original(k), original(k + key_.size()) - original(k), result.size(), *detail);
+    if (detail) NoteMatch(st, original(k), original(k + keySize) - original(k), result.size(), *detail);
     result.append(replace_);
-    from = k + key_.size();
+    from = k + keySize;
   }
-  result.append(st.substr(original(std::min(from, probe.size()))));
+  result.append(st.substr(original(std::min(from, probe.Probe().size()))));
 }
 
 namespace {
@@ -76,16 +83,22 @@ void TextReplacer::NoteMatch(std::u16string_view st, std::size_t start, std::siz
 }
 
 bool TextReplacer::Replaces(std::u16string_view st, std::u16string& result, ReplaceDetail* detail) {
-  if (key_.empty()) return false;
+  probe_.Take(st);
+  return Replaces(probe_, result, detail);
+}
+
+bool TextReplacer::Replaces(const TextProbe& probe, std::u16string& result, ReplaceDetail* detail) const {
+  if (key_.Key().empty()) return false;
   if (detail) *detail = {};
-  const std::u16string_view probe = Probe(st);
+  const std::u16string_view st = probe.Text();
   if (!options_.partial) {
-    if (probe != key_) return false;
+    if (probe.Probe() != key_.Key()) return false;
     result = replace_;
     if (detail) NoteMatch(st, 0, st.size(), 0, *detail);
   } else {
-    if (probe.find(key_) == std::u16string_view::npos) return false;
-    ReplaceAll(st, probe, result, detail);
+    const std::size_t k = key_.Find(probe.Probe());
+    if (k == std::u16string_view::npos) return false;
+    ReplaceAll(probe, k, result, detail);
   }
   return result.size() <= kMaxTextUnits && result != st;
 }
@@ -100,20 +113,13 @@ int ReplaceTexts(TJGdata& doc, const std::u16string& find, const std::u16string&
   TextReplacer replacer(find, replace, options);
   int changed = 0;
   std::u16string result;
-  const std::size_t count = TextCount(doc);
-  auto skipped = skip ? skip->begin() : TextSet::const_iterator{};
-  for (std::size_t i = 0; i < count; ++i) {
-    if (skip) {
-      // Both run in ascending order: one step along skip per skipped text.
-      while (skipped != skip->end() && *skipped < i) ++skipped;
-      if (skipped != skip->end() && *skipped == i) continue;
-    }
+  ForEachText(doc, skip, [&](std::size_t i) {
     std::u16string& st = doc.EntText[i].st;
-    if (!replacer.Replaces(st, result)) continue;
+    if (!replacer.Replaces(st, result)) return;
     if (originals) originals->try_emplace(i, st);
     st.swap(result);
     ++changed;
-  }
+  });
   return changed;
 }
 

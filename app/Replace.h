@@ -12,6 +12,7 @@
 #include "DazGaibu.h"
 #include "WidthFold.h"
 #include "MyFunc.h"  // HasLineBreakOrNul, SingleLineText
+#include "PatternFinder.h"
 #include "TextLimit.h"  // kMaxTextUnits
 
 namespace q418 {
@@ -37,6 +38,28 @@ struct ReplaceDetail {
   bool neededCase = false;
 };
 
+// A text as search texts are compared with it: its widths folded and then
+// upper-cased as the options say, with where each unit of that came from.
+// Made once for a text, it serves every search text that looks at it.
+class TextProbe {
+ public:
+  explicit TextProbe(ReplaceOptions options) : options_(options) {}
+
+  // Makes the probe of st, which must stay as it is while the probe is used.
+  void Take(std::u16string_view st);
+  std::u16string_view Text() const noexcept { return st_; }    // as it stands
+  std::u16string_view Probe() const noexcept { return probe_; }  // as it is compared
+  // Index in Text() of the unit that position j of Probe() came from
+  // (0 to Probe().size()).
+  std::size_t Original(std::size_t j) const noexcept { return options_.ignoreWidth ? folded_.Original(j) : j; }
+
+ private:
+  ReplaceOptions options_;
+  std::u16string_view st_, probe_;
+  WidthFolded folded_;
+  std::u16string upper_;
+};
+
 // The replacement rule for one search text and its replacement, applied a
 // string at a time. It keeps scratch storage of its own: one per thread.
 class TextReplacer {
@@ -50,25 +73,28 @@ class TextReplacer {
   // replaced parts and which options its matches needed; without, the
   // rule does no work for them.
   bool Replaces(std::u16string_view st, std::u16string& result, ReplaceDetail* detail = nullptr);
+  // The same for the text that probe was made of, made with this rule's
+  // options.
+  bool Replaces(const TextProbe& probe, std::u16string& result, ReplaceDetail* detail = nullptr) const;
+
+  // The search text as a probe is compared with it: folded, upper-cased.
+  std::u16string_view Key() const noexcept { return key_.Key(); }
 
  private:
-  // st as the search text is compared with it: folded, upper-cased.
-  std::u16string_view Probe(std::u16string_view st);
-  // Every match of key in probe replaced; the text between the matches is
-  // taken from st, through the folded positions.
-  void ReplaceAll(std::u16string_view st, std::u16string_view probe, std::u16string& result,
-                  ReplaceDetail* detail) const;
+  // Every match of the key in the probe replaced, from the first at k; the
+  // text between the matches is taken from the text, through the folded
+  // positions.
+  void ReplaceAll(const TextProbe& probe, std::size_t k, std::u16string& result, ReplaceDetail* detail) const;
   // Records the match st[start, start + length) and its replacement at
   // newStart of the result.
   void NoteMatch(std::u16string_view st, std::size_t start, std::size_t length, std::size_t newStart,
                  ReplaceDetail& detail) const;
 
   std::u16string find_;
-  std::u16string key_;
+  PatternFinder key_;
   std::u16string replace_;
   ReplaceOptions options_;
-  WidthFolded folded_;
-  std::u16string upper_;
+  TextProbe probe_;
 };
 
 // Texts a run leaves as they are, by their index among the text entities
@@ -77,6 +103,22 @@ using TextSet = std::set<std::size_t>;
 
 // The number of text entities of doc (EntTextN, within what EntText holds).
 std::size_t TextCount(const TJGdata& doc) noexcept;
+
+// Calls visit(i) for the index i of every text entity of doc, in order, but
+// those of skip.
+template <class Visit>
+void ForEachText(const TJGdata& doc, const TextSet* skip, Visit visit) {
+  const std::size_t count = TextCount(doc);
+  auto skipped = skip ? skip->begin() : TextSet::const_iterator{};
+  for (std::size_t i = 0; i < count; ++i) {
+    if (skip) {
+      // Both run in ascending order: one step along skip per skipped text.
+      while (skipped != skip->end() && *skipped < i) ++skipped;
+      if (skipped != skip->end() && *skipped == i) continue;
+    }
+    visit(i);
+  }
+}
 
 // The strings that texts had before a run of replacements changed them:
 // index into EntText -> the string before the first change. Ordered, so it

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +213,30 @@ TEST(ReplacePairs, AppliedInOrderAndCountedByTheFinalString) {
       {"too long after the second pair", {{u"b", u"aa"}, {u"a", u"aa"}}, {true, false},
        {u"b" + a253}, {std::u16string(255, u'a')}},
       {"nothing matches", {{u"q", u"r"}}, {}, {u"a"}, {u"a"}},
+      {"a key inside another: the earlier pair wins where both match", {{u"bc", u"X"}, {u"abcd", u"Y"}},
+       {true, false}, {u"abcd", u"abc", u"zabcdz"}, {u"aXd", u"aX", u"zaXdz"}},
+      {"the longer key first", {{u"abcd", u"Y"}, {u"bc", u"X"}}, {true, false}, {u"abcd", u"abc"},
+       {u"Y", u"aX"}},
+      {"overlapping keys", {{u"ab", u"1"}, {u"ba", u"2"}}, {true, false}, {u"aba", u"bab"}, {u"1a", u"b1"}},
+      {"an output that makes a match for a later pair", {{u"x", u"ab"}, {u"ba", u"!"}}, {true, false},
+       {u"bxa", u"ba"}, {u"!!", u"!"}},
+      {"a pair that makes its own key again is not run twice", {{u"a", u"aa"}, {u"x", u"y"}}, {true, false},
+       {u"a"}, {u"aa"}},
+      {"the same key twice: the second sees the first's result", {{u"a", u"b"}, {u"a", u"c"}, {u"b", u"d"}},
+       {true, false}, {u"aa"}, {u"dd"}},
+      {"whole texts: only the whole text matches", {{u"ab", u"x"}, {u"b", u"y"}, {u"x", u"ab"}}, {},
+       {u"ab", u"b", u"abc"}, {u"ab", u"y", u"abc"}},
+      {"whole texts with case and width ignored", {{u"ａＢ", u"c"}, {u"C", u"ｶﾞ"}, {u"ガ", u"d"}},
+       {false, true, true}, {u"Ab", u"ＡＢ", u"ab "}, {u"d", u"d", u"ab "}},
+      {"partial with case and width ignored", {{u"ｶﾞｽ", u"gas"}, {u"GAS", u"ＧＡＳ"}, {u"ａｓ", u"-"}},
+       {true, true, true}, {u"ガス管", u"ｶﾞｽｶﾞｽ", u"gAs"}, {u"Ｇ-管", u"Ｇ-Ｇ-", u"Ｇ-"}},
+      {"a match never splits a kana from its mark", {{u"ｶ", u"x"}, {u"ガ", u"y"}}, {true, false, true},
+       {u"ｶﾞｶ"}, {u"yx"}},
+      // A result beyond the limit is dropped, and the text goes on to the
+      // later pairs as it stood.
+      {"too long, then a later pair", {{u"b", std::u16string(300, u'c')}, {u"b", u"d"}}, {true, false},
+       {u"b" + a253}, {u"d" + a253}},
+      {"an empty search text among others", {{u"", u"x"}, {u"a", u"b"}}, {true, false}, {u"a"}, {u"b"}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -229,6 +256,120 @@ TEST(ReplacePairs, AppliedInOrderAndCountedByTheFinalString) {
         EXPECT_EQ(changes[i].after, expectedChanges[i].after);
         EXPECT_EQ(changes[i].text, expectedChanges[i].text);
       }
+    }
+  }
+}
+
+// The pairs as they were applied before they were searched together: each
+// pair's rule (the library's search in the folded, upper-cased string)
+// run over every text in turn, a text's string before its first change
+// kept to count it by its final string.
+class ReferenceRule {
+ public:
+  ReferenceRule(const ReplacePair& pair, ReplaceOptions options) : replace_(pair.replace), options_(options) {
+    key_ = options.ignoreWidth ? FoldWidth(pair.find) : pair.find;
+    if (options.ignoreCase) key_ = UpperText(key_);
+  }
+
+  bool Replaces(std::u16string_view st, std::u16string& result) {
+    if (key_.empty()) return false;
+    std::u16string_view probe = st;
+    if (options_.ignoreWidth) {
+      FoldWidth(st, folded_);
+      probe = folded_.text;
+    }
+    if (options_.ignoreCase) {
+      upper_ = UpperText(probe);
+      if (upper_.size() == probe.size()) probe = upper_;
+    }
+    if (!options_.partial) {
+      if (probe != key_) return false;
+      result = replace_;
+    } else {
+      if (probe.find(key_) == std::u16string_view::npos) return false;
+      const auto original = [&](std::size_t j) { return options_.ignoreWidth ? folded_.Original(j) : j; };
+      result.clear();
+      std::size_t from = 0;
+      for (std::size_t k = probe.find(key_); k != std::u16string_view::npos; k = probe.find(key_, from)) {
+        result.append(st.substr(original(from), original(k) - original(from)));
+        result.append(replace_);
+        from = k + key_.size();
+      }
+      result.append(st.substr(original(std::min(from, probe.size()))));
+    }
+    return result.size() <= kMaxTextUnits && result != st;
+  }
+
+ private:
+  std::u16string key_, replace_;
+  ReplaceOptions options_;
+  WidthFolded folded_;
+  std::u16string upper_;
+};
+
+std::vector<TextChange> ReferencePairs(std::vector<std::u16string>& texts, const std::vector<ReplacePair>& pairs,
+                                       ReplaceOptions options) {
+  std::map<std::size_t, std::u16string> originals;
+  std::u16string result;
+  for (const ReplacePair& pair : pairs) {
+    ReferenceRule rule(pair, options);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (!rule.Replaces(texts[i], result)) continue;
+      originals.try_emplace(i, texts[i]);
+      texts[i].swap(result);
+    }
+  }
+  std::vector<TextChange> changes;
+  for (const auto& [i, before] : originals)
+    if (texts[i] != before) changes.push_back({before, texts[i], i});
+  return changes;
+}
+
+std::u16string RandomText(std::mt19937& rng, std::size_t minSize, std::size_t maxSize, std::u16string_view units) {
+  std::u16string s(std::uniform_int_distribution<std::size_t>(minSize, maxSize)(rng), u'\0');
+  std::uniform_int_distribution<std::size_t> pick(0, units.size() - 1);
+  for (char16_t& c : s) c = units[pick(rng)];
+  return s;
+}
+
+// Many pairs over texts in a few units that fold and upper-case into each
+// other, so that keys overlap, contain each other, match after an earlier
+// pair's change and split kana from their marks; some rounds with texts
+// at the limit, some with long keys in long texts of two units.
+TEST(ReplacePairs, SameAsEachPairOverEveryText) {
+  std::mt19937 rng(26);
+  const std::u16string_view kana = u"aAａＡbｶﾞガﾊﾟパ";
+  for (int round = 0; round < 1500; ++round) {
+    const int kind = round % 3;
+    const std::u16string_view units = kind == 2 ? std::u16string_view(u"ab") : kana;
+    const std::size_t keyMax = kind == 2 ? 30 : 3;
+    std::vector<ReplacePair> pairs(std::uniform_int_distribution<std::size_t>(2, 12)(rng));
+    for (ReplacePair& pair : pairs) {
+      pair.find = RandomText(rng, kind == 2 ? 10 : 1, keyMax, units);
+      pair.replace = RandomText(rng, 0, kind == 1 ? 8 : 3, units);
+    }
+    std::vector<std::u16string> texts(20);
+    for (std::u16string& text : texts) {
+      text = kind == 0 ? RandomText(rng, 0, 8, units) : kind == 1 ? RandomText(rng, 250, 256, units)
+                                                                  : RandomText(rng, 0, 300, units);
+      if (kind == 0 && rng() % 4 == 0) text = pairs[rng() % pairs.size()].find;  // whole texts match too
+    }
+    const ReplaceOptions options{rng() % 2 == 0, rng() % 2 == 0, rng() % 2 == 0};
+    std::vector<std::u16string> expected = texts;
+    const std::vector<TextChange> expectedChanges = ReferencePairs(expected, pairs, options);
+
+    TJGdata doc;
+    SetTexts(doc, texts);
+    std::vector<TextChange> changes;
+    const int changed = ReplacePairs(doc, pairs, options, &changes);
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(changed, static_cast<int>(expectedChanges.size()));
+    for (std::size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(doc.EntText[i].st, expected[i]) << "text " << i;
+    ASSERT_EQ(changes.size(), expectedChanges.size());
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      ASSERT_EQ(changes[i].before, expectedChanges[i].before);
+      ASSERT_EQ(changes[i].after, expectedChanges[i].after);
+      ASSERT_EQ(changes[i].text, expectedChanges[i].text);
     }
   }
 }
