@@ -44,6 +44,7 @@ ChangeRow ChangeList::Row(std::size_t row) {
   if (r.after.empty()) r.notes |= kNoteEmpty;
   if (detail.neededWidth) r.notes |= kNoteWidth;
   if (detail.neededCase) r.notes |= kNoteCase;
+  r.note = RowNoteText(r.notes);
   return r;
 }
 

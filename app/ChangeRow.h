@@ -24,6 +24,7 @@ struct ChangeRow {
   std::u16string after;   // as OK would leave it
   std::vector<ReplacedPart> parts;
   unsigned notes = 0;       // RowNote bits (Messages.h)
+  std::u16string note;      // the notes as the list's last column shows them
   char32_t unwritable = 0;  // the first character of after that the file cannot hold
   bool ticked = true;       // OK replaces it (filled by the form's logic)
 };

@@ -140,17 +140,17 @@ static_assert(ListRect(kOpenClientWidth, kOpenClientHeight) == Rect{0, 190, 311,
 static_assert(Panel2Rect(kClientWidth, kClientHeight) == Rect{0, 190, 311, 41});
 
 // The list's columns, left to right: the tick, the text as it is, the text
-// as OK would leave it, the note. Their widths leave room for the
-// vertical scroll bar within kOpenClientWidth.
+// as OK would leave it, the note. Their widths leave room for the list's
+// frame and its vertical scroll bar within kOpenClientWidth.
 struct ListColumn {
   const char16_t* caption;
   int width;
 };
 inline constexpr ListColumn kListColumns[] = {
-    {u"", 22},
-    {u"置換前", 100},
-    {u"置換後", 100},
-    {u"注意", 68},
+    {u"", 20},
+    {u"置換前", 94},
+    {u"置換後", 94},
+    {u"注意", 78},
 };
 
 }  // namespace q418::layout

@@ -95,8 +95,9 @@ class FormView {
   //   message line, at the figures of FormLayout.h (kList...), with the
   //   columns kListColumns: the tick, the text as it is, the text after OK
   //   with each replaced part marked in both (ChangeRow::parts), the note
-  //   (RowNoteText, Messages.h). A row's contents come from the listRow
-  //   event, asked for when the row is painted; nothing is kept per row;
+  //   (ChangeRow::note). A row's contents come from the listRow
+  //   event, asked for when the row is painted; nothing is kept for the
+  //   rows off the screen;
   // - SetListRows: the list now has rows rows, and every row may have
   //   changed (a new list replaced the old one): repaint what is shown.
   //   The focus and the scroll position stay where they were when they

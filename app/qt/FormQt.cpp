@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFont>
@@ -14,6 +15,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -21,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChangeListModel.h"
 #include "Placement.h"
 #include "TextLimit.h"
 
@@ -168,6 +171,7 @@ FormQt::FormQt(std::u16string executablePath) : executablePath_(std::move(execut
   setFixedSize(layout::kClientWidth, layout::kClientHeight);
   setSizeGripEnabled(false);
   BuildControls();
+  BuildList();
   SetTabOrder();
   ConnectCount();
 }
@@ -197,6 +201,22 @@ void FormQt::BuildControls() {
   connect(ControlAs<QPushButton>(layout::Button2), &QPushButton::clicked, this, [this] {
     if (events_.cancel) events_.cancel();
   });
+  connect(ControlAs<QPushButton>(layout::Button3), &QPushButton::clicked, this, [this] {
+    if (events_.listButton) events_.listButton();
+  });
+}
+
+// The list is hidden until opened; its rows come from the form's logic.
+void FormQt::BuildList() {
+  listModel_ = new ChangeListModel(this);
+  list_ = new ChangeListView(this);
+  list_->setObjectName(QString::fromLatin1(layout::kListObjectName));
+  list_->setModel(listModel_);
+  auto* parts = new ReplacedPartsDelegate(list_);
+  list_->setItemDelegateForColumn(ChangeListModel::kBefore, parts);
+  list_->setItemDelegateForColumn(ChangeListModel::kAfter, parts);
+  for (int c = 0; c < ChangeListModel::kColumns; ++c) list_->setColumnWidth(c, layout::kListColumns[c].width);
+  list_->hide();
 }
 
 template <class W>
@@ -211,6 +231,10 @@ void FormQt::SetTabOrder() {
     QWidget* w = controls_[layout::IndexOf(c.name)];
     if (previous != nullptr) setTabOrder(previous, w);
     previous = w;
+    if (c.name == layout::kListTabAfter) {
+      setTabOrder(w, list_);
+      previous = list_;
+    }
   }
   edit1_->setFocus();
 }
@@ -252,7 +276,10 @@ void FormQt::StopCount() {
   countNext_->stop();
 }
 
-void FormQt::SetEvents(Form1Events events) { events_ = std::move(events); }
+void FormQt::SetEvents(Form1Events events) {
+  events_ = std::move(events);
+  listModel_->SetSource(events_.listRow, events_.toggleRow);
+}
 
 std::u16string FormQt::Edit1Text() const { return edit1_->text().toStdU16String(); }
 void FormQt::SetEdit1Text(const std::u16string& s) { limit1_->SetTextInFull(*edit1_, ToQString(s)); }
@@ -372,16 +399,88 @@ void FormQt::CloseForm() {
 
 std::u16string FormQt::ExecutablePath() const { return executablePath_; }
 
-// The list before OK is not built yet in this window: it stays closed and
-// remembers the open size it was given, for the settings.
-bool FormQt::ListOpen() const { return false; }
-void FormQt::SetListOpen(bool, bool) {}
-void FormQt::SetListRows(std::size_t) {}
-int FormQt::ListOpenWidth() const { return listOpenWidth_; }
-int FormQt::ListOpenHeight() const { return listOpenHeight_; }
+bool FormQt::ListOpen() const { return listOpen_; }
+
+// Opening grows the window downward to the open size and lets it be
+// resized; closing keeps that size for the next opening and gives back the
+// fixed closed dialog. Either way the window stays on the screen.
+void FormQt::SetListOpen(bool open, bool focus) {
+  if (open != listOpen_) {
+    if (open) {
+      listOpen_ = true;
+      const QSize size = OpenSizeOnScreen();
+      setMinimumSize(layout::kMinOpenClientWidth, layout::kMinOpenClientHeight);
+      setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      resize(size);
+      list_->show();
+    } else {
+      listOpenWidth_ = width();
+      listOpenHeight_ = height();
+      listOpen_ = false;
+      if (list_->hasFocus()) ControlAs<QWidget>(layout::Button3)->setFocus(Qt::OtherFocusReason);
+      list_->hide();
+      setFixedSize(layout::kClientWidth, layout::kClientHeight);
+    }
+    LayOut();
+    SetWindowPosition(x(), y());
+  }
+  if (open && focus) {
+    list_->setFocus(Qt::ShortcutFocusReason);
+    if (listModel_->rowCount() > 0) list_->setCurrentIndex(listModel_->index(0, 0));
+  }
+}
+
+// The rows of a new list: the focused row and the scroll position stay
+// where they were when the list still has them.
+void FormQt::SetListRows(std::size_t rows) {
+  const int current = list_->currentIndex().row();
+  const int scrolled = list_->verticalScrollBar()->value();
+  listModel_->Reset(rows);
+  if (listModel_->rowCount() == 0) return;
+  const int row = current >= 0 ? std::min(current, listModel_->rowCount() - 1) : 0;
+  if (current >= 0 || list_->hasFocus()) list_->setCurrentIndex(listModel_->index(row, 0));
+  list_->verticalScrollBar()->setValue(scrolled);
+}
+
+int FormQt::ListOpenWidth() const { return listOpen_ ? width() : listOpenWidth_; }
+int FormQt::ListOpenHeight() const { return listOpen_ ? height() : listOpenHeight_; }
+
 void FormQt::SetListOpenSize(int width, int height) {
   listOpenWidth_ = width;
   listOpenHeight_ = height;
+}
+
+QSize FormQt::OpenSizeOnScreen() const {
+  QSize size(listOpenWidth_, listOpenHeight_);
+  if (const QScreen* s = screen()) {
+    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QRect area = s->availableGeometry();
+    size = size.boundedTo(QSize(area.width() - margins.left() - margins.right(),
+                                area.height() - margins.top() - margins.bottom()));
+  }
+  return size.expandedTo(QSize(layout::kMinOpenClientWidth, layout::kMinOpenClientHeight));
+}
+
+void FormQt::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  LayOut();
+}
+
+// Closed, the panels stand where the layout puts them. Open, both span the
+// width, the list fills what lies between them, and Panel2 keeps to the
+// bottom edge.
+void FormQt::LayOut() {
+  QWidget* panel1 = ControlAs<QWidget>(layout::Panel1);
+  QWidget* panel2 = ControlAs<QWidget>(layout::Panel2);
+  const int w = listOpen_ ? width() : layout::kClientWidth;
+  const int h = listOpen_ ? height() : layout::kClientHeight;
+  const layout::Control& p1 = layout::ControlOf(layout::Panel1);
+  panel1->setGeometry(p1.left, p1.top, w, p1.height);
+  const layout::Rect p2 = layout::Panel2Rect(w, h);
+  panel2->setGeometry(p2.left, p2.top, p2.width, p2.height);
+  if (!listOpen_) return;
+  const layout::Rect r = layout::ListRect(w, h);
+  list_->setGeometry(r.left, r.top, r.width, r.height);
 }
 
 void FormQt::reject() {

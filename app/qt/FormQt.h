@@ -12,6 +12,7 @@
 #include "FormView.h"
 
 class QCheckBox;
+class QResizeEvent;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -20,6 +21,8 @@ class QWidget;
 namespace q418 {
 
 class LimitValidator;
+class ChangeListModel;
+class ChangeListView;
 
 class FormQt : public QDialog, public FormView {
  public:
@@ -67,9 +70,15 @@ class FormQt : public QDialog, public FormView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildControls();
+  void BuildList();
+  // Places the panels and the list for the client size, open or closed.
+  void LayOut();
+  // The open size, no larger than the work area of the window's screen.
+  QSize OpenSizeOnScreen() const;
   void SetTabOrder();
   void ConnectCount();
   void InputChanged();
@@ -99,7 +108,10 @@ class FormQt : public QDialog, public FormView {
   LimitValidator* limit2_ = nullptr;
   QTimer* countPause_ = nullptr;  // the pause after the last change
   QTimer* countNext_ = nullptr;   // the next slice, once the events that came are handled
-  int listOpenWidth_ = layout::kOpenClientWidth;
+  ChangeListModel* listModel_ = nullptr;
+  ChangeListView* list_ = nullptr;
+  bool listOpen_ = false;
+  int listOpenWidth_ = layout::kOpenClientWidth;  // while closed: the size it opens at
   int listOpenHeight_ = layout::kOpenClientHeight;
 };
 

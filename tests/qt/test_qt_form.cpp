@@ -12,9 +12,11 @@
 #include <QScreen>
 #include <QtTest>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "ChangeListModel.h"
 #include "FormQt.h"
 #include "TextLimit.h"
 
@@ -111,6 +113,7 @@ class TestQtForm : public QObject {
   void limitEdit_data();
   void limitEdit();
   void savedPositionOnTheScreen();
+  void listAsksOnlyForTheRowsShown();
 };
 
 void TestQtForm::layoutMatchesTheTable_data() {
@@ -546,6 +549,41 @@ void TestQtForm::savedPositionOnTheScreen() {
   w.SetWindowPosition(-20000, 30000);
   QVERIFY(area.contains(w.frameGeometry()));
   QCOMPARE(w.WindowLeft(), area.left());
+}
+
+// A million rows, and the list asks the logic only for those it paints; the
+// open list's screenshot shows the marked parts in both columns.
+void TestQtForm::listAsksOnlyForTheRowsShown() {
+  auto r = MakeWindow();
+  FormQt& w = *r->window;
+  std::set<std::size_t> asked;
+  Form1Events events;
+  events.listRow = [&asked](std::size_t row) {
+    asked.insert(row);
+    ChangeRow c;
+    c.text = row;
+    c.before = u"1F平面図";
+    c.after = u"2F平面図";
+    c.parts = {{0, 2, 0, 2}};
+    c.note = row % 2 ? u"全角・半角" : u"";
+    return c;
+  };
+  w.SetEvents(std::move(events));
+  QVERIFY(ShowActive(w));
+  w.SetListRows(1000000);
+  w.SetListOpen(true, true);
+  auto* list = Child<ChangeListView>(w, "ListView1");
+  QCOMPARE(list->model()->rowCount(), 1000000);
+  QImage image = w.grab().toImage();
+  QCOMPARE(image.size(), QSize(layout::kOpenClientWidth, layout::kOpenClientHeight));
+  QVERIFY(image.save(QStringLiteral(Q418_SCREENSHOT_DIR "/qt-dialog-list.png")));
+  QVERIFY(asked.count(0));
+  QVERIFY2(asked.size() < 40 && *asked.rbegin() < 40, QByteArray::number(qulonglong(asked.size())).constData());
+  asked.clear();
+  list->scrollToBottom();
+  w.grab();
+  QVERIFY(asked.count(999999));
+  QVERIFY(asked.size() < 40 && *asked.begin() > 999900);
 }
 
 QTEST_MAIN(TestQtForm)

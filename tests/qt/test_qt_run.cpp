@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include <new>
 #include <utility>
 
+#include "ChangeListModel.h"
 #include "FormQt.h"
 #include "SessionEnd.h"
 #include "Unit1.h"
@@ -213,6 +215,8 @@ class TestQtRun : public QObject {
   void okThatFailsTellsTheUser();
   void sessionEndIsCancel_data();
   void sessionEndIsCancel();
+  void listByKeysAndClicks();
+  void listWindowResizesAndComesBackAtItsSize();
 };
 
 void TestQtRun::closing_data() {
@@ -573,6 +577,122 @@ void TestQtRun::sessionEndIsCancel() {
   QCOMPARE(run.form->ExitCode(), okFailed ? 1 : 0);
   QCOMPARE(run.Read("DAZ_TEMP.TXT"), temp);
   QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "abc", "xyz", "1", "0", "0", "0", "311", "431"}));
+}
+
+namespace {
+
+const QByteArray kFloorsFile = kBom + Lines({"lc1", Utf8(u"ch 0 0 10 0 \"1F平面図"), "ch 0 1 10 1 \"11F",
+                                             "ch 0 2 10 2 \"B1F", "ci 5 5 2.5", "ch 0 3 10 3 \"2F",
+                                             "ch 0 4 10 4 \"21F"});
+
+ChangeListView* ListOf(FormQt& window) { return window.findChild<ChangeListView*>(QStringLiteral("ListView1")); }
+
+QString LabelOf(FormQt& window) { return window.findChild<QLabel*>(QStringLiteral("LabelM"))->text(); }
+
+// The middle of the tick of row.
+QPoint TickOf(QTableView& list, int row) { return list.visualRect(list.model()->index(row, 0)).center(); }
+
+}  // namespace
+
+// Alt+L opens the list on its first row, Down and Space untick a row, a
+// click on a tick unticks another, Tab runs through the list, Alt+L closes
+// and opens again, and Enter is OK, which leaves the unticked texts.
+void TestQtRun::listByKeysAndClicks() {
+  Run run;
+  run.Write("DAZ_TEMP.TXT", kFloorsFile);
+  run.Write("q418.dat", kBom + Lines({"60", "70", "1F", "X", "1", "0", "0"}));
+  QVERIFY(run.Start());
+  FormQt& w = *run.window;
+  ChangeListView* list = ListOf(w);
+  QTRY_COMPARE_WITH_TIMEOUT(LabelOf(w), QStringLiteral(u"置換される文字: 4 件"), 1000 + kCountPauseMs);
+  QVERIFY(!list->isVisible());
+  QCOMPARE(w.size(), QSize(layout::kClientWidth, layout::kClientHeight));
+
+  // A mnemonic clicks its button a moment later.
+  QTest::keyClick(run.Edit("Edit1"), Qt::Key_L, Qt::AltModifier);
+  QTRY_VERIFY(list->isVisible());
+  QCOMPARE(w.size(), QSize(layout::kOpenClientWidth, layout::kOpenClientHeight));
+  QCOMPARE(QApplication::focusWidget(), list);
+  QCOMPARE(list->currentIndex().row(), 0);
+  QCOMPARE(list->model()->rowCount(), 4);
+  QCOMPARE(list->model()->index(1, ChangeListModel::kAfter).data().toString(), QStringLiteral("1X"));
+
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Space);
+  QCOMPARE(list->model()->index(1, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+  QCOMPARE(LabelOf(w), QStringLiteral(u"置換される文字: 3 件（1 件は除外）"));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TickOf(*list, 2));
+  QCOMPARE(list->model()->index(2, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+  QCOMPARE(LabelOf(w), QStringLiteral(u"置換される文字: 2 件（2 件は除外）"));
+  // A click on the text selects the row without toggling it.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(list->model()->index(3, ChangeListModel::kBefore)).center());
+  QCOMPARE(list->currentIndex().row(), 3);
+  QCOMPARE(LabelOf(w), QStringLiteral(u"置換される文字: 2 件（2 件は除外）"));
+
+  // In the tab order after the check boxes, before OK.
+  QTest::keyClick(list, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Button1"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), list);
+  QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("CheckBox3"));
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+  QTRY_VERIFY(!list->isVisible());
+  QCOMPARE(w.size(), QSize(layout::kClientWidth, layout::kClientHeight));
+  QCOMPARE(LabelOf(w), QStringLiteral(u"置換される文字: 2 件（2 件は除外）"));  // the ticks stay
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+  QTRY_COMPARE(QApplication::focusWidget(), list);
+  QTest::keyClick(list, Qt::Key_Return);
+  QTRY_VERIFY(!w.isVisible());
+  const QByteArray temp = run.Read("DAZ_TEMP.TXT");
+  for (const char16_t* text : {u"\"X平面図\r\n", u"\"11F\r\n", u"\"B1F\r\n", u"\"2F\r\n", u"\"2X\r\n"})
+    QVERIFY2(temp.contains(Utf8(text)), temp.constData());
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "1F", "X", "1", "0", "0", "1", "311", "431"}));
+}
+
+// While open the window can be resized, the list taking the room and the
+// button row keeping to the bottom; the next run opens at that size, and
+// Escape in the list is Cancel.
+void TestQtRun::listWindowResizesAndComesBackAtItsSize() {
+  {
+    Run run;
+    run.Write("DAZ_TEMP.TXT", kFloorsFile);
+    run.Write("q418.dat", kBom + Lines({"60", "70", "1F", "X", "1", "0", "0"}));
+    QVERIFY(run.Start());
+    FormQt& w = *run.window;
+    w.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    ChangeListView* list = ListOf(w);
+    QVERIFY(list->isVisible());
+    QCOMPARE(w.minimumSize(), QSize(layout::kMinOpenClientWidth, layout::kMinOpenClientHeight));
+    w.resize(480, 520);
+    QTRY_COMPARE(w.size(), QSize(480, 520));
+    const layout::Rect r = layout::ListRect(480, 520);
+    QCOMPARE(list->geometry(), QRect(r.left, r.top, r.width, r.height));
+    const layout::Rect p2 = layout::Panel2Rect(480, 520);
+    QCOMPARE(w.findChild<QWidget*>(QStringLiteral("Panel2"))->geometry(), QRect(p2.left, p2.top, p2.width, p2.height));
+    w.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    QCOMPARE(w.size(), QSize(layout::kClientWidth, layout::kClientHeight));
+    QCOMPARE(w.findChild<QWidget*>(QStringLiteral("Panel2"))->geometry(), QRect(0, 190, 311, 41));
+    QCOMPARE(w.findChild<QWidget*>(QStringLiteral("Panel1"))->geometry(), QRect(0, 0, 311, 190));
+    QTest::keyClick(run.Edit("Edit1"), Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "1F", "X", "1", "0", "0", "0", "480", "520"}));
+  }
+  Run run;
+  run.Write("DAZ_TEMP.TXT", kFloorsFile);
+  run.Write("q418.dat", kBom + Lines({"60", "70", "1F", "X", "1", "0", "0", "1", "480", "520"}));
+  QVERIFY(run.Start());
+  ChangeListView* list = ListOf(*run.window);
+  QVERIFY(list->isVisible());
+  QCOMPARE(run.window->size(), QSize(480, 520));
+  QCOMPARE(QApplication::focusWidget(), run.Edit("Edit1"));  // as ever when the dialog opens
+  QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 4, 1000 + kCountPauseMs);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Escape);
+  QVERIFY(!run.window->isVisible());
+  QCOMPARE(run.Read("DAZ_TEMP.TXT"), kFloorsFile);
 }
 
 QTEST_MAIN(TestQtRun)
