@@ -5,10 +5,69 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <limits>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Platform.h"
+
+namespace q418 {
+
+namespace detail {
+
+// The allocator of the tables of records made of numbers alone, whose
+// zeroed entry is all zero bytes. Their memory comes from the system's
+// cleared pages (platform::AllocateZeroed), so the zeroed entries a table
+// grows by are left as they are: a chunk of 1000 entries costs no writes,
+// and its pages no memory until an entry on them is filled, where a small
+// file fills a few entries of each table. An entry given back (a table
+// made shorter, or moved) is zeroed again, so that every entry past a
+// table's end stays zero whatever is done to it.
+template <class T>
+struct ZeroedAllocator {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+  using value_type = T;
+
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+    void* p = platform::AllocateZeroed(n * sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) noexcept { platform::FreeZeroed(p, n * sizeof(T)); }
+
+  // A zeroed entry: its bytes are zero already.
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  void destroy(U* p) noexcept {
+    std::memset(static_cast<void*>(p), 0, sizeof(U));
+  }
+
+  template <class U>
+  bool operator==(const ZeroedAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+}  // namespace detail
+
+// A counted table of records made of numbers alone.
+template <class T>
+using RecordTable = std::vector<T, detail::ZeroedAllocator<T>>;
+
+}  // namespace q418
 
 namespace q418::detail {
 
@@ -17,8 +76,8 @@ namespace q418::detail {
 // once replaces the doublings, each of which copies the whole table and
 // holds it twice for a moment; the pages reserved but never filled cost no
 // memory. Only the capacity changes, never the length.
-template <class T>
-void ReserveProjected(std::vector<T>& table, std::size_t n, std::size_t done, std::size_t total) {
+template <class T, class A>
+void ReserveProjected(std::vector<T, A>& table, std::size_t n, std::size_t done, std::size_t total) {
   // Below a thousand entries the projection is noise.
   if (n <= 1000 || done == 0 || total <= done) return;
   const double projected = static_cast<double>(n) * (static_cast<double>(total) / static_cast<double>(done)) * 1.1;
@@ -40,8 +99,8 @@ void ReserveProjected(std::vector<T>& table, std::size_t n, std::size_t done, st
 // multiple of 1000 gives the same length and also stays in bounds for an
 // array that someone shortened behind the count's back.
 // done and total: the reading progress in bytes, 0 outside reading.
-template <class T>
-T& AppendCounted(std::vector<T>& table, int& count, std::size_t done = 0, std::size_t total = 0) {
+template <class T, class A>
+T& AppendCounted(std::vector<T, A>& table, int& count, std::size_t done = 0, std::size_t total = 0) {
   ++count;
   const auto n = static_cast<std::size_t>(count);
   if (count % 1000 == 1 || n > table.size()) {

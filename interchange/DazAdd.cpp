@@ -16,8 +16,8 @@ namespace {
 
 // The explicit-attribute overloads: when the adder stored a record, its
 // attributes become `at`.
-template <class T, class Add>
-T* AddedWith(std::vector<T>& table, const int& count, Add&& add) {
+template <class T, class A, class Add>
+T* AddedWith(std::vector<T, A>& table, const int& count, Add&& add) {
   const int before = count;
   add();
   if (count == before) return nullptr;

@@ -384,8 +384,8 @@ class TJGdata : private StyleState {
   // adders both do it: its index entry (with the position the entry is about
   // to get), then a zeroed entry at the end of its table, with the working
   // attributes. The caller fills in the rest.
-  template <class T>
-  T& NewEntity(EntKind kind, std::vector<T>& table, int& count) {
+  template <class T, class A>
+  T& NewEntity(EntKind kind, std::vector<T, A>& table, int& count) {
     AddEntNo(kind, count);
     T& e = detail::AppendCounted(table, count, r_Done, r_Total);
     GetCurAttr(e.att);
@@ -418,8 +418,8 @@ class TJGdata : private StyleState {
   void StoreSolid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                    double y4);
   // The members the four curved solids share; the caller sets the last one.
-  template <class T>
-  T& StoreCurvedSolid(EntKind kind, std::vector<T>& table, int& count, double cx, double cy,
+  template <class T, class A>
+  T& StoreCurvedSolid(EntKind kind, std::vector<T, A>& table, int& count, double cx, double cy,
                       double cr, double he, double ka, double sa, double da) {
     T& e = NewEntity(kind, table, count);
     e.Color = w_SlCol;
@@ -578,38 +578,38 @@ class TJGdata : private StyleState {
   std::vector<std::u16string> LayName;
 
   int EntN = 0;
-  std::vector<TDazEntNo> EntNo;
+  RecordTable<TDazEntNo> EntNo;
   int EntLineN = 0;
-  std::vector<TDazEntLine> EntLine;
+  RecordTable<TDazEntLine> EntLine;
   TDazEntLine EntSunLine;
   int EntCircN = 0;
-  std::vector<TDazEntCircle> EntCirc;
+  RecordTable<TDazEntCircle> EntCirc;
   int EntArcN = 0;
-  std::vector<TDazEntArc> EntArc;
+  RecordTable<TDazEntArc> EntArc;
   int EntTextN = 0;
   std::vector<TDazEntText> EntText;
   int EntPntN = 0;
-  std::vector<TDazEntPnt> EntPnt;
+  RecordTable<TDazEntPnt> EntPnt;
   int EntMarkN = 0;
-  std::vector<TDazEntMark> EntMark;
+  RecordTable<TDazEntMark> EntMark;
   int EntDimN = 0;
   std::vector<TDazEntDim> EntDim;
   int EntBlkN = 0;
   std::vector<TDazEntBlk> EntBlk;
   int EntSld2N = 0;
-  std::vector<TDazEntSld2> EntSld2;
+  RecordTable<TDazEntSld2> EntSld2;
   int EntSld3N = 0;
-  std::vector<TDazEntSld3> EntSld3;
+  RecordTable<TDazEntSld3> EntSld3;
   int EntSld4N = 0;
-  std::vector<TDazEntSld4> EntSld4;
+  RecordTable<TDazEntSld4> EntSld4;
   int EntSldCN = 0;
-  std::vector<TDazEntSldC> EntSldC;
+  RecordTable<TDazEntSldC> EntSldC;
   int EntSldEN = 0;
-  std::vector<TDazEntSldC> EntSldE;
+  RecordTable<TDazEntSldC> EntSldE;
   int EntSldON = 0;
-  std::vector<TDazEntSldD> EntSldO;
+  RecordTable<TDazEntSldD> EntSldO;
   int EntSldGN = 0;
-  std::vector<TDazEntSldD> EntSldG;
+  RecordTable<TDazEntSldD> EntSldG;
 
   int t_MemN = 0;
   LineBuffer t_Mem;

@@ -87,8 +87,8 @@ struct RecordReader {
   static void StoreLineSegment(TJGdata& d, const Fields& f);
 
   // A curved solid from fields 1 to 7; the caller sets the last member.
-  template <class T>
-  static T& CurvedSolid(TJGdata& d, EntKind kind, std::vector<T>& table, int& count, const Fields& f) {
+  template <class T, class A>
+  static T& CurvedSolid(TJGdata& d, EntKind kind, std::vector<T, A>& table, int& count, const Fields& f) {
     return d.StoreCurvedSolid(kind, table, count, Real(f, 1), Real(f, 2), Real(f, 3), Real(f, 4),
                               Real(f, 5), Real(f, 6), Real(f, 7));
   }

@@ -38,8 +38,8 @@ inline int PickLayer(int override, int stored) { return override >= 0 && overrid
 
 // A record number from the index, checked against its table, so a damaged
 // index skips an entity instead of reading past the table.
-template <class T>
-const T* Record(const std::vector<T>& table, int count, int no) {
+template <class T, class A>
+const T* Record(const std::vector<T, A>& table, int count, int no) {
   if (no < 0 || no >= count || static_cast<std::size_t>(no) >= table.size()) return nullptr;
   return &table[static_cast<std::size_t>(no)];
 }

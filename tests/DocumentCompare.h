@@ -56,8 +56,8 @@ bool Same(const T& a, const T& b) {
 }
 template <Tied T>
 bool Same(const T& a, const T& b);
-template <class T>
-bool Same(const std::vector<T>& a, const std::vector<T>& b);
+template <class T, class A>
+bool Same(const std::vector<T, A>& a, const std::vector<T, A>& b);
 template <class T, std::size_t N>
 bool Same(const std::array<T, N>& a, const std::array<T, N>& b);
 
@@ -70,8 +70,8 @@ bool Same(const T& a, const T& b) {
   }(std::make_index_sequence<std::tuple_size_v<decltype(ta)>>{});
 }
 
-template <class T>
-bool Same(const std::vector<T>& a, const std::vector<T>& b) {
+template <class T, class A>
+bool Same(const std::vector<T, A>& a, const std::vector<T, A>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (!Same(a[i], b[i])) return false;
@@ -93,8 +93,8 @@ class DocumentDiff {
     if (!Same(a, b)) Note(name);
   }
   // A table: entries and length, and the capacity its growth chose.
-  template <class T>
-  void Table(const char* name, const std::vector<T>& a, const std::vector<T>& b) {
+  template <class T, class A>
+  void Table(const char* name, const std::vector<T, A>& a, const std::vector<T, A>& b) {
     if (a.size() != b.size()) {
       Note(name, " length ", a.size(), b.size());
     } else if (a.capacity() != b.capacity()) {

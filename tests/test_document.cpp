@@ -197,6 +197,27 @@ TEST(Document, DrawingOrderIndexGrowsInChunksOfAThousand) {
   EXPECT_EQ(d.EntNo.size(), 3000u);
 }
 
+// The tables of plain records take zeroed pages and leave them unwritten as
+// they grow: an entry that was in use once and then cut off by a shorter
+// table comes back zeroed when the table grows again.
+TEST(Document, EntriesCutOffComeBackZeroed) {
+  TJGdata d;
+  d.A_Line(1, 2, 3, 4);
+  d.A_Circle(5, 6, 7);
+  ASSERT_EQ(d.EntLine.size(), 1000u);
+  d.EntLine.resize(0);  // behind the count's back
+  d.EntCirc.clear();
+  d.A_Line(8, 9, 10, 11);
+  d.A_Circle(12, 13, 14);
+  ASSERT_EQ(d.EntLine.size(), 1000u);
+  EXPECT_EQ(d.EntLine[0].x1, 0.0);
+  EXPECT_EQ(d.EntLine[0].att, TDazEntAttr{});
+  EXPECT_EQ(d.EntLine[1].x1, 8.0);
+  EXPECT_EQ(d.EntCirc[0].cr, 0.0);
+  EXPECT_EQ(d.EntCirc[1].cr, 14.0);
+  for (std::size_t i = 2; i < 1000; ++i) ASSERT_EQ(d.EntLine[i].y2, 0.0) << i;
+}
+
 TEST(Document, StopDazGaibuDiscardsOnlyTheOutput) {
   TJGdata d;
   A::Style(d).w_Col = 5;

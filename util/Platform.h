@@ -268,6 +268,14 @@ class AtomicFileWriter {
 bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
                    bool utf8, std::string* error = nullptr);
 
+// n bytes (n > 0) that read as zero, from the system's cleared pages: a
+// page costs no memory and no clearing until it is first written. nullptr
+// when there is no memory. Given back by FreeZeroed(p, n) alone. Address
+// sanitizer builds take them from the heap instead (calloc), where the
+// sanitizer sees every access.
+void* AllocateZeroed(std::size_t n) noexcept;
+void FreeZeroed(void* p, std::size_t n) noexcept;
+
 // Tells the system that [p, p + n) is one large buffer filled front to back:
 // on Linux it may back it with huge pages, one page fault per 2 MiB instead
 // of one per 4 KiB; elsewhere, and for buffers too small to hold a whole

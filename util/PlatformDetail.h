@@ -12,6 +12,19 @@
 #include "AsciiRun.h"
 #include "Platform.h"
 
+// Whether this is an address sanitizer build (gcc says so by a macro,
+// clang by a feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define Q418_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define Q418_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef Q418_ADDRESS_SANITIZER
+#define Q418_ADDRESS_SANITIZER 0
+#endif
+
 namespace q418::platform::detail {
 
 // Opens a file for reading: Missing for no such file or a folder;

@@ -783,6 +783,24 @@ void AtomicFileWriter::Abort() noexcept {
   temp_.clear();
 }
 
+void* AllocateZeroed(std::size_t n) noexcept {
+#if Q418_ADDRESS_SANITIZER
+  return std::calloc(n, 1);
+#else
+  void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+#endif
+}
+
+void FreeZeroed(void* p, std::size_t n) noexcept {
+#if Q418_ADDRESS_SANITIZER
+  (void)n;
+  std::free(p);
+#else
+  if (p != nullptr) munmap(p, n);
+#endif
+}
+
 void AdviseLargeBuffer(void* p, std::size_t n) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   // madvise takes whole pages: the pages that lie entirely inside.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
@@ -560,6 +561,23 @@ void AtomicFileWriter::Abort() noexcept {
 
 // Large pages on Windows need a privilege and memory of their own; ordinary
 // buffers get nothing.
+void* AllocateZeroed(std::size_t n) noexcept {
+#if Q418_ADDRESS_SANITIZER
+  return std::calloc(n, 1);
+#else
+  return VirtualAlloc(nullptr, n, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+#endif
+}
+
+void FreeZeroed(void* p, std::size_t n) noexcept {
+  (void)n;
+#if Q418_ADDRESS_SANITIZER
+  std::free(p);
+#else
+  if (p != nullptr) VirtualFree(p, 0, MEM_RELEASE);
+#endif
+}
+
 void AdviseLargeBuffer(void*, std::size_t) noexcept {}
 
 void PopulatePages(void*, std::size_t) noexcept {}
