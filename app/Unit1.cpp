@@ -196,7 +196,11 @@ void TForm1::FormClose() {
   building_.reset();
   list_.reset();
   const OkFailure failure = OKflag && (JG || tempFileUnreadable_) ? RunOkPath() : OkFailure{};
-  JG.reset();
+  // Nothing counts or writes from here on; the document stays out of JG's
+  // reach until the form or the process ends, except before a message,
+  // which needs its memory.
+  closed_ = std::move(JG);
+  if (failure.failed) closed_.reset();
   if (!DatFile.empty() && !settingsUnread_) {
     try {
       SaveDatFile();
@@ -231,7 +235,6 @@ TForm1::OkFailure TForm1::RunOkPath() {
       failure = {true, false, platform::CaughtReason()};
     }
   }
-  JG.reset();  // letting go of a large document takes a moment too
   return failure;
 }
 

@@ -92,6 +92,10 @@ class TForm1 {
 
   // The program's exit status: 1 when OK could not do its job, else 0.
   int ExitCode() const { return okFailed_ ? 1 : 0; }
+  // The document the form let go of when it closed (none after a message
+  // about a failure, which needed its memory), for a program that ends
+  // right after (LeaveToProcessEnd); the form frees it otherwise.
+  std::unique_ptr<TJGdata> TakeClosedDocument() { return std::move(closed_); }
 
   std::u16string AppPath;  // folder of the executable, with the trailing delimiter
   std::u16string DatFile;  // the executable's path with the extension ".dat"
@@ -131,6 +135,7 @@ class TForm1 {
   std::unique_ptr<ChangeList> building_;    // the list (and count) under way
   std::unique_ptr<ChangeList> list_;        // the list on the screen; none: empty
   TextSet excluded_;                        // unticked texts, all of them in list_
+  std::unique_ptr<TJGdata> closed_;         // JG once the form closed
 };
 
 // Folder of path, with its trailing delimiter ("" when it has none).

@@ -27,7 +27,8 @@ class FakeView : public FormView {
   void SetCheckBox3Checked(bool on) override { check3 = on; }
 
   int WindowLeft() const override {
-    // Read only when the settings are saved: the document must be gone.
+    // Read only when the settings are saved: the form no longer holds the
+    // document then (what is left of it waits for the process's end).
     if (form) documentAliveAtSave = form->JG != nullptr;
     return left;
   }

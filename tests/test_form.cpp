@@ -124,6 +124,11 @@ TEST_F(FormTest, OkReplacesAndRewritesTheFile) {
   EXPECT_EQ(form.JG, nullptr);
   EXPECT_FALSE(view.documentAliveAtSave);
   EXPECT_TRUE(fs::exists(dat));
+  // The document written is handed to the program's end instead of freed.
+  const std::unique_ptr<TJGdata> closed = form.TakeClosedDocument();
+  ASSERT_NE(closed, nullptr);
+  ASSERT_EQ(closed->EntTextN, 2);
+  EXPECT_EQ(closed->EntText[0].st, u"xyz");
 }
 
 TEST_F(FormTest, OkWithAnEmptySearchTextOnlyBeeps) {
@@ -175,6 +180,7 @@ TEST_F(FormTest, OkLeavesAFileThatCouldNotBeRead) {
   EXPECT_NE(message.find(u"Permission denied"), std::u16string::npos);
   EXPECT_NE(message.find(u"図形は変更されていません"), std::u16string::npos);
   EXPECT_EQ(form.ExitCode(), 1);
+  EXPECT_EQ(form.TakeClosedDocument(), nullptr);  // freed for the message
 }
 
 TEST_F(FormTest, SuccessAndCancelShowNothingAndExitZero) {

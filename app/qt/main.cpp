@@ -5,6 +5,7 @@
 #include "EscapeKey.h"
 #include "FormQt.h"
 #include "Platform.h"
+#include "ProcessEnd.h"
 #include "SessionEnd.h"
 #include "Unit1.h"
 
@@ -32,5 +33,6 @@ int main(int argc, char* argv[]) {
   // that comes meanwhile asks a running loop to quit.
   QTimer::singleShot(0, &window, [&window] { window.show(); });
   QApplication::exec();
+  q418::LeaveToProcessEnd(form.TakeClosedDocument());
   return form.ExitCode();
 }

@@ -4,6 +4,7 @@
 
 #include "Form1Window.h"
 #include "Platform.h"
+#include "ProcessEnd.h"
 #include "Unit1.h"
 
 namespace {
@@ -21,5 +22,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   window.SetEvents(form.Events());
   window.Show(showCommand);
   window.RunMessageLoop();
+  q418::LeaveToProcessEnd(form.TakeClosedDocument());
   return form.ExitCode();
 }
