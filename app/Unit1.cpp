@@ -9,6 +9,8 @@
 #include "Platform.h"
 #include "OkPath.h"
 #include "Replace.h"
+#include "TextLimit.h"
+#include "Utf16Units.h"
 
 namespace q418 {
 
@@ -59,6 +61,34 @@ Settings ParseSettings(const std::vector<std::u16string_view>& lines) {
   if (n > 8) s.openWidth = TextToInt(lines[8]);
   if (n > 9) s.openHeight = TextToInt(lines[9]);
   return s;
+}
+
+// q418.dat is read with a bound, whatever it holds: each line only as far
+// as a text can reach (255 units take at most 1,020 bytes in any of its
+// encodings; the rest of a longer line is read past, not held), and no
+// further than the lines the settings use, with room for more.
+constexpr std::size_t kSettingsLineBytes = 4096;
+constexpr std::size_t kSettingsLinesRead = 16;
+
+// text cut to the longest text a box or an entity takes, at a whole
+// character: a pair that the cut would halve goes whole.
+std::u16string WithinTextLimit(std::u16string text) {
+  if (text.size() <= kMaxTextUnits) return text;
+  const std::size_t n = IsHighSurrogate(text[kMaxTextUnits - 1]) ? kMaxTextUnits - 1 : kMaxTextUnits;
+  text.resize(n);
+  return text;
+}
+
+// The settings file's first lines, each within the text limit; none when
+// the file is missing or cannot be read. A NUL ends the text, as anywhere.
+std::vector<std::u16string> ReadSettingsLines(const std::u16string& path) {
+  std::vector<std::u16string> lines;
+  platform::TextLineReader reader(std::size_t{64} << 10);
+  if (reader.Open(path) != platform::LoadStatus::Ok) return lines;
+  std::u16string line;
+  while (lines.size() < kSettingsLinesRead && reader.NextLine(line, kSettingsLineBytes))
+    lines.push_back(WithinTextLimit(line));
+  return lines;
 }
 
 // The view's controls take no input while one of these exists.
@@ -314,8 +344,8 @@ void TForm1::CountNow() {
 
 void TForm1::OpenDatFile() {
   Settings s;
-  const platform::LoadedText file = platform::LoadTextFile(DatFile);
-  if (file.status == platform::LoadStatus::Ok) s = ParseSettings(platform::SplitLines(file.text));
+  const std::vector<std::u16string> lines = ReadSettingsLines(DatFile);
+  s = ParseSettings({lines.begin(), lines.end()});
   ShowSettings(view_, s);
 }
 

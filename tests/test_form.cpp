@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Unit1.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -484,6 +486,12 @@ TEST_F(FormTest, SettingsDefaultsWithoutAFile) {
   EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "50\r\n50\r\n\r\n\r\n0\r\n0\r\n0\r\n0\r\n311\r\n431\r\n");
 }
 
+std::string Repeated(const std::string& s, std::size_t n) {
+  std::string out;
+  for (std::size_t k = 0; k < n; ++k) out += s;
+  return out;
+}
+
 struct SettingsRow {
   const char* what;
   std::string bytes;
@@ -496,7 +504,7 @@ struct SettingsRow {
 };
 
 TEST_F(FormTest, SettingsFilesAsFound) {
-  const std::u16string s300(300, u's');
+  const std::u16string s255(255, u's');
   const SettingsRow rows[] = {
       // A file from before the third tick: it stays off.
       {"six lines", std::string(kBom) + "10\r\n20\r\n検索\r\n置換\r\n1\r\n0\r\n", 10, 20, u"検索",
@@ -513,7 +521,23 @@ TEST_F(FormTest, SettingsFilesAsFound) {
        true, false},
       {"UTF-16 LE", std::string("\xFF\xFE" "3\0\r\0\n\0" "4\0", 10), 3, 4, u"", u"", false,
        false, false},
-      {"300 characters", "1\r\n1\r\n" + std::string(300, 's') + "\r\n", 1, 1, s300, u"", false,
+      // Each text is cut to 255 units, never inside a surrogate pair, and
+      // the lines after a long one are read as usual.
+      {"300 characters", "1\r\n1\r\n" + std::string(300, 's') + "\r\n", 1, 1, s255, u"", false,
+       false, false},
+      {"255 characters", "1\r\n1\r\n" + std::string(255, 's') + "\r\n", 1, 1, s255, u"", false,
+       false, false},
+      {"a pair across the cut", std::string(kBom) + "1\r\n1\r\n" + std::string(254, 'a') + "\xF0\xA0\xAE\xB7" "b\r\nr\r\n", 1, 1,
+       std::u16string(254, u'a'), u"r", false, false, false},
+      {"a pair just within", std::string(kBom) + "1\r\n1\r\n" + std::string(253, 'a') + "\xF0\xA0\xAE\xB7" "b\r\nr\r\n", 1, 1,
+       std::u16string(253, u'a') + u"\U00020BB7", u"r", false, false, false},
+      {"300 kanji in UTF-8", std::string(kBom) + "1\r\n1\r\nx\r\n" + Repeated("\xE6\xA4\x9C", 300) + "\r\n",
+       1, 1, u"x", std::u16string(255, u'\u691C'), false, false, false},
+      {"UTF-16 LE, 300 units", std::string("\xFF\xFE" "1\0\n\0" "2\0\n\0", 10) + Repeated(std::string("s\0", 2), 300) +
+       std::string("\n\0z\0", 4), 1, 2, s255, u"z", false, false, false},
+      {"a line of 100,000 characters, then the rest", "7\n8\n" + std::string(100000, 'q') + "\nr\n1\n1\n1\n", 7,
+       8, std::u16string(255, u'q'), u"r", true, true, true},
+      {"long numbers", std::string(10000, '9') + "\n" + std::string(5000, '0') + "12\n", 0, 0, u"", u"", false,
        false, false},
       {"ten lines, the list open", "1\r\n2\r\na\r\nb\r\n0\r\n0\r\n0\r\n1\r\n640\r\n480\r\n", 1, 2, u"a",
        u"b", false, false, false, true, 640, 480},
@@ -549,6 +573,49 @@ TEST_F(FormTest, SettingsFilesAsFound) {
     EXPECT_EQ(lines[8], std::to_string(r.openWidth)) << r.what;
     EXPECT_EQ(lines[9], std::to_string(r.openHeight)) << r.what;
   }
+}
+
+// The high-water mark of the process's memory, in bytes; 0 where it is not
+// known (Windows).
+std::size_t PeakMemory() {
+#ifndef _WIN32
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) == 0) return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+#endif
+  return 0;
+}
+
+// A search text of 200 MB in q418.dat: the window gets its first 255
+// characters and the lines after it, and the line is never held whole (the
+// process's memory grows by far less than it). The file is written in
+// pieces, so that the test itself never holds it either.
+TEST_F(FormTest, SettingsLineOf200MB) {
+  {
+    std::ofstream out(dat, std::ios::binary);
+    out << "\xEF\xBB\xBF" "30\r\n40\r\n";
+    const std::string piece = Repeated("\xE6\xA4\x9C" "a", 1 << 18);  // 1 MiB
+    for (int k = 0; k < 200; ++k) out << piece;
+    out << "\r\n\xE7\xBD\xAE\xE6\x8F\x9B\r\n1\r\n0\r\n1\r\n";
+    ASSERT_TRUE(out.good());
+  }
+  ASSERT_GT(fs::file_size(dat), 200'000'000u);
+  const std::size_t before = PeakMemory();
+  TForm1 form(view);
+  Show(form);
+  const std::size_t after = PeakMemory();
+  std::u16string expected;
+  while (expected.size() < 255) expected += u"\u691Ca";
+  expected.resize(255);
+  EXPECT_EQ(view.edit1, expected);
+  EXPECT_EQ(view.edit2, u"\u7F6E\u63DB");
+  EXPECT_EQ(view.left, 30);
+  EXPECT_EQ(view.top, 40);
+  EXPECT_TRUE(view.check1);
+  EXPECT_FALSE(view.check2);
+  EXPECT_TRUE(view.check3);
+  EXPECT_LT(after - before, std::size_t{20} << 20) << "the settings took " << (after - before) << " bytes";
+  form.Button2Click();
+  EXPECT_EQ(Lines(ReadBytes(dat)).at(2), platform::ToUtf8(expected));
 }
 
 TEST_F(FormTest, SettingsInTheAnsiCodePageWithoutAMark) {

@@ -351,6 +351,47 @@ TEST_F(TempFolder, LineReaderPiecesGiveTheWholeTextsLines) {
   }
 }
 
+// With a bound, a line longer than it gives only its first bytes (whole
+// code units) and the lines after it are read as without one, whatever the
+// pieces the file is read in: breaks split across them, a CR LF right
+// after the bound, a long last line without a break, a NUL in the part
+// read past (the text ends there, and the read fails as it would anyway).
+TEST_F(TempFolder, LineReaderWithABoundGivesTheStartOfLongLines) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::u16string> lines;
+    bool failed;
+  } rows[] = {
+      {"short lines", "ab\r\ncd\n", {u"ab", u"cd"}, false},
+      {"long line first", "abcdefghij\r\nxy\r\nz", {u"abcd", u"xy", u"z"}, false},
+      {"exactly the bound", "abcd\r\nabcde\r\n", {u"abcd", u"abcd"}, false},
+      {"CR LF after the bound", "abcdefgh\r\n\r\nq", {u"abcd", u"", u"q"}, false},
+      {"lone CRs", "abcdefgh\rxyzuvw\rq\r", {u"abcd", u"xyzu", u"q"}, false},
+      {"long last line", "a\nbcdefghijklmnop", {u"a", u"bcde"}, false},
+      {"UTF-8 bound inside a character", "\xEF\xBB\xBF" "\xE6\xA4\x9C\xE7\xB4\xA2\xE6\x96\x87\n.\n",
+       {u"\u691C\uFFFD", u"."}, false},
+      {"UTF-16 LE", "\xFF\xFE" "a\0b\0c\0d\0e\0\r\0\n\0x\0"s, {u"ab", u"x"}, false},
+      {"UTF-16 BE, odd end", "\xFE\xFF" "\0a\0b\0c\0d\0e\0\nx"s, {u"ab", u"\uFFFD"}, false},
+      {"NUL in the part read past", "ab\nabcdefgh\0ijk\nx\n"s, {u"ab", u"abcd"}, true},
+  };
+  const fs::path p = dir.Path(u"bounded.txt");
+  for (const auto& r : rows) {
+    WriteBytes(p, r.bytes);
+    for (std::size_t chunk : {1u, 2u, 3u, 5u, 64u, 1u << 20}) {
+      SCOPED_TRACE(std::string(r.name) + ", pieces of " + std::to_string(chunk));
+      TextLineReader reader(chunk);
+      ASSERT_EQ(reader.Open(PathText(p)), LoadStatus::Ok);
+      std::vector<std::u16string> lines;
+      std::u16string line;
+      while (reader.NextLine(line, 4)) lines.push_back(line);
+      EXPECT_EQ(lines, r.lines);
+      EXPECT_EQ(reader.Failed(), r.failed);
+    }
+  }
+}
+
 // The size at opening only sizes the first buffer: what the file grew to
 // afterwards is read as well, a line longer than that buffer included.
 TEST_F(TempFolder, LineReaderReadsWhatTheFileGrewTo) {

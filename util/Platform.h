@@ -130,7 +130,12 @@ class TextLineReader {
   const std::string& Error() const { return error_; }
   // Decodes the next line into line (its buffer is reused); false at the end
   // of the text, at the first NUL, or when a read failed.
-  bool NextLine(std::u16string& line);
+  bool NextLine(std::u16string& line) { return NextLine(line, std::string::npos); }
+  // The same, but of a line longer than maxBytes bytes only the first
+  // maxBytes (whole code units) are decoded; the rest is read past, up to
+  // the line's break, without being held, so that a line of any length
+  // costs no more memory than its start.
+  bool NextLine(std::u16string& line, std::size_t maxBytes);
   // Hands out the next lines whole, as their bytes in Encoding(), for a
   // caller that decodes them elsewhere (AppendPieceLine), so that pieces of
   // a large file can be decoded on several threads: the lines that end

@@ -2,6 +2,7 @@
 // lines, and the atomic write of bytes, whole or in pieces, through
 // AtomicFileWriter. The decoding is the codecs' (TextCodec.h); the file
 // calls are the platform's (PlatformDetail.h).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -215,18 +216,36 @@ bool TextLineReader::Exhausted() {
   return true;
 }
 
-bool TextLineReader::NextLine(std::u16string& line) {
+bool TextLineReader::NextLine(std::u16string& line, std::size_t maxBytes) {
   line.clear();
+  const std::size_t unit = detail::IsUtf16(encoding_) ? 2 : 1;
+  if (maxBytes != std::string::npos) maxBytes = maxBytes / unit * unit;
+  std::string head;  // the start of a line longer than maxBytes
+  bool passing = false;  // the rest of such a line is being read past
   for (;;) {
-    if (Exhausted()) return false;
+    if (Exhausted()) {
+      if (!passing) return false;
+      detail::AppendDecoded(line, head, encoding_);  // the text ended inside the long line
+      return true;
+    }
     const std::string_view text(buf_.data(), end_);
     std::size_t breakLength = 0;
     const std::size_t at = detail::FindBreak(text, pos_, encoding_, breakLength);
     if (!atEnd_ && detail::BreakMayGrow(text, at, breakLength, encoding_)) {
+      // What is held of the line before a break that may still grow, or
+      // its whole units when there is none, is line; past maxBytes it is
+      // dropped, the start kept aside.
+      const std::size_t lineEnd = breakLength == 0 ? pos_ + (end_ - pos_) / unit * unit : at;
+      if (passing || lineEnd - pos_ > maxBytes) {
+        if (!passing) head.assign(text.substr(pos_, maxBytes));
+        passing = true;
+        pos_ = lineEnd;
+      }
       if (Fill()) CutAtNul();
       continue;
     }
-    detail::AppendDecoded(line, text.substr(pos_, at - pos_), encoding_);
+    const std::string_view kept = passing ? std::string_view(head) : text.substr(pos_, std::min(at - pos_, maxBytes));
+    detail::AppendDecoded(line, kept, encoding_);
     pos_ = breakLength == 0 ? end_ : at + breakLength;
     return true;
   }

@@ -208,7 +208,7 @@ class TestQtRun : public QObject {
   void countFollowsTypingAndTicking();
   void windowShowsWhileReadingAndDropsWhatWasTyped();
   void noSettingsFileStartsAtTheDefaults();
-  void longSearchTextSurvivesARun();
+  void longSearchTextIsCutTo255();
   void farOffPositionComesBackOnScreen_data();
   void farOffPositionComesBackOnScreen();
   void okThatFailsTellsTheUser_data();
@@ -403,14 +403,13 @@ void TestQtRun::noSettingsFileStartsAtTheDefaults() {
   QCOMPARE(run.Read("q418.dat"), kBom + Lines({"50", "50", "", "", "0", "0", "0", "0", "311", "431"}));
 }
 
-void TestQtRun::longSearchTextSurvivesARun() {
+void TestQtRun::longSearchTextIsCutTo255() {
   Run run;
-  const QByteArray longText(300, 'L');
-  run.Write("q418.dat", Lines({"50", "50", longText, "", "1", "1"}));
+  run.Write("q418.dat", Lines({"50", "50", QByteArray(300, 'L'), "", "1", "1"}));
   QVERIFY(run.Start());
-  QCOMPARE(run.Edit("Edit1")->text().size(), 300);
+  QCOMPARE(run.Edit("Edit1")->text().size(), 255);
   QTest::keyClick(run.Edit("Edit1"), Qt::Key_Escape);
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"50", "50", longText, "", "1", "1", "0", "0", "311", "431"}));
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"50", "50", QByteArray(255, 'L'), "", "1", "1", "0", "0", "311", "431"}));
 }
 
 void TestQtRun::farOffPositionComesBackOnScreen_data() {

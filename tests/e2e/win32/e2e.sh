@@ -245,13 +245,13 @@ if start_app; then
 fi
 
 # Escape: the interchange file keeps its bytes; a 300-character search text
-# from the settings file comes back whole.
+# from the settings file comes back cut to 255 characters.
 new_case escape
 long=$(printf 'あ%.0s' $(seq 300))
 write_lines "$dir/q418.dat" 60 70 "$long" '' 0 1
 if start_app; then
   xdotool key Escape
-  wait_exit && { expect_unchanged; expect_settings 60 70 "$long" '' 0 1; }
+  wait_exit && { expect_unchanged; expect_settings 60 70 "$(printf 'あ%.0s' $(seq 255))" '' 0 1; }
 fi
 
 # Alt+F4 closes like Cancel.
