@@ -17,6 +17,11 @@
 
 namespace q418 {
 
+// Texts looked at per slice of the count and the list before OK: a few
+// milliseconds, so that the window answers between two slices even on a
+// large drawing.
+inline constexpr std::size_t kCountSliceTexts = 20000;
+
 // The rows of one search text, replacement and options. It reads doc,
 // which must neither change nor go while the list lives.
 class ChangeList {

@@ -129,10 +129,6 @@ void ShowSettings(FormView& view, const Settings& s) {
   view.SetListOpen(s.listOpen, false);
 }
 
-// Texts counted per slice of the count before OK: a few milliseconds, so
-// that the window answers between two slices even on a large drawing.
-constexpr std::size_t kCountSliceTexts = 20000;
-
 }  // namespace
 
 std::u16string FolderOf(const std::u16string& path) { return path.substr(0, NameStart(path)); }

@@ -8,7 +8,9 @@
 # search text) and how long the window took to close after Escape, once
 # pressed 210 ms after the last letter (while the count it started runs)
 # and once a second after it (idle): the difference is what a count holds
-# up a key.
+# up a key. Each drawing is typed at with the list before OK closed and
+# open (the settings file's eighth line): the list is made in the same
+# slices, and open it also paints its rows as each new list comes.
 # Usage: bench/typing.sh [BUILD_DIR] [ENTITIES]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,15 +37,16 @@ letters=abcdefghijkl
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-# run DRAWING WAIT: opens the dialog on DRAWING, types the letters, waits
-# WAIT seconds, presses Escape; prints the milliseconds to the close.
+# run DRAWING WAIT LIST: opens the dialog on DRAWING with the list closed
+# (LIST 0) or open (1), types the letters, waits WAIT seconds, presses
+# Escape; prints the milliseconds to the close.
 run() {
   local dir=$work/run
   rm -rf "$dir"
   mkdir -p "$dir"
   cp "$dialog" "$dir/q418"
   cp "$1" "$dir/DAZ_TEMP.TXT"
-  printf '\xef\xbb\xbf50\r\n50\r\n\r\n\r\n1\r\n1\r\n1\r\n' >"$dir/q418.dat"
+  printf '\xef\xbb\xbf50\r\n50\r\n\r\n\r\n1\r\n1\r\n1\r\n%s\r\n311\r\n431\r\n' "$3" >"$dir/q418.dat"
   "$dir/q418" >/dev/null 2>&1 &
   local pid=$! win a b
   win=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
@@ -73,7 +76,11 @@ run() {
 } >"$work/texts.txt"
 
 for drawing in drawing texts; do
-  counting=$(run "$work/$drawing.txt" 0.21)
-  idle=$(run "$work/$drawing.txt" 1)
-  echo "$drawing ($entities): close after Escape ${counting} ms while counting, ${idle} ms idle"
+  for list in 0 1; do
+    counting=$(run "$work/$drawing.txt" 0.21 "$list")
+    idle=$(run "$work/$drawing.txt" 1 "$list")
+    shown=closed
+    [ "$list" = 1 ] && shown=open
+    echo "$drawing ($entities), list $shown: close after Escape ${counting} ms while counting, ${idle} ms idle"
+  done
 done
