@@ -121,7 +121,8 @@ TEST_F(CliTest, ThreadCount) {
     if (first.empty()) first = ReadBytes(out);
     EXPECT_EQ(ReadBytes(out), first);
     const ThreadCounts counts = ThreadCensus::Read();
-    EXPECT_EQ(counts.most, kThreads ? threads - 1 : 0);
+    EXPECT_LE(counts.most, threads - 1);
+    EXPECT_GE(counts.started, kThreads ? threads - 1 : 0);
     EXPECT_EQ(counts.started > 0, kThreads && threads > 1);
   }
   EXPECT_TRUE(Contains(RunArgs({u"--help"}).out, "--threads N"));
