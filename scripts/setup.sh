@@ -7,7 +7,7 @@ packages=(
   cmake make g++ googletest libbenchmark-dev
   clang libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine wine64
-  qt6-base-dev libx11-dev libsm-dev libice-dev
+  qt6-base-dev libx11-dev libxfixes-dev libsm-dev libice-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-ipafont-gothic
   locales time unzip bc unicode-data
 )

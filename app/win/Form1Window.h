@@ -82,6 +82,7 @@ class Form1Window final : public FormView {
   void Finish();
   void EndSession();
   POINT NormalTopLeft() const;
+  void ShowCursorNow();
   void FocusControl(HWND target);
   void InputChanged();
   void RestartCountPause();

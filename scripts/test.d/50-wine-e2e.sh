@@ -5,7 +5,7 @@ cmake --preset windows >/dev/null
 cmake --build build/windows -j"$Q418_JOBS"
 # The drawing generator, for the case with a large drawing.
 cmake --preset linux >/dev/null
-cmake --build build/linux -j"$Q418_JOBS" --target q418-gen
+cmake --build build/linux -j"$Q418_JOBS" --target q418-gen q418-cursorimage
 # Wine starts without address randomisation, as cmake/wine-run.sh explains;
 # the setting passes on to every program the script starts.
 fixed=()

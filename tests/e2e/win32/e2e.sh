@@ -25,6 +25,8 @@ grabtemp=$build/tests/e2e/win32/q418-grabtemp.exe
 readcontrol=$build/tests/e2e/win32/q418-readcontrol.exe
 # The drawing generator of the benchmarks, a Linux program.
 gen=${Q418_GEN:-$E2E_ROOT/build/linux/bench/q418-gen}
+# What the X server shows as the pointer (XFixes), a Linux program.
+cursorimage=${Q418_CURSORIMAGE:-$E2E_ROOT/build/linux/tests/q418-cursorimage}
 export WINEPREFIX=${Q418_E2E_WINEPREFIX:-$out/prefix}
 export LC_ALL=C.UTF-8
 
@@ -529,6 +531,54 @@ if [ -x "$gen" ]; then
   fi
 else
   fail "no drawing generator at $gen (build the linux preset's q418-gen)"
+fi
+
+# While a large drawing is read at the start, the pointer over the window
+# is the wait cursor, and the arrow once the dialog takes input: Wine shows
+# a window's cursor only after the program has handled the pointer's
+# arrival, an empty image before. The pointer waits where the window opens;
+# a screenshot holds no pointer, so its image is asked of the X server.
+new_case wait-cursor
+if [ -x "$gen" ] && [ -x "$cursorimage" ]; then
+  "$gen" 3000000 utf8 "$dir/DAZ_TEMP.TXT" >/dev/null
+  cp "$dir/DAZ_TEMP.TXT" "$dir/original.txt"
+  write_lines "$dir/q418.dat" 100 100 '' '' 0 0
+  xdotool mousemove 200 180
+  root_image=$("$cursorimage")
+  (cd "$dir" && exec wine ./q418.exe </dev/null >>"$dir/app.log" 2>&1) &
+  APP_PID=$!
+  WIN=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP_PID" 2>/dev/null | head -1 || true)
+  if [ -z "$WIN" ]; then
+    fail "no window appeared"
+    stop_app
+  else
+    rm -f "$dir/answered"
+    (wine "$readcontrol" LabelM </dev/null >/dev/null 2>&1; touch "$dir/answered") &
+    ANSWER_PID=$!
+    # The images seen until the dialog answers, that is while it reads:
+    # the first that is neither empty nor the root window's must not be
+    # the arrow the dialog shows afterwards.
+    busy="" seen=""
+    while [ ! -e "$dir/answered" ]; do
+      image=$("$cursorimage" || true)
+      seen="$seen${seen:+, }$image"
+      case "$image" in *" 0 "* | "$root_image" | "") ;; *) busy=$image; break ;; esac
+      sleep 0.02
+    done
+    wait "$ANSWER_PID" 2>/dev/null || true
+    arrow=$("$cursorimage" || true)
+    if [ -z "$busy" ]; then
+      fail "no cursor over the window while it read (images seen: $(echo "$seen" | cut -c1-300))"
+    elif [ "$busy" = "$arrow" ]; then
+      fail "the cursor while reading was the arrow it shows afterwards ($busy)"
+    fi
+    xdotool windowfocus --sync "$WIN"
+    xdotool key Escape
+    wait_exit && expect_unchanged
+  fi
+  rm -f "$dir/DAZ_TEMP.TXT" "$dir/original.txt"
+else
+  fail "no drawing generator at $gen or no cursor helper at $cursorimage (build the linux preset)"
 fi
 
 # The program and its interchange file deep in a folder tree, the Windows
