@@ -141,16 +141,17 @@ static_assert(Panel2Rect(kClientWidth, kClientHeight) == Rect{0, 190, 311, 41});
 
 // The list's columns, left to right: the tick, the text as it is, the text
 // as OK would leave it, the note. Their widths leave room for the list's
-// frame and its vertical scroll bar within kOpenClientWidth.
+// frame and its vertical scroll bar within kOpenClientWidth; the note's
+// holds the longest single note (「大文字・小文字」) with the cell's margins.
 struct ListColumn {
   const char16_t* caption;
   int width;
 };
 inline constexpr ListColumn kListColumns[] = {
     {u"", 20},
-    {u"置換前", 94},
-    {u"置換後", 94},
-    {u"注意", 78},
+    {u"置換前", 84},
+    {u"置換後", 84},
+    {u"注意", 98},
 };
 
 }  // namespace q418::layout

@@ -28,6 +28,8 @@ constexpr UINT_PTR kCountNextTimer = 2;
 constexpr wchar_t kHalfPairTyped[] = L"q418HalfPairTyped";
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+// While the list is open the window has a sizing border.
+constexpr DWORD kOpenFormStyle = kFormStyle | WS_THICKFRAME;
 
 using layout::Kind;
 
@@ -293,6 +295,17 @@ void Form1Window::CreateControls() {
       SetWindowSubclass(control, SingleLineEditProc, 0, 0);
     }
   }
+  if (!listView_.Create(hwnd_, kListId, font_)) return;
+  // The tab order follows the order of the windows: the list comes right
+  // after the panel that holds the control it follows.
+  static_assert(layout::ControlOf(layout::kListTabAfter).parent == layout::Panel1 &&
+                layout::IndexOf(layout::kListTabAfter) + 1 == layout::IndexOf(layout::LabelM));
+  SetWindowPos(listView_.Handle(), Control(layout::Panel1), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  listView_.SetSource(
+      [this](std::size_t row) { return events_.listRow ? events_.listRow(row) : ChangeRow{}; },
+      [this](std::size_t row) {
+        if (inputEnabled_ && !closeRequested_ && !finished_ && events_.toggleRow) events_.toggleRow(row);
+      });
 }
 
 HWND Form1Window::Control(layout::ControlName name) const {
@@ -352,6 +365,21 @@ LRESULT Form1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return MAKELRESULT(IdOf(layout::Button1), DC_HASDEFID);
     case WM_COMMAND:
       OnCommand(LOWORD(wp), HIWORD(wp));
+      return 0;
+    case WM_NOTIFY: {
+      LRESULT result = 0;
+      if (listView_.OnNotify(*reinterpret_cast<const NMHDR*>(lp), result)) return result;
+      return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    case WM_SIZE:
+      // Only the open dialog may be resized; the closed one has its layout.
+      if (listOpen_ && wp != SIZE_MINIMIZED) {
+        openClient_ = SIZE{LOWORD(lp), HIWORD(lp)};
+        LayOut(openClient_.cx, openClient_.cy);
+      }
+      return 0;
+    case WM_GETMINMAXINFO:
+      SetMinimumSize(*reinterpret_cast<MINMAXINFO*>(lp));
       return 0;
     case WM_NEXTDLGCTL: {  // a control by handle, or the next or previous tab stop
       HWND target = LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(hwnd, GetFocus(), wp != 0);
@@ -421,6 +449,10 @@ void Form1Window::OnCommand(int id, int code) {
     HWND edit = Control(edit1 ? layout::Edit1 : layout::Edit2);
     KeepOneLine(edit);
     InputChanged();
+    return;
+  }
+  if (id == IdOf(layout::Button3) && code == BN_CLICKED) {
+    if (events_.listButton) events_.listButton();
     return;
   }
   const bool tick = id == IdOf(layout::CheckBox1) || id == IdOf(layout::CheckBox2) || id == IdOf(layout::CheckBox3);
@@ -617,16 +649,80 @@ void Form1Window::CloseForm() {
 
 std::u16string Form1Window::ExecutablePath() const { return platform::ExecutablePath(); }
 
-// The list before OK is not built yet in this window: it stays closed and
-// remembers the open size it was given, for the settings.
-bool Form1Window::ListOpen() const { return false; }
-void Form1Window::SetListOpen(bool, bool) {}
-void Form1Window::SetListRows(std::size_t) {}
-int Form1Window::ListOpenWidth() const { return listOpenWidth_; }
-int Form1Window::ListOpenHeight() const { return listOpenHeight_; }
+// Opening grows the window downward to the open size and gives it a
+// sizing border; closing gives back the closed dialog. The focus never
+// stays on the hidden list: it goes to the button that opens it again.
+void Form1Window::SetListOpen(bool open, bool focus) {
+  HWND list = listView_.Handle();
+  if (hwnd_ == nullptr || list == nullptr) return;
+  if (open != listOpen_) {
+    HWND focused = GetFocus();
+    if (!open && (focused == list || IsChild(list, focused))) FocusControl(Control(layout::Button3));
+    listOpen_ = open;
+    FitWindowToList();
+    ShowWindow(list, open ? SW_SHOWNA : SW_HIDE);
+  }
+  if (open && focus) {
+    FocusControl(list);
+    listView_.FocusFirstRow();
+  }
+}
+
+void Form1Window::SetListRows(std::size_t rows) { listView_.SetRows(rows); }
+
 void Form1Window::SetListOpenSize(int width, int height) {
-  listOpenWidth_ = width;
-  listOpenHeight_ = height;
+  openClient_ = SIZE{std::max(width, layout::kMinOpenClientWidth), std::max(height, layout::kMinOpenClientHeight)};
+  if (listOpen_) FitWindowToList();
+}
+
+// The window's frame and size for the list's state, kept on the screen by
+// the placement rule; an open size larger than the screen's work area is
+// cut to it.
+void Form1Window::FitWindowToList() {
+  const DWORD style = listOpen_ ? kOpenFormStyle : kFormStyle;
+  SetWindowLongW(hwnd_, GWL_STYLE, static_cast<LONG>((GetWindowLongW(hwnd_, GWL_STYLE) & ~WS_THICKFRAME) |
+                                                     (style & WS_THICKFRAME)));
+  const SIZE client = listOpen_ ? openClient_ : SIZE{layout::kClientWidth, layout::kClientHeight};
+  RECT outer{0, 0, client.cx, client.cy};
+  AdjustWindowRectEx(&outer, style, FALSE, kFormExStyle);
+  int width = outer.right - outer.left;
+  int height = outer.bottom - outer.top;
+  RECT now{};
+  GetWindowRect(hwnd_, &now);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (listOpen_ && GetMonitorInfoW(MonitorFromRect(&now, MONITOR_DEFAULTTONEAREST), &info)) {
+    width = std::min<int>(width, info.rcWork.right - info.rcWork.left);
+    height = std::min<int>(height, info.rcWork.bottom - info.rcWork.top);
+  }
+  const PixelPoint at = VisiblePosition(PixelPoint{now.left, now.top}, width, height);
+  SetWindowPos(hwnd_, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (!listOpen_) LayOut(layout::kClientWidth, layout::kClientHeight);
+}
+
+// Both panels span the client width and Panel2 follows the bottom edge;
+// the list, while open, takes what is between them.
+void Form1Window::LayOut(int width, int height) {
+  const layout::Control& top = layout::ControlOf(layout::Panel1);
+  const layout::Rect panel1{top.left, top.top, listOpen_ ? width : top.width, top.height};
+  const layout::Rect panel2 = layout::Panel2Rect(width, height);
+  const layout::Rect list = layout::ListRect(width, height);
+  const std::pair<HWND, layout::Rect> places[] = {
+      {Control(layout::Panel1), panel1}, {Control(layout::Panel2), panel2}, {listView_.Handle(), list}};
+  for (const auto& [window, r] : places) {
+    if (window == listView_.Handle() && !listOpen_) continue;
+    SetWindowPos(window, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // A panel draws its edge around its whole client area.
+    if (window != listView_.Handle()) InvalidateRect(window, nullptr, TRUE);
+  }
+  if (listOpen_) listView_.FitColumns(list.width);
+}
+
+void Form1Window::SetMinimumSize(MINMAXINFO& info) const {
+  if (!listOpen_) return;
+  RECT outer{0, 0, layout::kMinOpenClientWidth, layout::kMinOpenClientHeight};
+  AdjustWindowRectEx(&outer, kOpenFormStyle, FALSE, kFormExStyle);
+  info.ptMinTrackSize = POINT{outer.right - outer.left, outer.bottom - outer.top};
 }
 
 }  // namespace q418::win

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "ChangeListView.h"
 #include "FormLayout.h"
 #include "FormView.h"
 
@@ -26,6 +27,10 @@ constexpr int IdOf(layout::ControlName name) {
   }
 }
 
+// The list before OK is no control of the closed dialog's layout; its
+// identifier follows theirs.
+constexpr int kListId = 100 + static_cast<int>(layout::kControlCount) + 1;
+
 class Form1Window final : public FormView {
  public:
   // Creates the window, hidden, with all its controls.
@@ -37,6 +42,7 @@ class Form1Window final : public FormView {
   bool Created() const { return hwnd_ != nullptr; }
   HWND Handle() const { return hwnd_; }
   HWND Control(layout::ControlName name) const;
+  HWND List() const { return listView_.Handle(); }
   void SetEvents(Form1Events events) { events_ = std::move(events); }
 
   // Raises show, which shows the window through ShowNow (or, when it does
@@ -67,11 +73,11 @@ class Form1Window final : public FormView {
   void ShowError(const std::u16string& message) override;
   void CloseForm() override;
   std::u16string ExecutablePath() const override;
-  bool ListOpen() const override;
+  bool ListOpen() const override { return listOpen_; }
   void SetListOpen(bool open, bool focus) override;
   void SetListRows(std::size_t rows) override;
-  int ListOpenWidth() const override;
-  int ListOpenHeight() const override;
+  int ListOpenWidth() const override { return openClient_.cx; }
+  int ListOpenHeight() const override { return openClient_.cy; }
   void SetListOpenSize(int width, int height) override;
 
  private:
@@ -88,6 +94,9 @@ class Form1Window final : public FormView {
   void RestartCountPause();
   void CountOneSlice();
   void StopCount();
+  void FitWindowToList();
+  void LayOut(int width, int height);
+  void SetMinimumSize(MINMAXINFO& info) const;
 
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
@@ -101,8 +110,9 @@ class Form1Window final : public FormView {
   bool inputEnabled_ = true;           // the controls take input
   WPARAM countRound_ = 0;              // one more for every change: a slice posted before it is stale
   HCURSOR cursorBeforeBusy_ = nullptr;
-  int listOpenWidth_ = layout::kOpenClientWidth;
-  int listOpenHeight_ = layout::kOpenClientHeight;
+  ChangeListView listView_;
+  bool listOpen_ = false;
+  SIZE openClient_{layout::kOpenClientWidth, layout::kOpenClientHeight};  // the client size while open
 };
 
 // Removes the keyboard and mouse-button input queued for this thread (and

@@ -5,8 +5,8 @@
 # the settings file, Return, Escape, Alt+F4, Alt+Y, Alt+N, Tab and Space, OK
 # with an empty search text, the width tick from the settings and from the
 # keyboard, the count on the message line as the user types and ticks,
-# the edit limit with surrogate pairs, the
-# window's place on the screen, an interchange file that another program
+# the edit limit with surrogate pairs, the list before OK (Alt+L, Down,
+# Space, Enter; opened from the settings), the window's place on the screen, an interchange file that another program
 # holds (briefly or for long), one deep in a folder tree, and the end of the
 # session. The rewritten interchange file is compared with what q418-cli
 # makes of the same input. Usage: e2e.sh BUILD_DIR (a build of the windows
@@ -307,16 +307,19 @@ width_interchange() {
   cp "$1" "$dir/original.txt"
 }
 
-# expect_message TEXT: the message line reads TEXT within 3 s.
-expect_message() {
+# expect_control NAME TEXT WHAT: q418-readcontrol NAME reads TEXT within 3 s.
+expect_control() {
   local i got=""
   for ((i = 0; i < 30; i++)); do
-    got=$(wine "$readcontrol" LabelM </dev/null 2>/dev/null || true)
-    [ "$got" = "$1" ] && return 0
+    got=$(wine "$readcontrol" "$1" </dev/null 2>/dev/null || true)
+    [ "$got" = "$2" ] && return 0
     sleep 0.1
   done
-  fail "message line '$got', expected '$1'"
+  fail "$3 '$got', expected '$2'"
 }
+
+# expect_message TEXT: the message line reads TEXT within 3 s.
+expect_message() { expect_control LabelM "$1" "message line"; }
 
 # The width tick from the seventh line of the settings: OK replaces １Ｆ as
 # 1F, as q418-cli --ignore-width does, and the tick is saved.
@@ -354,6 +357,72 @@ if start_app; then
   expect_message ''
   xdotool key Escape
   wait_exit && { expect_unchanged; expect_settings 100 100 '' '' 1 0 1; }
+fi
+
+# expect_list STATE: the list before OK reads STATE within 3 s: "hidden",
+# or its rows, the focused row and a 1 or 0 per tick.
+expect_list() { expect_control ListView1 "$1" list; }
+
+# A partial search for 1F that also hits 11F and B1F.
+floors_interchange() {
+  write_lines "$1" 'lc1' 'ch 0 0 10 0 "1F平面図' 'ch 0 9 10 9 "11F倉庫' 'ch 0 18 10 18 "2F平面図' \
+    'ch 0 27 10 27 "B1F機械室'
+  cp "$1" "$dir/original.txt"
+}
+
+# The list before OK: Alt+L opens it below the message line with the focus
+# on its first row, Down and Space untick the second (11F倉庫, the second
+# text of the file), the message line counts the exclusion, and Enter
+# replaces the ticked rows only, as q418-cli --skip does. The window grows
+# downward and stays on the screen; the open list is saved.
+new_case list-skip
+floors_interchange "$dir/DAZ_TEMP.TXT"
+write_lines "$dir/q418.dat" 100 100 1F '階' 1 0
+if start_app; then
+  expect_message '置換される文字: 3 件'
+  expect_list hidden
+  window_geometry
+  closed_width=$WIDTH closed_height=$HEIGHT
+  xdotool key alt+l
+  expect_list '3 0 111'
+  xdotool key Down space
+  expect_list '3 1 101'
+  expect_message '置換される文字: 2 件（1 件は除外）'
+  window_geometry
+  [ "$X,$Y" = "100,100" ] || fail "the open window moved to $X,$Y"
+  [ "$HEIGHT" -ge $((closed_height + 200)) ] || fail "the open window is ${WIDTH}x$HEIGHT, closed ${closed_width}x$closed_height"
+  [ $((Y + HEIGHT)) -le 800 ] || fail "the open window leaves the screen: ${WIDTH}x$HEIGHT at $X,$Y"
+  sleep 0.3
+  import -window "$WIN" "$out/q418-list.png" || fail "no screenshot of the list"
+  xdotool key Return
+  wait_exit && {
+    expect_rewritten --find 1F --replace '階' --partial --skip 2
+    grep -q '"11F倉庫' "$dir/DAZ_TEMP.TXT" || fail "the unticked text was replaced"
+    grep -q '"B階機械室' "$dir/DAZ_TEMP.TXT" || fail "a ticked text was not replaced"
+    expect_settings 100 100 1F '階' 1 0 0 1 311 431
+  }
+fi
+
+# Opened from the settings: the list shows at the saved size (what is
+# saved again after a round trip), near the bottom of the screen the
+# window moves up onto it; Alt+L closes it to exactly the closed dialog,
+# and Escape leaves the drawing as it was.
+new_case list-restored
+floors_interchange "$dir/DAZ_TEMP.TXT"
+write_lines "$dir/q418.dat" 100 600 1F '階' 1 0 0 1 420 380
+if start_app; then
+  expect_list '3 0 111'
+  window_geometry
+  [ $((Y + HEIGHT)) -le 800 ] && [ "$Y" -ge 0 ] || fail "the open window leaves the screen: ${WIDTH}x$HEIGHT at $X,$Y"
+  [ "$WIDTH" -ge 420 ] && [ "$HEIGHT" -ge 380 ] || fail "the open window is ${WIDTH}x$HEIGHT, saved 420x380"
+  open_y=$Y
+  xdotool key alt+l
+  expect_list hidden
+  window_geometry
+  [ "${closed_width:-0}x${closed_height:-0}" = "${WIDTH}x$HEIGHT" ] ||
+    fail "closed again, the window is ${WIDTH}x$HEIGHT, not ${closed_width:-?}x${closed_height:-?}"
+  xdotool key Escape
+  wait_exit && { expect_unchanged; expect_settings 100 "$open_y" 1F '階' 1 0 0 0 420 380; }
 fi
 
 # Typing stops at 255 code units; characters beyond ASCII, a surrogate pair

@@ -2,8 +2,12 @@
 // user sees it: finds the visible window with the dialog's title and asks
 // the control by its identifier. Usage: q418-readcontrol NAME (as in
 // FormLayout.h, e.g. LabelM). Exit status 1 when there is no such window or
-// control.
+// control. For the list (ListView1) it prints its state instead: "hidden",
+// or the number of rows, the focused row (-1: none) and a 1 or 0 per row
+// for its tick, e.g. "3 1 101".
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -35,15 +39,31 @@ std::wstring TextOf(HWND hwnd) {
   return std::wstring(text, copied);
 }
 
+// The view answers these from its own process: none of them passes a
+// pointer.
+std::string ListState(HWND list) {
+  if (!IsWindowVisible(list)) return "hidden";
+  const int rows = ListView_GetItemCount(list);
+  std::string state = std::to_string(rows) + " " + std::to_string(ListView_GetNextItem(list, -1, LVNI_FOCUSED)) + " ";
+  for (int i = 0; i < rows; ++i) state += (ListView_GetItemState(list, i, LVIS_STATEIMAGEMASK) >> 12) == 2 ? '1' : '0';
+  return state;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  HWND form = FindWindowW(nullptr, reinterpret_cast<const wchar_t*>(q418::layout::kTitle));
+  if (argc == 2 && std::strcmp(argv[1], q418::layout::kListObjectName) == 0) {
+    HWND list = form == nullptr ? nullptr : GetDlgItem(form, q418::win::kListId);
+    if (list == nullptr) return 1;
+    std::fputs(ListState(list).c_str(), stdout);
+    return 0;
+  }
   const q418::layout::Control* control = argc == 2 ? ControlNamed(argv[1]) : nullptr;
   if (control == nullptr) {
     std::fputs("usage: q418-readcontrol NAME\n", stderr);
     return 2;
   }
-  HWND form = FindWindowW(nullptr, reinterpret_cast<const wchar_t*>(q418::layout::kTitle));
   HWND hwnd = form == nullptr ? nullptr : ControlWindow(form, control->name);
   if (hwnd == nullptr) return 1;
   const std::wstring text = TextOf(hwnd);

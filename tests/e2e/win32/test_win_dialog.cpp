@@ -4,6 +4,7 @@
 // events, and the placement on the screen.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Form1Window.h"
+#include "Messages.h"
 
 namespace q418::win {
 namespace {
@@ -714,6 +716,410 @@ TEST_F(DialogTest, MinimizedWindowReportsItsRestoredPosition) {
   PumpMessages(Form());
   EXPECT_EQ(window_.WindowLeft(), 120);
   EXPECT_EQ(window_.WindowTop(), 90);
+}
+
+// --- the list before OK -----------------------------------------------------
+
+RECT PlaceIn(HWND window, HWND parent) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+RECT RectOf(const layout::Rect& r) { return RECT{r.left, r.top, r.left + r.width, r.top + r.height}; }
+
+SIZE ClientSize(HWND hwnd) {
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  return SIZE{r.right, r.bottom};
+}
+
+// Rows for the list as the form's logic would give them, with a record of
+// what the view asked for.
+struct ListLogic {
+  std::vector<ChangeRow> rows;
+  std::vector<std::size_t> asked;
+  std::vector<std::size_t> toggled;
+  int listButton = 0;
+  ChangeRow Row(std::size_t row) {
+    asked.push_back(row);
+    if (row < rows.size()) return rows[row];
+    ChangeRow r;
+    r.before = u"text " + std::u16string(1, static_cast<char16_t>(u'0' + row % 10));
+    r.after = r.before;
+    return r;
+  }
+  Form1Events Events(Recorder& recorder) {
+    Form1Events events = recorder.Events();
+    events.listButton = [this] { ++listButton; };
+    events.listRow = [this](std::size_t row) { return Row(row); };
+    events.toggleRow = [this](std::size_t row) {
+      toggled.push_back(row);
+      if (row < rows.size()) rows[row].ticked = !rows[row].ticked;
+    };
+    return events;
+  }
+};
+
+ChangeRow RowOf(std::u16string before, std::u16string after, std::vector<ReplacedPart> parts, unsigned notes = 0) {
+  ChangeRow r;
+  r.before = std::move(before);
+  r.after = std::move(after);
+  r.parts = std::move(parts);
+  r.notes = notes;
+  return r;
+}
+
+class ListTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    logic_.rows = {RowOf(u"1F平面図", u"階平面図", {{0, 2, 0, 1}}),
+                   RowOf(u"11F", u"1階", {{1, 2, 1, 1}}, kNoteWidth),
+                   RowOf(u"B1F", u"", {{0, 3, 0, 0}}, kNoteEmpty)};
+    window_.SetEvents(logic_.Events(recorder_));
+    window_.SetWindowPosition(60, 40);
+  }
+  HWND List() const { return window_.List(); }
+  void FocusList() { SendMessageW(Form(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(List()), TRUE); }
+  void Open(bool focus = false) {
+    window_.Show(SW_SHOWNORMAL);
+    PumpMessages(Form());
+    window_.SetListRows(logic_.rows.size());
+    window_.SetListOpen(true, focus);
+    PumpMessages(Form());
+  }
+  // A key as the message loop hands it out: to the dialog manager first.
+  void Press(UINT message, WPARAM key) {
+    constexpr LPARAM kAltDown = 1 << 29;
+    MSG msg{GetFocus(), message, key, message == WM_SYSCHAR || message == WM_SYSKEYDOWN ? kAltDown | 1 : 1, 0, {}};
+    if (!IsDialogMessageW(Form(), &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    PumpMessages(Form());
+  }
+  std::wstring Cell(int row, int column) {
+    wchar_t text[300] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = static_cast<int>(std::size(text));
+    SendMessageW(List(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+  bool Ticked(int row) const { return (ListView_GetItemState(List(), row, LVIS_STATEIMAGEMASK) >> 12) == 2; }
+  int FocusedRow() const { return ListView_GetNextItem(List(), -1, LVNI_FOCUSED); }
+
+  ListLogic logic_;
+};
+
+// Opening grows the window downward by the list's height with the list
+// between the panels and a sizing border; the open window takes a new size
+// (the list the extra width and height) down to the minimum; closing gives
+// back the closed dialog exactly, and opening again the size it had.
+TEST_F(ListTest, OpeningGrowsTheWindowDownwardAndClosingGivesBackTheClosedDialog) {
+  window_.Show(SW_SHOWNORMAL);
+  PumpMessages(Form());
+  RECT closedOuter{};
+  GetWindowRect(Form(), &closedOuter);
+  EXPECT_FALSE(IsWindowVisible(List()));
+  EXPECT_FALSE(window_.ListOpen());
+
+  window_.SetListOpen(true, false);
+  EXPECT_TRUE(window_.ListOpen());
+  EXPECT_TRUE(IsWindowVisible(List()));
+  EXPECT_TRUE(GetWindowLongW(Form(), GWL_STYLE) & WS_THICKFRAME);
+  EXPECT_EQ(GetWindowLongW(Form(), GWL_STYLE) & WS_MAXIMIZEBOX, 0);
+  SIZE client = ClientSize(Form());
+  EXPECT_EQ(client.cx, layout::kOpenClientWidth);
+  EXPECT_EQ(client.cy, layout::kOpenClientHeight);
+  RECT outer{};
+  GetWindowRect(Form(), &outer);
+  EXPECT_EQ(outer.left, closedOuter.left);
+  EXPECT_EQ(outer.top, closedOuter.top);
+  const struct {
+    HWND window;
+    layout::Rect place;
+  } open[] = {{List(), layout::ListRect(client.cx, client.cy)},
+              {Item(Panel2), layout::Panel2Rect(client.cx, client.cy)}};
+  for (const auto& [window, place] : open) {
+    const RECT r = PlaceIn(window, Form()), expected = RectOf(place);
+    EXPECT_TRUE(EqualRect(&r, &expected)) << r.left << "," << r.top << " " << r.right << "x" << r.bottom;
+  }
+
+  SetWindowPos(Form(), nullptr, 0, 0, outer.right - outer.left + 150, outer.bottom - outer.top + 100,
+               SWP_NOMOVE | SWP_NOZORDER);
+  client = ClientSize(Form());
+  EXPECT_EQ(client.cx, layout::kOpenClientWidth + 150);
+  EXPECT_EQ(client.cy, layout::kOpenClientHeight + 100);
+  EXPECT_EQ(window_.ListOpenWidth(), client.cx);
+  EXPECT_EQ(window_.ListOpenHeight(), client.cy);
+  const RECT list = PlaceIn(List(), Form()), panel1 = PlaceIn(Item(Panel1), Form()),
+             panel2 = PlaceIn(Item(Panel2), Form());
+  EXPECT_EQ(list.right - list.left, client.cx);
+  EXPECT_EQ(list.bottom - list.top, layout::kListHeight + 100);
+  // The two text columns share the extra width.
+  EXPECT_EQ(ListView_GetColumnWidth(List(), 1), layout::kListColumns[1].width + 75);
+  EXPECT_EQ(ListView_GetColumnWidth(List(), 2), layout::kListColumns[2].width + 75);
+  EXPECT_EQ(ListView_GetColumnWidth(List(), 3), layout::kListColumns[3].width);
+  EXPECT_EQ(panel1.right, client.cx);
+  EXPECT_EQ(panel2.right, client.cx);
+  EXPECT_EQ(panel2.bottom, client.cy);
+  RECT both{};
+  EXPECT_FALSE(IntersectRect(&both, &list, &panel1));
+  EXPECT_FALSE(IntersectRect(&both, &list, &panel2));
+  // The controls in the panels keep their places.
+  for (layout::ControlName name : {Edit1, LabelM, Button1, Button3}) {
+    const layout::Control& c = layout::ControlOf(name);
+    const RECT r = PlaceIn(Item(name), Item(c.parent));
+    EXPECT_EQ(r.left, c.left) << c.objectName;
+    EXPECT_EQ(r.top, c.top) << c.objectName;
+  }
+
+  MINMAXINFO limits{};
+  SendMessageW(Form(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  SetWindowPos(Form(), nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y, SWP_NOMOVE | SWP_NOZORDER);
+  client = ClientSize(Form());
+  EXPECT_EQ(client.cx, layout::kMinOpenClientWidth);
+  EXPECT_EQ(client.cy, layout::kMinOpenClientHeight);
+  SetWindowPos(Form(), nullptr, 0, 0, limits.ptMinTrackSize.x + 40, limits.ptMinTrackSize.y + 30,
+               SWP_NOMOVE | SWP_NOZORDER);
+
+  window_.SetListOpen(false, false);
+  EXPECT_FALSE(IsWindowVisible(List()));
+  EXPECT_EQ(GetWindowLongW(Form(), GWL_STYLE) & WS_THICKFRAME, 0);
+  GetWindowRect(Form(), &outer);
+  EXPECT_TRUE(EqualRect(&outer, &closedOuter));
+  client = ClientSize(Form());
+  EXPECT_EQ(client.cx, layout::kClientWidth);
+  EXPECT_EQ(client.cy, layout::kClientHeight);
+  for (const layout::Control& c : layout::kControls) {
+    const RECT r = PlaceIn(Item(c.name), Item(c.parent));
+    EXPECT_EQ(r.left, c.left) << c.objectName;
+    EXPECT_EQ(r.top, c.top) << c.objectName;
+    EXPECT_EQ(r.right - r.left, c.width) << c.objectName;
+    EXPECT_EQ(r.bottom - r.top, c.height) << c.objectName;
+  }
+  EXPECT_EQ(window_.ListOpenWidth(), layout::kMinOpenClientWidth + 40);
+  EXPECT_EQ(window_.ListOpenHeight(), layout::kMinOpenClientHeight + 30);
+
+  window_.SetListOpen(true, false);
+  client = ClientSize(Form());
+  EXPECT_EQ(client.cx, layout::kMinOpenClientWidth + 40);
+  EXPECT_EQ(client.cy, layout::kMinOpenClientHeight + 30);
+  window_.SetListOpenSize(10, 10);  // below the minimum
+  client = ClientSize(Form());
+  EXPECT_EQ(client.cx, layout::kMinOpenClientWidth);
+  EXPECT_EQ(client.cy, layout::kMinOpenClientHeight);
+}
+
+// The open window stays wholly on the screen: near the bottom it moves up,
+// and an open size larger than the work area is cut to it.
+TEST_F(ListTest, OpenWindowStaysOnTheScreen) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  window_.SetWindowPosition(100, work.bottom - 260);
+  window_.SetListOpenSize(400, 500);
+  Open();
+  RECT outer{};
+  GetWindowRect(Form(), &outer);
+  EXPECT_EQ(outer.left, 100);
+  EXPECT_EQ(outer.bottom, work.bottom);
+  EXPECT_EQ(ClientSize(Form()).cy, 500);
+
+  window_.SetListOpenSize(100000, 100000);
+  GetWindowRect(Form(), &outer);
+  EXPECT_EQ(outer.left, work.left);
+  EXPECT_EQ(outer.top, work.top);
+  EXPECT_EQ(outer.right, work.right);
+  EXPECT_EQ(outer.bottom, work.bottom);
+}
+
+// A virtual report view with the layout's columns; each cell's text and
+// tick come from the logic when the view asks for them.
+TEST_F(ListTest, ColumnsAndCellsComeFromTheLogic) {
+  Open();
+  EXPECT_EQ(_wcsicmp(ClassOf(List()).c_str(), WC_LISTVIEWW), 0);
+  const LONG style = GetWindowLongW(List(), GWL_STYLE);
+  EXPECT_EQ(style & LVS_TYPEMASK, LVS_REPORT);
+  EXPECT_TRUE(style & LVS_OWNERDATA);
+  EXPECT_TRUE(style & WS_TABSTOP);
+  HWND header = ListView_GetHeader(List());
+  ASSERT_EQ(Header_GetItemCount(header), static_cast<int>(std::size(layout::kListColumns)));
+  for (int i = 0; i < static_cast<int>(std::size(layout::kListColumns)); ++i) {
+    wchar_t caption[64] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = caption;
+    column.cchTextMax = static_cast<int>(std::size(caption));
+    ASSERT_TRUE(SendMessageW(List(), LVM_GETCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column)));
+    EXPECT_EQ(std::wstring(caption), Wide(layout::kListColumns[i].caption)) << i;
+    EXPECT_EQ(column.cx, layout::kListColumns[i].width) << i;
+  }
+  EXPECT_EQ(ListView_GetItemCount(List()), 3);
+  EXPECT_EQ(Cell(0, 1), L"1F平面図");
+  EXPECT_EQ(Cell(0, 2), L"階平面図");
+  EXPECT_EQ(Cell(0, 3), L"");
+  EXPECT_EQ(Cell(1, 3), Wide(RowNoteText(kNoteWidth).c_str()));
+  EXPECT_EQ(Cell(2, 2), L"");
+  EXPECT_EQ(Cell(2, 3), Wide(RowNoteText(kNoteEmpty).c_str()));
+  logic_.rows[1].ticked = false;
+  window_.SetListRows(3);  // a new list: every row may have changed
+  EXPECT_TRUE(Ticked(0));
+  EXPECT_FALSE(Ticked(1));
+  EXPECT_EQ(ListView_GetImageList(List(), LVSIL_STATE) != nullptr, true);
+}
+
+// Rows are made only for what is on the screen, on a list of a million.
+TEST_F(ListTest, OnlyTheRowsOnTheScreenAreAskedFor) {
+  Open();
+  logic_.rows.clear();
+  logic_.asked.clear();
+  window_.SetListRows(1000000);
+  UpdateWindow(List());
+  PumpMessages(Form());
+  EXPECT_EQ(ListView_GetItemCount(List()), 1000000);
+  ASSERT_FALSE(logic_.asked.empty());
+  EXPECT_LT(*std::max_element(logic_.asked.begin(), logic_.asked.end()), 100u);
+  EXPECT_LT(logic_.asked.size(), 1000u);
+  ListView_EnsureVisible(List(), 999999, FALSE);
+  UpdateWindow(List());
+  EXPECT_EQ(Cell(999999, 1), L"text 9");
+}
+
+// Each replaced part is marked in both text columns, and only there.
+TEST_F(ListTest, ReplacedPartsAreMarkedInBothColumns) {
+  logic_.rows = {RowOf(u"AAXX", u"AAYY", {{2, 2, 2, 2}}), RowOf(u"AAXX", u"AAYY", {})};
+  Open();
+  window_.SetListRows(2);
+  ListView_SetItemState(List(), 0, 0, LVIS_SELECTED);  // unselected: the rows' own colours
+  RedrawWindow(List(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // Marked pixels along a line through row's cell, from its left edge to
+  // width pixels on (0: to its right edge).
+  auto markedPixels = [this](int row, int column, int width = 0) {
+    RECT cell{};
+    ListView_GetSubItemRect(List(), row, column, LVIR_BOUNDS, &cell);
+    HDC dc = GetDC(List());
+    int marked = 0;
+    for (int x = cell.left; x < (width > 0 ? cell.left + width : cell.right); ++x)
+      marked += GetPixel(dc, x, (cell.top + cell.bottom) / 2 - 3) == kListMarkColour;
+    ReleaseDC(List(), dc);
+    return marked;
+  };
+  for (int column : {1, 2}) {
+    EXPECT_GT(markedPixels(0, column), 5) << column;
+    EXPECT_EQ(markedPixels(0, column, 16), 0) << column << ": the unreplaced AA is marked";
+    EXPECT_EQ(markedPixels(1, column), 0) << column;
+  }
+}
+
+TEST(RunsOf, MarksThePartsOfEachColumn) {
+  using Runs = std::vector<TextRun>;
+  struct Case {
+    const char* what;
+    std::size_t length;
+    std::vector<ReplacedPart> parts;
+    bool old;
+    Runs expected;
+  };
+  const Case cases[] = {
+      {"one part inside, old", 6, {{2, 2, 2, 3}}, true, Runs{{0, 2, false}, {2, 2, true}, {4, 2, false}}},
+      {"one part inside, new", 7, {{2, 2, 2, 3}}, false, Runs{{0, 2, false}, {2, 3, true}, {5, 2, false}}},
+      {"the whole text", 3, {{0, 3, 0, 1}}, true, Runs{{0, 3, true}}},
+      {"replaced by nothing", 0, {{0, 3, 0, 0}}, false, Runs{{0, 0, true}}},
+      {"replaced by nothing inside", 4, {{1, 1, 1, 0}}, false, Runs{{0, 1, false}, {1, 0, true}, {1, 3, false}}},
+      {"two parts, touching", 4, {{0, 2, 0, 2}, {2, 2, 2, 2}}, true, Runs{{0, 2, true}, {2, 2, true}}},
+      {"two parts, apart", 5, {{0, 1, 0, 1}, {3, 1, 3, 1}}, true,
+       Runs{{0, 1, true}, {1, 2, false}, {3, 1, true}, {4, 1, false}}},
+      {"a part past the end is clipped", 3, {{2, 5, 2, 5}}, true, Runs{{0, 2, false}, {2, 1, true}}},
+      {"no parts", 2, {}, true, Runs{{0, 2, false}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunsOf(c.length, c.parts, c.old), c.expected) << c.what;
+}
+
+// Alt+L asks the logic; opening with the focus puts it on the first row;
+// Up and Down move, Space toggles the focused row, Enter is OK and Escape
+// Cancel; closing takes the focus off the hidden list.
+TEST_F(ListTest, KeysOpenMoveAndToggle) {
+  window_.Show(SW_SHOWNORMAL);
+  PumpMessages(Form());
+  recorder_.events.clear();
+  Focus(Edit2);
+  Press(WM_SYSCHAR, L'l');
+  EXPECT_EQ(logic_.listButton, 1);
+  window_.SetListRows(logic_.rows.size());
+  window_.SetListOpen(true, true);
+  EXPECT_EQ(GetFocus(), List());
+  EXPECT_EQ(FocusedRow(), 0);
+  Press(WM_KEYDOWN, VK_DOWN);
+  Press(WM_KEYDOWN, VK_DOWN);
+  EXPECT_EQ(FocusedRow(), 2);
+  Press(WM_KEYDOWN, VK_UP);
+  EXPECT_EQ(FocusedRow(), 1);
+  EXPECT_TRUE(Ticked(1));
+  Press(WM_KEYDOWN, VK_SPACE);
+  EXPECT_FALSE(Ticked(1));
+  Press(WM_CHAR, L' ');
+  EXPECT_EQ(logic_.toggled, std::vector<std::size_t>{1});
+  EXPECT_TRUE(Ticked(0));
+  EXPECT_EQ(FocusedRow(), 1);  // the space is no search by typing
+  Press(WM_SYSCHAR, L'L');
+  EXPECT_EQ(logic_.listButton, 2);
+  EXPECT_TRUE(recorder_.events.empty()) << recorder_.events[0];
+  for (const auto& [key, event] : {std::pair{VK_RETURN, "ok"}, std::pair{VK_ESCAPE, "cancel"}}) {
+    recorder_.events.clear();
+    FocusList();
+    Press(WM_KEYDOWN, key);
+    EXPECT_EQ(recorder_.events, std::vector<std::string>{event});
+  }
+  FocusList();
+  window_.SetListOpen(false, false);
+  EXPECT_EQ(GetFocus(), Item(Button3));
+}
+
+// The list comes after the check boxes in the tab order while it shows.
+TEST_F(ListTest, TabReachesTheListAfterTheCheckBoxes) {
+  Open();
+  const HWND order[] = {Item(CheckBox3), List(), Item(Button1)};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+    EXPECT_EQ(GetNextDlgTabItem(Form(), order[i], FALSE), order[i + 1]) << i;
+    EXPECT_EQ(GetNextDlgTabItem(Form(), order[i + 1], TRUE), order[i]) << i;
+  }
+  Focus(CheckBox3);
+  Press(WM_KEYDOWN, VK_TAB);
+  EXPECT_EQ(GetFocus(), List());
+  window_.SetListOpen(false, false);
+  EXPECT_EQ(GetNextDlgTabItem(Form(), Item(CheckBox3), FALSE), Item(Button1));
+}
+
+// A click on a row's tick toggles it; a click on its text selects the row
+// and leaves the tick alone.
+TEST_F(ListTest, ClickOnTheTickTogglesIt) {
+  Open();
+  RECT bounds{};
+  ListView_GetItemRect(List(), 2, &bounds, LVIR_BOUNDS);
+  POINT tick{-1, -1};
+  for (int x = bounds.left; x < bounds.left + 40 && tick.x < 0; ++x) {
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{x, (bounds.top + bounds.bottom) / 2};
+    if (ListView_SubItemHitTest(List(), &hit) == 2 && (hit.flags & LVHT_ONITEMSTATEICON)) tick = hit.pt;
+  }
+  ASSERT_GE(tick.x, 0) << "no tick found on row 2";
+  auto click = [this](POINT p) {
+    SendMessageW(List(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    SendMessageW(List(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    PumpMessages(Form());
+  };
+  click(tick);
+  EXPECT_EQ(logic_.toggled, std::vector<std::size_t>{2});
+  EXPECT_FALSE(Ticked(2));
+  RECT text{};
+  ListView_GetSubItemRect(List(), 1, 1, LVIR_BOUNDS, &text);
+  click(POINT{(text.left + text.right) / 2, (text.top + text.bottom) / 2});
+  EXPECT_EQ(logic_.toggled, std::vector<std::size_t>{2});
+  EXPECT_EQ(FocusedRow(), 1);
 }
 
 }  // namespace
