@@ -363,18 +363,21 @@ fi
 # or its rows, the focused row and a 1 or 0 per tick.
 expect_list() { expect_control ListView1 "$1" list; }
 
-# A partial search for 1F that also hits 11F and B1F.
+# A partial search for 1F that also hits 11F and B1F, and １Ｆ when widths
+# are ignored.
 floors_interchange() {
   write_lines "$1" 'lc1' 'ch 0 0 10 0 "1F平面図' 'ch 0 9 10 9 "11F倉庫' 'ch 0 18 10 18 "2F平面図' \
-    'ch 0 27 10 27 "B1F機械室'
+    'ch 0 27 10 27 "B1F機械室' 'ch 0 36 10 36 "１Ｆ会議室'
   cp "$1" "$dir/original.txt"
 }
 
 # The list before OK: Alt+L opens it below the message line with the focus
 # on its first row, Down and Space untick the second (11F倉庫, the second
-# text of the file), the message line counts the exclusion, and Enter
-# replaces the ticked rows only, as q418-cli --skip does. The window grows
-# downward and stays on the screen; the open list is saved.
+# text of the file), the message line counts the exclusion; ticking the
+# width option (Shift+Tab back from the list) makes the list again with
+# １Ｆ会議室 too, 11F倉庫 still unticked; Tab goes back to the list and
+# Enter replaces the ticked rows only, as q418-cli --skip does. The window
+# grows downward and stays on the screen; the open list is saved.
 new_case list-skip
 floors_interchange "$dir/DAZ_TEMP.TXT"
 write_lines "$dir/q418.dat" 100 100 1F '階' 1 0
@@ -388,6 +391,10 @@ if start_app; then
   xdotool key Down space
   expect_list '3 1 101'
   expect_message '置換される文字: 2 件（1 件は除外）'
+  xdotool key shift+Tab space
+  expect_list '4 1 1011'
+  expect_message '置換される文字: 3 件（1 件は除外）'
+  xdotool key Tab
   window_geometry
   [ "$X,$Y" = "100,100" ] || fail "the open window moved to $X,$Y"
   [ "$HEIGHT" -ge $((closed_height + 200)) ] || fail "the open window is ${WIDTH}x$HEIGHT, closed ${closed_width}x$closed_height"
@@ -396,10 +403,10 @@ if start_app; then
   import -window "$WIN" "$out/q418-list.png" || fail "no screenshot of the list"
   xdotool key Return
   wait_exit && {
-    expect_rewritten --find 1F --replace '階' --partial --skip 2
+    expect_rewritten --find 1F --replace '階' --partial --ignore-width --skip 2
     grep -q '"11F倉庫' "$dir/DAZ_TEMP.TXT" || fail "the unticked text was replaced"
-    grep -q '"B階機械室' "$dir/DAZ_TEMP.TXT" || fail "a ticked text was not replaced"
-    expect_settings 100 100 1F '階' 1 0 0 1 311 431
+    grep -q '"階会議室' "$dir/DAZ_TEMP.TXT" || fail "a ticked text was not replaced"
+    expect_settings 100 100 1F '階' 1 0 1 1 311 431
   }
 fi
 
