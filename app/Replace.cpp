@@ -7,10 +7,9 @@
 
 namespace q418 {
 
-void TextProbe::Take(std::u16string_view st) {
-  st_ = probe_ = st;
+void TextProbe::Fold() {
   if (options_.ignoreWidth) {
-    FoldWidth(st, folded_);
+    FoldWidth(st_, folded_);
     probe_ = folded_.text;
   }
   if (options_.ignoreCase) {
@@ -39,20 +38,19 @@ TextReplacer::TextReplacer(std::u16string_view find, std::u16string_view replace
 // on, the probe is a folded or upper-cased copy, and the parts that do not
 // match keep their widths and case. A match maps back to the whole units it
 // folded from, so it never splits a kana from its sound mark.
-void TextReplacer::ReplaceAll(const TextProbe& probe, std::size_t k, std::u16string& result,
-                              ReplaceDetail* detail) const {
-  const std::u16string_view st = probe.Text();
-  const auto original = [&](std::size_t j) { return probe.Original(j); };
+void TextReplacer::ReplaceAll(std::u16string_view st, std::u16string_view probe, const TextProbe& map,
+                              std::size_t k, std::u16string& result, ReplaceDetail* detail) const {
+  const auto original = [&](std::size_t j) { return map.Original(j); };
   const std::size_t keySize = key_.Key().size();
   result.clear();
   std::size_t from = 0;  // in the probe
-  for (; k != std::u16string_view::npos; k = key_.Find(probe.Probe(), from)) {
+  for (; k != std::u16string_view::npos; k = key_.Find(probe, from)) {
     result.append(st.substr(original(from), original(k) - original(from)));
     if (detail) NoteMatch(st, original(k), original(k + keySize) - original(k), result.size(), *detail);
     result.append(replace_);
     from = k + keySize;
   }
-  result.append(st.substr(original(std::min(from, probe.Probe().size()))));
+  result.append(st.substr(original(std::min(from, probe.size()))));
 }
 
 namespace {
@@ -82,23 +80,31 @@ void TextReplacer::NoteMatch(std::u16string_view st, std::size_t start, std::siz
     detail.neededCase = WidthKey(matched, options_.ignoreWidth) != WidthKey(find_, options_.ignoreWidth);
 }
 
+// Without the options the probe is the text itself, and the rule compares
+// it as it stands: nothing to make, and no positions to map (map, unused
+// then, maps each to itself).
 bool TextReplacer::Replaces(std::u16string_view st, std::u16string& result, ReplaceDetail* detail) {
+  if (!options_.ignoreWidth && !options_.ignoreCase) return Decide(st, st, probe_, result, detail);
   probe_.Take(st);
-  return Replaces(probe_, result, detail);
+  return Decide(st, probe_.Probe(), probe_, result, detail);
 }
 
 bool TextReplacer::Replaces(const TextProbe& probe, std::u16string& result, ReplaceDetail* detail) const {
+  return Decide(probe.Text(), probe.Probe(), probe, result, detail);
+}
+
+bool TextReplacer::Decide(std::u16string_view st, std::u16string_view probe, const TextProbe& map,
+                          std::u16string& result, ReplaceDetail* detail) const {
   if (key_.Key().empty()) return false;
   if (detail) *detail = {};
-  const std::u16string_view st = probe.Text();
   if (!options_.partial) {
-    if (probe.Probe() != key_.Key()) return false;
+    if (probe != key_.Key()) return false;
     result = replace_;
     if (detail) NoteMatch(st, 0, st.size(), 0, *detail);
   } else {
-    const std::size_t k = key_.Find(probe.Probe());
+    const std::size_t k = key_.Find(probe);
     if (k == std::u16string_view::npos) return false;
-    ReplaceAll(probe, k, result, detail);
+    ReplaceAll(st, probe, map, k, result, detail);
   }
   return result.size() <= kMaxTextUnits && result != st;
 }

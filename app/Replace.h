@@ -46,7 +46,11 @@ class TextProbe {
   explicit TextProbe(ReplaceOptions options) : options_(options) {}
 
   // Makes the probe of st, which must stay as it is while the probe is used.
-  void Take(std::u16string_view st);
+  // Without the options the probe is st itself: nothing to make.
+  void Take(std::u16string_view st) {
+    st_ = probe_ = st;
+    if (options_.ignoreWidth || options_.ignoreCase) Fold();
+  }
   std::u16string_view Text() const noexcept { return st_; }    // as it stands
   std::u16string_view Probe() const noexcept { return probe_; }  // as it is compared
   // Index in Text() of the unit that position j of Probe() came from
@@ -54,6 +58,8 @@ class TextProbe {
   std::size_t Original(std::size_t j) const noexcept { return options_.ignoreWidth ? folded_.Original(j) : j; }
 
  private:
+  void Fold();
+
   ReplaceOptions options_;
   std::u16string_view st_, probe_;
   WidthFolded folded_;
@@ -81,10 +87,14 @@ class TextReplacer {
   std::u16string_view Key() const noexcept { return key_.Key(); }
 
  private:
-  // Every match of the key in the probe replaced, from the first at k; the
-  // text between the matches is taken from the text, through the folded
-  // positions.
-  void ReplaceAll(const TextProbe& probe, std::size_t k, std::u16string& result, ReplaceDetail* detail) const;
+  // Replaces for st as probe compares, with the positions of probe in st
+  // from map (which must be made of st when width is ignored).
+  bool Decide(std::u16string_view st, std::u16string_view probe, const TextProbe& map, std::u16string& result,
+              ReplaceDetail* detail) const;
+  // Every match of the key in probe replaced, from the first at k; the text
+  // between the matches is taken from st, through the folded positions.
+  void ReplaceAll(std::u16string_view st, std::u16string_view probe, const TextProbe& map, std::size_t k,
+                  std::u16string& result, ReplaceDetail* detail) const;
   // Records the match st[start, start + length) and its replacement at
   // newStart of the result.
   void NoteMatch(std::u16string_view st, std::size_t start, std::size_t length, std::size_t newStart,

@@ -23,10 +23,9 @@ PatternFinder::PatternFinder(std::u16string_view key) : key_(key) {
   }
 }
 
-std::size_t PatternFinder::Find(std::u16string_view text, std::size_t from) const noexcept {
+std::size_t PatternFinder::FindLong(std::u16string_view text, std::size_t from) const noexcept {
   const std::size_t m = key_.size();
-  if (m == 0 || from > text.size() || text.size() - from < m) return std::u16string_view::npos;
-  if (border_.empty()) return text.find(key_, from);
+  if (from > text.size() || text.size() - from < m) return std::u16string_view::npos;
   std::size_t matched = 0;
   for (std::size_t i = from; i < text.size(); ++i) {
     while (matched > 0 && text[i] != key_[matched]) matched = border_[matched - 1];
