@@ -21,6 +21,7 @@ enum class ControlName : std::uint8_t {
   Edit1,
   Label2,
   Edit2,
+  Button4,
   CheckBox1,
   CheckBox2,
   CheckBox3,
@@ -79,6 +80,9 @@ inline constexpr Control kControls[] = {
     {Edit1, "Edit1", Panel1, Edit, 24, 24, 281, 21, u""},
     {Label2, "Label2", Panel1, Label, 8, 56, 87, 16, u"置換後の文字"},
     {Edit2, "Edit2", Panel1, Edit, 24, 72, 281, 21, u""},
+    // Swaps the two texts; beside Label2, right-aligned with the boxes. In
+    // the tab order after Edit2, so that Tab goes from one box to the other.
+    {Button4, "Button4", Panel1, Button, 241, 49, 64, 22, u"入替 (&W)"},
     {CheckBox1, "CheckBox1", Panel1, CheckBox, 8, 104, 145, 17, u"文字の一部が合致"},
     {CheckBox2, "CheckBox2", Panel1, CheckBox, 8, 128, 201, 17, u"大文字・小文字を区別しない"},
     {CheckBox3, "CheckBox3", Panel1, CheckBox, 8, 152, 201, 17, u"全角・半角を区別しない"},

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ChangeRow.h"
 
@@ -13,6 +15,9 @@ namespace q418 {
 // How long the window waits after the last keystroke or tick before it
 // counts, in milliseconds: a count per keystroke would be wasted work.
 inline constexpr int kCountPauseMs = 200;
+
+// The two text boxes, for the events that name one.
+enum class TextBox : std::uint8_t { Edit1, Edit2 };
 
 // What a window reports to the form's logic. The program connects each to
 // the TForm1 handler of the same meaning (TForm1::Events).
@@ -33,6 +38,9 @@ struct Form1Events {
   std::function<void()> listButton = {};                  // 一覧 (&L): Button3Click
   std::function<ChangeRow(std::size_t)> listRow = {};     // what row shows: ListRow
   std::function<void(std::size_t)> toggleRow = {};        // Space, a click on the tick: ToggleRow
+  // The texts used before (the comment of SetEdit1History below).
+  std::function<void(TextBox, bool)> historyStep = {};     // Down (true) or Up in a box: HistoryStep
+  std::function<void()> swapButton = {};                  // 入替 (&W): Button4Click
 };
 
 class FormView {
@@ -124,6 +132,22 @@ class FormView {
   virtual int ListOpenHeight() const = 0;
   // Called before the window shows, with at least the layout's minimum.
   virtual void SetListOpenSize(int width, int height) = 0;
+
+  // The texts used before. What a front end owes them:
+  // - Edit1 and Edit2 are editable drop-downs; SetEdit1History and
+  //   SetEdit2History (called before the window shows) give their entries,
+  //   most recent first. Alt+Down (and the button) opens the drop-down; an
+  //   entry chosen from it becomes the box's text and counts as typed;
+  // - Down and Up in a box (its drop-down closed) call historyStep, which
+  //   sets the box's text through SetEdit1Text or SetEdit2Text, or leaves
+  //   it; a text set this way is selected whole and counts as typed: the
+  //   pause restarts;
+  // - the button Button4 (入替 (&W), Alt+W) calls swapButton, which swaps
+  //   the two texts through the same calls; the pause restarts too;
+  // - everything the edit boxes did stays: the limit of kEditLimit units
+  //   typed or pasted, no line break and no lone surrogate, Enter is OK.
+  virtual void SetEdit1History(const std::vector<std::u16string>& entries) = 0;
+  virtual void SetEdit2History(const std::vector<std::u16string>& entries) = 0;
 };
 
 }  // namespace q418

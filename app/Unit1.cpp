@@ -40,13 +40,19 @@ struct Settings {
   bool listOpen = false;
   int openWidth = layout::kOpenClientWidth;
   int openHeight = layout::kOpenClientHeight;
+  History findHistory;
+  History replaceHistory;
 };
 
+// The lines before the histories.
+constexpr std::size_t kSettingsLinesBeforeHistories = 10;
+
 // Ten lines: left, top, search text, replacement text, the three ticks,
-// whether the list was open, the open window's width and height. Fewer
-// lines leave the rest at their defaults (a file written before the third
-// tick existed has six, one before the list seven); lines after the tenth
-// are ignored.
+// whether the list was open, the open window's width and height; then the
+// search texts' history and the replacements' (History::AppendLines).
+// Fewer lines leave the rest at their defaults (a file written before the
+// third tick existed has six, one before the list seven, one before the
+// histories ten); a damaged history leaves what follows it unread.
 Settings ParseSettings(const std::vector<std::u16string_view>& lines) {
   Settings s;
   const std::size_t n = lines.size();
@@ -60,15 +66,19 @@ Settings ParseSettings(const std::vector<std::u16string_view>& lines) {
   if (n > 7) s.listOpen = TextToBool(lines[7]);
   if (n > 8) s.openWidth = TextToInt(lines[8]);
   if (n > 9) s.openHeight = TextToInt(lines[9]);
+  std::size_t at = kSettingsLinesBeforeHistories;
+  if (s.findHistory.ReadLines(lines, at)) s.replaceHistory.ReadLines(lines, at);
   return s;
 }
 
 // q418.dat is read with a bound, whatever it holds: each line only as far
 // as a text can reach (255 units take at most 1,020 bytes in any of its
 // encodings; the rest of a longer line is read past, not held), and no
-// further than the lines the settings use, with room for more.
+// further than the lines the settings use (the histories full), with room
+// for more.
 constexpr std::size_t kSettingsLineBytes = 4096;
-constexpr std::size_t kSettingsLinesRead = 16;
+constexpr std::size_t kSettingsLinesUsed = kSettingsLinesBeforeHistories + 2 * (1 + kHistoryLimit);
+constexpr std::size_t kSettingsLinesRead = kSettingsLinesUsed + 12;
 
 // text cut to the longest text a box or an entity takes, at a whole
 // character: a pair that the cut would halve goes whole.
@@ -127,6 +137,13 @@ void ShowSettings(FormView& view, const Settings& s) {
   view.SetListOpenSize(std::max(s.openWidth, layout::kMinOpenClientWidth),
                        std::max(s.openHeight, layout::kMinOpenClientHeight));
   view.SetListOpen(s.listOpen, false);
+  view.SetEdit1History(s.findHistory.Entries());
+  view.SetEdit2History(s.replaceHistory.Entries());
+}
+
+History WithText(History history, const std::u16string& text) {
+  history.Use(text);
+  return history;
 }
 
 }  // namespace
@@ -200,6 +217,8 @@ Form1Events TForm1::Events() {
       .listButton = [this] { Button3Click(); },
       .listRow = [this](std::size_t row) { return ListRow(row); },
       .toggleRow = [this](std::size_t row) { ToggleRow(row); },
+      .historyStep = [this](TextBox box, bool down) { HistoryStep(box, down); },
+      .swapButton = [this] { Button4Click(); },
   };
 }
 
@@ -333,6 +352,25 @@ void TForm1::ToggleRow(std::size_t row) {
   ShowListMessage();
 }
 
+void TForm1::HistoryStep(TextBox box, bool down) {
+  const bool edit1 = box == TextBox::Edit1;
+  History& history = edit1 ? findHistory_ : replaceHistory_;
+  const std::optional<std::u16string> next = history.Step(edit1 ? view_.Edit1Text() : view_.Edit2Text(), down);
+  if (!next) return;
+  if (edit1)
+    view_.SetEdit1Text(*next);
+  else
+    view_.SetEdit2Text(*next);
+  InputChanged();
+}
+
+void TForm1::Button4Click() {
+  const std::u16string find = view_.Edit1Text();
+  view_.SetEdit1Text(view_.Edit2Text());
+  view_.SetEdit2Text(find);
+  InputChanged();
+}
+
 void TForm1::CountNow() {
   while (CountSlice()) {
   }
@@ -343,10 +381,12 @@ void TForm1::OpenDatFile() {
   const std::vector<std::u16string> lines = ReadSettingsLines(DatFile);
   s = ParseSettings({lines.begin(), lines.end()});
   ShowSettings(view_, s);
+  findHistory_ = std::move(s.findHistory);
+  replaceHistory_ = std::move(s.replaceHistory);
 }
 
 void TForm1::SaveDatFile() {
-  const std::vector<std::u16string> lines = {
+  std::vector<std::u16string> lines = {
       IntToText(view_.WindowLeft()),
       IntToText(view_.WindowTop()),
       SingleLineText(view_.Edit1Text()),
@@ -358,6 +398,12 @@ void TForm1::SaveDatFile() {
       IntToText(view_.ListOpenWidth()),
       IntToText(view_.ListOpenHeight()),
   };
+  // The boxes' texts enter their histories as the dialog closes, with OK
+  // or Cancel (a text typed at length is worth having back either way); a
+  // save before the close (the end of the session asks for one) saves what
+  // the close will.
+  WithText(findHistory_, lines[2]).AppendLines(lines);
+  WithText(replaceHistory_, lines[3]).AppendLines(lines);
   // A failed write leaves the old settings as they were; they are not worth
   // stopping the user for.
   platform::SaveTextLines(DatFile, lines, true);

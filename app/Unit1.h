@@ -36,6 +36,12 @@
 // instead warns when a ticked row would bring a character that the file's
 // code page cannot hold (OK then refuses, as it always did).
 //
+// The texts used before: each box has its history (History.h), read from
+// the settings file and shown in its drop-down; when the dialog closes (OK
+// or Cancel, whatever closed it) each box's text enters its history, and
+// both are saved with the settings. HistoryStep is Down and Up in a box;
+// Button4Click swaps the two texts, not the options. Both count as typing.
+//
 // When OK cannot do its job (the interchange file could not be read or the
 // result not written, memory running out on the way included), FormClose
 // tells the user through the view's ShowError before the window goes, and
@@ -48,6 +54,7 @@
 #include "ChangeList.h"
 #include "DazGaibu.h"
 #include "FormView.h"
+#include "History.h"
 #include "Messages.h"
 #include "Replace.h"
 
@@ -83,6 +90,13 @@ class TForm1 {
   void ToggleRow(std::size_t row);
   // The texts OK leaves as they are (their places among the text entities).
   const TextSet& Excluded() const noexcept { return excluded_; }
+
+  // Down (down true) or Up in box: its text becomes the next entry of its
+  // history, if there is one.
+  void HistoryStep(TextBox box, bool down);
+  void Button4Click();  // 入替 (&W): swaps the search text and the replacement
+  const History& FindHistory() const noexcept { return findHistory_; }
+  const History& ReplaceHistory() const noexcept { return replaceHistory_; }
 
   void OpenDatFile();
   void SaveDatFile();
@@ -136,6 +150,8 @@ class TForm1 {
   std::unique_ptr<ChangeList> list_;        // the list on the screen; none: empty
   TextSet excluded_;                        // unticked texts, all of them in list_
   std::unique_ptr<TJGdata> closed_;         // JG once the form closed
+  History findHistory_;                     // Edit1's texts used before
+  History replaceHistory_;                  // Edit2's
 };
 
 // Folder of path, with its trailing delimiter ("" when it has none).

@@ -77,6 +77,8 @@ class FakeView : public FormView {
     openWidth = width;
     openHeight = height;
   }
+  void SetEdit1History(const std::vector<std::u16string>& entries) override { history1 = entries; }
+  void SetEdit2History(const std::vector<std::u16string>& entries) override { history2 = entries; }
 
   TForm1* form = nullptr;
   std::u16string edit1 = u"unset", edit2 = u"unset";
@@ -101,6 +103,7 @@ class FakeView : public FormView {
   std::size_t rows = 0;      // as SetListRows last gave it
   int listUpdates = 0;       // SetListRows calls
   int openWidth = -1, openHeight = -1;
+  std::vector<std::u16string> history1 = {u"unset"}, history2 = {u"unset"};  // the drop-downs' entries
 
  private:
   std::u16string exe_;

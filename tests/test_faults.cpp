@@ -448,7 +448,7 @@ class OutOfMemoryTest : public ::testing::TestWithParam<int> {
   std::string host = HostFile(40000);
   // What the settings of the run below are saved as: saving them again
   // gives the same bytes.
-  std::string settings = std::string(kBom) + "10\r\n20\r\nabc\r\nxyz\r\n0\r\n0\r\n0\r\n0\r\n311\r\n431\r\n";
+  std::string settings = std::string(kBom) + "10\r\n20\r\nabc\r\nxyz\r\n0\r\n0\r\n0\r\n0\r\n311\r\n431\r\n1\r\nabc\r\n1\r\nxyz\r\n";
   std::string result;  // the output of a run without a limit
   // The distance of the limits above the reading's boundary.
   std::size_t step = std::size_t{512} << 10;

@@ -92,7 +92,8 @@ TEST_F(FormTest, CancelAndCloseBoxLeaveTheFileAndSaveTheSettings) {
       form.Button2Click();
     EXPECT_FALSE(form.OKflag);
     EXPECT_EQ(ReadBytes(temp), kHostFile) << "close box " << closeBox;
-    EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "120\r\n340\r\nabc\r\n\xE7\xBD\xAE\xE6\x8F\x9B\r\n1\r\n0\r\n0\r\n0\r\n311\r\n431\r\n")
+    EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "120\r\n340\r\nabc\r\n\xE7\xBD\xAE\xE6\x8F\x9B\r\n1\r\n0\r\n0\r\n0\r\n311\r\n431\r\n"
+                                          "1\r\nabc\r\n1\r\n\xE7\xBD\xAE\xE6\x8F\x9B\r\n")
         << "close box " << closeBox;
     EXPECT_EQ(form.JG, nullptr);
     EXPECT_FALSE(view.documentAliveAtSave);
@@ -386,9 +387,11 @@ TEST_F(FormTest, LineBreaksFromTheViewReachNeitherFile) {
   }
   EXPECT_EQ(replaced, 1);
   const std::vector<std::string> settings = Lines(ReadBytes(dat));
-  ASSERT_EQ(settings.size(), 10u);
+  ASSERT_EQ(settings.size(), 14u);
   EXPECT_EQ(settings[2], "abc");
   EXPECT_EQ(settings[3], "xlc5\"");
+  EXPECT_EQ(settings[11], "abc");
+  EXPECT_EQ(settings[13], "xlc5\"");
 }
 
 // OK with a replacement the file's code page cannot hold: nothing is
@@ -467,9 +470,11 @@ TEST_F(FormTest, LoneSurrogatesFromTheViewReachNeitherFile) {
   for (const std::string& l : Lines(out)) replaced += EndsWith(l, "\"x\xF0\xA0\xAE\xB7");
   EXPECT_EQ(replaced, 1);
   const std::vector<std::string> settings = Lines(ReadBytes(dat));
-  ASSERT_EQ(settings.size(), 10u);
+  ASSERT_EQ(settings.size(), 14u);
   EXPECT_EQ(settings[2], "abc");
   EXPECT_EQ(settings[3], "x\xF0\xA0\xAE\xB7");
+  EXPECT_EQ(settings[11], "abc");
+  EXPECT_EQ(settings[13], "x\xF0\xA0\xAE\xB7");
 }
 
 TEST_F(FormTest, SettingsDefaultsWithoutAFile) {
@@ -483,7 +488,7 @@ TEST_F(FormTest, SettingsDefaultsWithoutAFile) {
   EXPECT_FALSE(view.check2);
   EXPECT_FALSE(view.check3);
   form.Button2Click();
-  EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "50\r\n50\r\n\r\n\r\n0\r\n0\r\n0\r\n0\r\n311\r\n431\r\n");
+  EXPECT_EQ(ReadBytes(dat), std::string(kBom) + "50\r\n50\r\n\r\n\r\n0\r\n0\r\n0\r\n0\r\n311\r\n431\r\n0\r\n0\r\n");
 }
 
 std::string Repeated(const std::string& s, std::size_t n) {
@@ -563,11 +568,11 @@ TEST_F(FormTest, SettingsFilesAsFound) {
     EXPECT_EQ(view.openWidth, r.openWidth) << r.what;
     EXPECT_EQ(view.openHeight, r.openHeight) << r.what;
     form.Button2Click();
-    // Written back as ten lines in UTF-8, whatever was read.
+    // Written back as ten lines and the histories in UTF-8, whatever was read.
     const std::string saved = ReadBytes(dat);
     EXPECT_EQ(saved.rfind(kBom, 0), 0u) << r.what;
     const std::vector<std::string> lines = Lines(saved);
-    ASSERT_EQ(lines.size(), 10u) << r.what;
+    ASSERT_GE(lines.size(), 12u) << r.what;
     EXPECT_EQ(lines[6], r.check3 ? "1" : "0") << r.what;
     EXPECT_EQ(lines[7], r.listOpen ? "1" : "0") << r.what;
     EXPECT_EQ(lines[8], std::to_string(r.openWidth)) << r.what;

@@ -204,6 +204,9 @@ void FormQt::BuildControls() {
   connect(ControlAs<QPushButton>(layout::Button3), &QPushButton::clicked, this, [this] {
     if (events_.listButton) events_.listButton();
   });
+  connect(ControlAs<QPushButton>(layout::Button4), &QPushButton::clicked, this, [this] {
+    if (events_.swapButton) events_.swapButton();
+  });
 }
 
 // The list is hidden until opened; its rows come from the form's logic.
@@ -444,6 +447,10 @@ void FormQt::SetListRows(std::size_t rows) {
 
 int FormQt::ListOpenWidth() const { return listOpen_ ? width() : listOpenWidth_; }
 int FormQt::ListOpenHeight() const { return listOpen_ ? height() : listOpenHeight_; }
+
+// The boxes have no drop-down yet: the entries are not shown.
+void FormQt::SetEdit1History(const std::vector<std::u16string>&) {}
+void FormQt::SetEdit2History(const std::vector<std::u16string>&) {}
 
 void FormQt::SetListOpenSize(int width, int height) {
   listOpenWidth_ = width;

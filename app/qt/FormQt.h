@@ -60,6 +60,8 @@ class FormQt : public QDialog, public FormView {
   int ListOpenWidth() const override;
   int ListOpenHeight() const override;
   void SetListOpenSize(int width, int height) override;
+  void SetEdit1History(const std::vector<std::u16string>& entries) override;
+  void SetEdit2History(const std::vector<std::u16string>& entries) override;
 
   // Escape, and QDialog's other ways of cancelling.
   void reject() override;

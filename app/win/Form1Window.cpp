@@ -442,6 +442,10 @@ void Form1Window::OnCommand(int id, int code) {
     if (handler) handler();
     return;
   }
+  if (id == IdOf(layout::Button4) && code == BN_CLICKED) {
+    if (events_.swapButton) events_.swapButton();
+    return;
+  }
   // Any other way text arrives (a context menu's paste, for one) is
   // cleaned here.
   const bool edit1 = id == IdOf(layout::Edit1);
@@ -724,5 +728,9 @@ void Form1Window::SetMinimumSize(MINMAXINFO& info) const {
   AdjustWindowRectEx(&outer, kOpenFormStyle, FALSE, kFormExStyle);
   info.ptMinTrackSize = POINT{outer.right - outer.left, outer.bottom - outer.top};
 }
+
+// The boxes have no drop-down yet: the entries are not shown.
+void Form1Window::SetEdit1History(const std::vector<std::u16string>&) {}
+void Form1Window::SetEdit2History(const std::vector<std::u16string>&) {}
 
 }  // namespace q418::win

@@ -79,6 +79,8 @@ class Form1Window final : public FormView {
   int ListOpenWidth() const override { return openClient_.cx; }
   int ListOpenHeight() const override { return openClient_.cy; }
   void SetListOpenSize(int width, int height) override;
+  void SetEdit1History(const std::vector<std::u16string>& entries) override;
+  void SetEdit2History(const std::vector<std::u16string>& entries) override;
 
  private:
   static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

@@ -256,7 +256,8 @@ void TestQtForm::formShowRunsOnceWithFocusInEdit1() {
 void TestQtForm::tabOrder() {
   auto r = MakeWindow();
   QVERIFY(ShowActive(*r->window));
-  const QStringList order{"Edit1", "Edit2", "CheckBox1", "CheckBox2", "CheckBox3", "Button1", "Button2", "Button3", "Edit1"};
+  const QStringList order{"Edit1",     "Edit2",   "Button4", "CheckBox1", "CheckBox2",
+                          "CheckBox3", "Button1", "Button2", "Button3",   "Edit1"};
   for (int i = 1; i < order.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), order[i]);

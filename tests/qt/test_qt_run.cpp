@@ -49,6 +49,18 @@ QByteArray Lines(std::initializer_list<QByteArray> lines) {
   return out;
 }
 
+// The settings file as a run saves it: the ten lines given, then each
+// box's history, which here holds the box's text alone (none when it is
+// empty or longer than a box takes).
+QByteArray Saved(std::initializer_list<QByteArray> ten) {
+  QByteArray out = kBom + Lines(ten);
+  for (const QByteArray& text : {ten.begin()[2], ten.begin()[3]}) {
+    const bool kept = !text.isEmpty() && QString::fromUtf8(text).size() <= 255;
+    out += kept ? Lines({"1", text}) : Lines({"0"});
+  }
+  return out;
+}
+
 const QByteArray kTempFile = kBom + Lines({"lg0", "ly0", "lc1", "cn1", Utf8(u"ch 10 50 60 50 \"平面図"),
                                            Utf8(u"ch 10 40 70 40 \"株式会社サンプル"), "0 0 10 10"});
 
@@ -264,7 +276,7 @@ void TestQtRun::closing() {
   } else {
     QCOMPARE(temp, kTempFile);
   }
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", Utf8(u"平面図"), Utf8(u"立面図２"), "0", "0", "0", "0", "311", "431"}));
+  QCOMPARE(run.Read("q418.dat"), Saved({"60", "70", Utf8(u"平面図"), Utf8(u"立面図２"), "0", "0", "0", "0", "311", "431"}));
 }
 
 // The window is on the screen, painted, with the wait cursor while the file
@@ -355,7 +367,7 @@ void TestQtRun::ignoreWidthComesFromTheSettingsAndOkAppliesIt() {
   QVERIFY2(temp.contains("\"" + floor + "\r\n"), temp.constData());
   QVERIFY2(temp.contains(Utf8(u"\"階平面図\r\n")), temp.constData());
   QVERIFY2(temp.contains(Utf8(u"\"2F平面図\r\n")), temp.constData());
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "1F", Utf8(u"階"), "1", "0", ticked ? "1" : "0", "0", "311", "431"}));
+  QCOMPARE(run.Read("q418.dat"), Saved({"60", "70", "1F", Utf8(u"階"), "1", "0", ticked ? "1" : "0", "0", "311", "431"}));
 }
 
 // The message line tells how many texts OK would change, a moment after
@@ -400,7 +412,7 @@ void TestQtRun::noSettingsFileStartsAtTheDefaults() {
   QTest::keyClick(run.Edit("Edit1"), Qt::Key_Escape);
   QVERIFY(!run.window->isVisible());
   QCOMPARE(run.Read("DAZ_TEMP.TXT"), QByteArray("<missing>"));
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"50", "50", "", "", "0", "0", "0", "0", "311", "431"}));
+  QCOMPARE(run.Read("q418.dat"), Saved({"50", "50", "", "", "0", "0", "0", "0", "311", "431"}));
 }
 
 void TestQtRun::longSearchTextIsCutTo255() {
@@ -409,7 +421,7 @@ void TestQtRun::longSearchTextIsCutTo255() {
   QVERIFY(run.Start());
   QCOMPARE(run.Edit("Edit1")->text().size(), 255);
   QTest::keyClick(run.Edit("Edit1"), Qt::Key_Escape);
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"50", "50", QByteArray(255, 'L'), "", "1", "1", "0", "0", "311", "431"}));
+  QCOMPARE(run.Read("q418.dat"), Saved({"50", "50", QByteArray(255, 'L'), "", "1", "1", "0", "0", "311", "431"}));
 }
 
 void TestQtRun::farOffPositionComesBackOnScreen_data() {
@@ -449,7 +461,7 @@ void TestQtRun::farOffPositionComesBackOnScreen() {
   const QByteArray expectedLeft = placed(left, area.left(), area.right() + 1 - frame.width());
   const QByteArray expectedTop = placed(top, area.top(), area.bottom() + 1 - frame.height());
   run.window->close();
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({expectedLeft, expectedTop, "", "", "0", "0", "0", "0", "311", "431"}));
+  QCOMPARE(run.Read("q418.dat"), Saved({expectedLeft, expectedTop, "", "", "0", "0", "0", "0", "311", "431"}));
 }
 
 void TestQtRun::okThatFailsTellsTheUser_data() {
@@ -531,7 +543,7 @@ void TestQtRun::okThatFailsTellsTheUser() {
   }
   QCOMPARE(QDir(run.dir.path()).entryList(QDir::Files),
            (QStringList{"DAZ_TEMP.TXT", "q418.dat"}).mid(folder ? 1 : 0));
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "abc", "xyz", "1", "0", "0", "0", "311", "431"}));
+  QCOMPARE(run.Read("q418.dat"), Saved({"60", "70", "abc", "xyz", "1", "0", "0", "0", "311", "431"}));
 }
 
 void TestQtRun::sessionEndIsCancel_data() {
@@ -575,7 +587,7 @@ void TestQtRun::sessionEndIsCancel() {
   QCOMPARE(run.formCloses, 1);
   QCOMPARE(run.form->ExitCode(), okFailed ? 1 : 0);
   QCOMPARE(run.Read("DAZ_TEMP.TXT"), temp);
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "abc", "xyz", "1", "0", "0", "0", "311", "431"}));
+  QCOMPARE(run.Read("q418.dat"), Saved({"60", "70", "abc", "xyz", "1", "0", "0", "0", "311", "431"}));
 }
 
 namespace {
@@ -648,7 +660,7 @@ void TestQtRun::listByKeysAndClicks() {
   const QByteArray temp = run.Read("DAZ_TEMP.TXT");
   for (const char16_t* text : {u"\"X平面図\r\n", u"\"11F\r\n", u"\"B1F\r\n", u"\"2F\r\n", u"\"2X\r\n"})
     QVERIFY2(temp.contains(Utf8(text)), temp.constData());
-  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "1F", "X", "1", "0", "0", "1", "311", "431"}));
+  QCOMPARE(run.Read("q418.dat"), Saved({"60", "70", "1F", "X", "1", "0", "0", "1", "311", "431"}));
 }
 
 // While open the window can be resized, the list taking the room and the
@@ -677,7 +689,7 @@ void TestQtRun::listWindowResizesAndComesBackAtItsSize() {
     QCOMPARE(w.findChild<QWidget*>(QStringLiteral("Panel1"))->geometry(), QRect(0, 0, 311, 190));
     QTest::keyClick(run.Edit("Edit1"), Qt::Key_Escape);
     QVERIFY(!w.isVisible());
-    QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "1F", "X", "1", "0", "0", "0", "480", "520"}));
+    QCOMPARE(run.Read("q418.dat"), Saved({"60", "70", "1F", "X", "1", "0", "0", "0", "480", "520"}));
   }
   Run run;
   run.Write("DAZ_TEMP.TXT", kFloorsFile);

@@ -35,8 +35,11 @@ const QByteArray kTempFile = kBom + Lines({"lg0", "ly0", Utf8(u"ch 10 50 60 50 \
                                            Utf8(u"ch 10 40 70 40 \"株式会社サンプル")});
 // Written without the byte order mark (so in ASCII), so that a save shows.
 const QByteArray kSettings = Lines({"60", "70", "abc", "xyz", "1", "0"});
-// Saved with the seventh line, the third tick (ignore width), not ticked.
-const QByteArray kSettingsSaved = kBom + Lines({"60", "70", "abc", "xyz", "1", "0", "0", "0", "311", "431"});
+// Saved with the seventh line, the third tick (ignore width), not ticked,
+// and the list's lines.
+// The histories follow, each with the text the box held.
+const QByteArray kSettingsSaved =
+    kBom + Lines({"60", "70", "abc", "xyz", "1", "0", "0", "0", "311", "431", "1", "abc", "1", "xyz"});
 
 constexpr char kRestartNever = 3;  // the XSMP value of RestartStyleHint, in its first byte
 

@@ -132,14 +132,24 @@ still_open() {
   kill -0 "$APP_PID" 2>/dev/null && xdotool getwindowname "$WIN" >/dev/null 2>&1
 }
 
+# history_of TEXT: a history's lines that hold TEXT alone (none when it is
+# empty or longer than a box takes).
+history_of() {
+  if [ -n "$1" ] && [ "${#1}" -le 255 ]; then printf '%s\n' 1 "$1"; else echo 0; fi
+}
+
 # expect_settings LEFT TOP FIND REPLACE TICK1 TICK2 [TICK3 [LIST W H]]: the
 # settings file as saved; the third tick (ignore width) is 0 unless given,
-# the list closed at its designed open size unless given.
+# the list closed at its designed open size unless given; the histories
+# hold FIND and REPLACE alone.
 expect_settings() {
   local expected=$dir/expected.dat
   if [ $# -eq 6 ]; then set -- "$@" 0; fi
   if [ $# -eq 7 ]; then set -- "$@" 0 311 431; fi
-  write_lines "$expected" "$@"
+  local find=$3 replace=$4 line
+  local -a histories=()
+  while IFS= read -r line; do histories+=("$line"); done < <(history_of "$find"; history_of "$replace")
+  write_lines "$expected" "$@" "${histories[@]}"
   cmp -s "$expected" "$dir/q418.dat" || fail "settings file: $(od -c "$dir/q418.dat" 2>&1 | head -5)"
 }
 
@@ -277,7 +287,7 @@ if APP_WINEDEBUG=+relay start_app; then
   xdotool type --delay 20 'zz'
   xdotool key Tab
   xdotool type --delay 20 'yy'
-  xdotool key Tab space Tab space alt+y
+  xdotool key Tab Tab space Tab space alt+y
   wait_exit && {
     expect_rewritten --find zz --replace yy --partial --ignore-case
     expect_settings 50 50 zz yy 1 1
@@ -348,9 +358,9 @@ if start_app; then
   expect_message ''
   xdotool type --delay 20 '1F'
   expect_message '置換される文字: 1 件'
-  xdotool key Tab Tab Tab Tab space
+  xdotool key Tab Tab Tab Tab Tab space
   expect_message '置換される文字: 2 件'
-  xdotool key shift+Tab shift+Tab shift+Tab shift+Tab End
+  xdotool key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab End
   xdotool type --delay 20 'z'
   expect_message '置換される文字はありません'
   xdotool key Home shift+End BackSpace

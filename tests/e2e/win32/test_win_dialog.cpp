@@ -177,7 +177,8 @@ TEST_F(DialogTest, PanelsAndTheirTextsAreMoneyGreen) {
 }
 
 TEST_F(DialogTest, TabOrderRunsThroughBothPanels) {
-  const layout::ControlName order[] = {Edit1, Edit2, CheckBox1, CheckBox2, CheckBox3, Button1, Button2, Button3, Edit1};
+  const layout::ControlName order[] = {Edit1,   Edit2,   Button4, CheckBox1, CheckBox2,
+                                       CheckBox3, Button1, Button2, Button3,   Edit1};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     EXPECT_EQ(GetNextDlgTabItem(Form(), Item(order[i]), FALSE), Item(order[i + 1]))
         << "after " << layout::ControlOf(order[i]).objectName;
