@@ -18,8 +18,6 @@ constexpr UINT kTickOff = INDEXTOSTATEIMAGEMASK(1);
 constexpr UINT kTickOn = INDEXTOSTATEIMAGEMASK(2);
 // A transparent colour for the tick images' corners.
 constexpr COLORREF kImageMask = RGB(255, 0, 255);
-// A part replaced by nothing is a bar of a darker shade where it was.
-constexpr COLORREF kEmptyMarkColour = RGB(225, 150, 0);
 constexpr int kEmptyMarkWidth = 2;
 // The space the view leaves between a cell's edge and its text.
 constexpr int kCellPadding = 6;
@@ -50,6 +48,19 @@ int TextWidth(HDC dc, const wchar_t* text, std::size_t length) {
   return size.cx;
 }
 
+// How many code units of text a cell width pixels wide shows: all of it,
+// or the whole characters that leave room for the ellipsis after them.
+std::size_t UnitsThatFit(HDC dc, const std::u16string& text, int width) {
+  if (TextWidth(dc, Wide(text), text.size()) <= width) return text.size();
+  const int room = std::max(0, width - TextWidth(dc, kEllipsis, std::size(kEllipsis) - 1));
+  INT fit = 0;
+  SIZE size{};
+  GetTextExtentExPointW(dc, Wide(text), static_cast<int>(text.size()), room, &fit, nullptr, &size);
+  std::size_t units = std::min(static_cast<std::size_t>(std::max(fit, 0)), text.size());
+  if (units > 0 && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF) --units;
+  return units;
+}
+
 struct CellColours {
   COLORREF text;
   HBRUSH background;
@@ -70,6 +81,8 @@ std::vector<TextRun> RunsOf(std::size_t textLength, const std::vector<ReplacedPa
   for (const ReplacedPart& part : parts) {
     const std::size_t partStart = old ? part.oldStart : part.newStart;
     const std::size_t partLength = old ? part.oldLength : part.newLength;
+    // A part past the end of a text cut to fit its cell is not shown.
+    if (partStart > textLength || (partStart == textLength && partLength > 0)) continue;
     const std::size_t start = std::clamp(partStart, at, textLength);
     const std::size_t end = std::clamp(partStart + partLength, start, textLength);
     if (start > at) runs.push_back({at, start - at, false});
@@ -303,15 +316,12 @@ void ChangeListView::DrawMarkedCell(const NMLVCUSTOMDRAW& draw) {
   GetTextMetricsW(dc, &metrics);
   const int top = cell.top + (cell.bottom - cell.top - metrics.tmHeight) / 2;
   RECT clip{cell.left + kCellPadding, cell.top, cell.right - kCellPadding, cell.bottom};
-  const int ellipsis = TextWidth(dc, kEllipsis, std::size(kEllipsis) - 1);
-  const bool cut = TextWidth(dc, Wide(text), text.size()) > clip.right - clip.left;
-  if (cut) clip.right = std::max(clip.left, clip.right - ellipsis);
+  const std::size_t shown = UnitsThatFit(dc, text, clip.right - clip.left);
   SetBkMode(dc, TRANSPARENT);
   HBRUSH mark = CreateSolidBrush(kListMarkColour);
-  HBRUSH emptyMark = CreateSolidBrush(kEmptyMarkColour);
+  HBRUSH emptyMark = CreateSolidBrush(kListEmptyMarkColour);
   int x = clip.left;
-  for (const TextRun& run : RunsOf(text.size(), row->parts, old)) {
-    if (x >= clip.right) break;
+  for (const TextRun& run : RunsOf(shown, row->parts, old)) {
     const wchar_t* start = Wide(text) + run.start;
     const int width = TextWidth(dc, start, run.length);
     if (run.marked) {
@@ -324,9 +334,9 @@ void ChangeListView::DrawMarkedCell(const NMLVCUSTOMDRAW& draw) {
     ExtTextOutW(dc, x, top, ETO_CLIPPED, &clip, start, static_cast<UINT>(run.length), nullptr);
     x += width;
   }
-  if (cut) {
+  if (shown < text.size()) {
     SetTextColor(dc, colours.text);
-    ExtTextOutW(dc, clip.right, top, 0, nullptr, kEllipsis, static_cast<UINT>(std::size(kEllipsis) - 1), nullptr);
+    ExtTextOutW(dc, x, top, ETO_CLIPPED, &clip, kEllipsis, static_cast<UINT>(std::size(kEllipsis) - 1), nullptr);
   }
   DeleteObject(mark);
   DeleteObject(emptyMark);

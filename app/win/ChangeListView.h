@@ -25,6 +25,8 @@ namespace q418::win {
 // The colour the replaced parts are drawn on, in both text columns: a
 // highlighter's yellow.
 constexpr COLORREF kListMarkColour = RGB(255, 230, 120);
+// A part replaced by nothing is a bar of a darker shade where it was.
+constexpr COLORREF kListEmptyMarkColour = RGB(225, 150, 0);
 
 class ChangeListView {
  public:
@@ -82,7 +84,7 @@ class ChangeListView {
 // and marked, in order, covering the text; a part replaced by nothing, or
 // replacing nothing, is a marked run of length 0. old: the parts' places
 // in the text as it is, else in the text after OK. Parts out of order or
-// past the text's end are clipped to it.
+// past the text's end (a text cut to fit its cell) are clipped to it.
 struct TextRun {
   std::size_t start = 0;
   std::size_t length = 0;

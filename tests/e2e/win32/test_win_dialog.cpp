@@ -992,20 +992,28 @@ TEST_F(ListTest, OnlyTheRowsOnTheScreenAreAskedFor) {
 
 // Each replaced part is marked in both text columns, and only there.
 TEST_F(ListTest, ReplacedPartsAreMarkedInBothColumns) {
-  logic_.rows = {RowOf(u"AAXX", u"AAYY", {{2, 2, 2, 2}}), RowOf(u"AAXX", u"AAYY", {})};
+  // The third row's texts are cut to fit their cells, before the parts.
+  const std::u16string longA(60, u'A');
+  logic_.rows = {RowOf(u"AAXX", u"AAYY", {{2, 2, 2, 2}}), RowOf(u"AAXX", u"AAYY", {}),
+                 RowOf(longA + u"XX", longA, {{60, 2, 60, 0}})};
   Open();
-  window_.SetListRows(2);
+  window_.SetListRows(3);
   ListView_SetItemState(List(), 0, 0, LVIS_SELECTED);  // unselected: the rows' own colours
   RedrawWindow(List(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  // Marked pixels along a line through row's cell, from its left edge to
-  // width pixels on (0: to its right edge).
+  // Marked pixels in row's cell, from its left edge to width pixels on (0:
+  // to its right edge).
   auto markedPixels = [this](int row, int column, int width = 0) {
     RECT cell{};
     ListView_GetSubItemRect(List(), row, column, LVIR_BOUNDS, &cell);
+    if (width > 0) cell.right = cell.left + width;
     HDC dc = GetDC(List());
     int marked = 0;
-    for (int x = cell.left; x < (width > 0 ? cell.left + width : cell.right); ++x)
-      marked += GetPixel(dc, x, (cell.top + cell.bottom) / 2 - 3) == kListMarkColour;
+    for (int x = cell.left; x < cell.right; ++x) {
+      for (int y = cell.top; y < cell.bottom; ++y) {
+        const COLORREF pixel = GetPixel(dc, x, y);
+        marked += pixel == kListMarkColour || pixel == kListEmptyMarkColour;
+      }
+    }
     ReleaseDC(List(), dc);
     return marked;
   };
@@ -1013,6 +1021,7 @@ TEST_F(ListTest, ReplacedPartsAreMarkedInBothColumns) {
     EXPECT_GT(markedPixels(0, column), 5) << column;
     EXPECT_EQ(markedPixels(0, column, 16), 0) << column << ": the unreplaced AA is marked";
     EXPECT_EQ(markedPixels(1, column), 0) << column;
+    EXPECT_EQ(markedPixels(2, column), 0) << column << ": a part cut off is marked";
   }
 }
 
@@ -1035,6 +1044,9 @@ TEST(RunsOf, MarksThePartsOfEachColumn) {
       {"two parts, apart", 5, {{0, 1, 0, 1}, {3, 1, 3, 1}}, true,
        Runs{{0, 1, true}, {1, 2, false}, {3, 1, true}, {4, 1, false}}},
       {"a part past the end is clipped", 3, {{2, 5, 2, 5}}, true, Runs{{0, 2, false}, {2, 1, true}}},
+      {"parts past the end are left out", 2, {{0, 1, 0, 1}, {2, 1, 2, 1}, {3, 0, 3, 0}}, true,
+       Runs{{0, 1, true}, {1, 1, false}}},
+      {"replaced by nothing at the end", 2, {{2, 1, 2, 0}}, false, Runs{{0, 2, false}, {2, 0, true}}},
       {"no parts", 2, {}, true, Runs{{0, 2, false}}},
   };
   for (const Case& c : cases) EXPECT_EQ(RunsOf(c.length, c.parts, c.old), c.expected) << c.what;
