@@ -1,15 +1,15 @@
 // Attribute commands: each queues its line only when the value differs from
 // the one it sent last or when its force flag is set, so a run of entities
-// with equal attributes carries each attribute line once. The values are
-// made what the document stores here; the suppression itself is
-// StyleCommands (StyleCommands.h), shared with the re-emission's workers.
+// with equal attributes carries each attribute line once. What the values
+// are made and when a line is sent is AttributeCommands.h, shared with the
+// re-emission's workers; here are the document's own values it uses.
 #include <cstdint>
 #include <string>
 
+#include "AttributeCommands.h"
 #include "DazGaibu.h"
 #include "EntityLines.h"
 #include "MyFunc.h"
-#include "StyleCommands.h"
 
 namespace q418 {
 
@@ -67,31 +67,29 @@ int TJGdata::SolidColourValue(int r, int g, int b) {
   return part(r) + part(g) * 256 + part(b) * 65536;
 }
 
-void TJGdata::S_LGrp(int lgrp) { StyleCommands::LGrp(*this, t_Lines, lgrp); }
+TJGdata::AttributeCommands TJGdata::Commands() { return {*this, Style(), t_Lines}; }
 
-void TJGdata::S_Lay(int lay) { StyleCommands::Lay(*this, t_Lines, lay); }
+void TJGdata::S_LGrp(int lgrp) { Commands().LGrp(lgrp); }
 
-void TJGdata::S_Col(int col, int mode) { StyleCommands::Col(*this, t_Lines, mode == 1 ? ColCode(col) : col); }
+void TJGdata::S_Lay(int lay) { Commands().Lay(lay); }
 
-void TJGdata::S_Ltp(int ltp, int mode) { StyleCommands::Ltp(*this, t_Lines, mode == 1 ? LtpCode(ltp) : ltp); }
+void TJGdata::S_Col(int col, int mode) { Commands().Col(col, mode); }
 
-void TJGdata::S_Wid(int wid) {
-  // A file without width lines gets none back.
-  if (WidF) StyleCommands::Wid(*this, t_Lines, WidthValue(wid));
-}
+void TJGdata::S_Ltp(int ltp, int mode) { Commands().Ltp(ltp, mode); }
+
+void TJGdata::S_Wid(int wid) { Commands().Wid(wid); }
 
 void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
-  TextTypeValues(mjs, mw, mh, md, col, mode);
-  StyleCommands::Mjs(*this, t_Lines, mjs, mw, mh, md, col);
+  Commands().Mjs(mjs, mw, mh, md, col, mode);
 }
 
-void TJGdata::S_Mbs(int mbs) { StyleCommands::Mbs(*this, t_Lines, CcValue(mbs)); }
+void TJGdata::S_Mbs(int mbs) { Commands().Mbs(mbs); }
 
-void TJGdata::S_Font(const std::u16string& fnt) { StyleCommands::Font(*this, t_Lines, FontValue(fnt)); }
+void TJGdata::S_Font(const std::u16string& fnt) { Commands().Font(fnt); }
 
-void TJGdata::S_PCol(int col, int mode) { StyleCommands::PCol(*this, t_Lines, mode == 1 ? ColCode(col) : col); }
+void TJGdata::S_PCol(int col, int mode) { Commands().PCol(col, mode); }
 
-void TJGdata::S_SCol(int col) { StyleCommands::SCol(*this, t_Lines, SolidColourValue(col)); }
+void TJGdata::S_SCol(int col) { Commands().SCol(col); }
 
 void TJGdata::S_SColRGB(int r, int g, int b) { S_SCol(SolidColourValue(r, g, b)); }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "AttributeCommands.h"
 #include "DazGaibu.h"
 #include "EntityLines.h"
 #include "EntityRules.h"
@@ -155,7 +156,7 @@ void TJGdata::WriteEntityBody(const TDazEntNo& e, EntityLines& out) const {
 }
 
 void TJGdata::SendEntity(const TDazEntNo& e, const EmitOverrides& o) {
-  DocStyler st{*this};
+  AttributeCommands st = Commands();
   if (SendEntityStyle(st, e, o)) WriteEntityBody(e, t_Lines);
 }
 
@@ -170,7 +171,7 @@ bool TJGdata::IsPolylineSegment(int p, int crvNo) const {
 void TJGdata::SendEntPLine(int no, int p, int& open, const EmitOverrides& o) {
   const TDazEntLine* r = Record(EntLine, EntLineN, no);
   if (r == nullptr) return;
-  DocStyler st{*this};
+  AttributeCommands st = Commands();
   SendLayer(st, r->att, o);
   SendLineStyle(st, r->att, o);
   if (r->CrvNo > 0 && r->CrvNo != open) {

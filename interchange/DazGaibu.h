@@ -547,10 +547,12 @@ class TJGdata : private StyleState {
   bool EmitInPieces(int n, const EmitOverrides& o);
   // The same pass over entities from to to - 1 on this thread.
   bool EmitInOrder(int from, int to, const EmitOverrides& o);
-  // The document as the workers' source of runs, and their Styler
-  // (DazEmitPieces.cpp).
+  // The document as the workers' source of runs (DazEmitPieces.cpp).
   class EmitSource;
-  class RunStyler;
+  // The attribute commands on any state and lines (AttributeCommands.h),
+  // and on the document's own, as S_LGrp and the others run them.
+  class AttributeCommands;
+  AttributeCommands Commands();
 
  public:
   bool MojiCode = false;

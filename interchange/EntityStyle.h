@@ -1,9 +1,9 @@
 // An entity's style in the re-emission: the attribute commands its kind
 // needs, with S_EntAll's overrides applied, sent to a Styler. A Styler has
 // one function per attribute command, taking the value as that command
-// does (mode 0 where a command has a mode): DocStyler passes them to the
-// document's own commands; the workers' RunStyler (DazEmitPieces.cpp) runs
-// the same suppression on a state of their own.
+// does (mode 0 where a command has a mode): AttributeCommands
+// (AttributeCommands.h), on the document's own state or, on a worker, on
+// a state of the run's own.
 #pragma once
 
 #include <cstddef>
@@ -51,21 +51,6 @@ const TDazEntAttr* AttOf(const T* record) {
 }
 
 }  // namespace emit
-
-// The document's own attribute commands as a Styler.
-struct DocStyler {
-  TJGdata& doc;
-  void LGrp(int v) { doc.S_LGrp(v); }
-  void Lay(int v) { doc.S_Lay(v); }
-  void Col(int v) { doc.S_Col(v, 0); }
-  void Ltp(int v) { doc.S_Ltp(v, 0); }
-  void Wid(int v) { doc.S_Wid(v); }
-  void PCol(int v) { doc.S_PCol(v, 0); }
-  void Mjs(int mjs, double mw, double mh, double md, int col) { doc.S_Mjs(mjs, mw, mh, md, col, 0); }
-  void Mbs(int v) { doc.S_Mbs(v); }
-  void Font(const std::u16string& f) { doc.S_Font(f); }
-  void SCol(int v) { doc.S_SCol(v); }
-};
 
 template <class Styler>
 void TJGdata::SendLayer(Styler& st, const TDazEntAttr& att, const EmitOverrides& o) const {
