@@ -1,7 +1,9 @@
 // The count before OK: how many texts OK would change with the texts and
-// options as they stand, shown on the dialog's message line while the user
-// types. It runs the very rule OK runs (TextReplacer), so the figure is
-// exactly the number of texts OK changes, and it never changes the document.
+// options as they stand. It runs the very rule OK runs (TextReplacer), so
+// the figure is exactly the number of texts OK changes, and it never
+// changes the document. The dialog takes its figure from the list before
+// OK (ChangeList.h), which counts the same way and keeps the rows too; this
+// count keeps nothing, the measure the list is held against.
 #pragma once
 
 #include <cstddef>

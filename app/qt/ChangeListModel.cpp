@@ -25,7 +25,7 @@ QVariantList Parts(const ChangeRow& r, bool after) {
   for (const ReplacedPart& p : r.parts) {
     const std::size_t start = after ? p.newStart : p.oldStart;
     const std::size_t length = after ? p.newLength : p.oldLength;
-    if (length > 0) parts.push_back(QPoint(static_cast<int>(start), static_cast<int>(length)));
+    parts.push_back(QPoint(static_cast<int>(start), static_cast<int>(length)));
   }
   return parts;
 }
@@ -115,8 +115,13 @@ void ReplacedPartsDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
   const bool selected = (opt.state & QStyle::State_Selected) != 0;
   QList<QTextLayout::FormatRange> formats;
+  QList<int> removals;  // where a part was replaced by nothing
   for (const QVariant& v : index.data(ChangeListModel::kPartsRole).toList()) {
     const QPoint part = v.toPoint();
+    if (part.y() == 0) {
+      removals.push_back(part.x());
+      continue;
+    }
     QTextLayout::FormatRange range;
     range.start = part.x();
     range.length = part.y();
@@ -140,6 +145,14 @@ void ReplacedPartsDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText) : opt.palette.color(QPalette::Text));
   const qreal top = r.top() + (r.height() - (line.isValid() ? line.height() : 0)) / 2;
   layout.draw(painter, QPointF(r.left(), top));
+  // A part replaced by nothing is marked where it was, by a bar.
+  if (line.isValid()) {
+    for (const int at : removals) {
+      const qreal x = r.left() + line.cursorToX(at);
+      painter->fillRect(QRectF(x - 1, top, 2, line.height()), selected ? opt.palette.color(QPalette::HighlightedText)
+                                                                          : QColor(230, 140, 0));
+    }
+  }
   painter->restore();
 }
 

@@ -47,7 +47,8 @@ class ChangeListModel final : public QAbstractTableModel {
   mutable std::map<int, ChangeRow> shown_;
 };
 
-// Paints a text column with each replaced part in bold on a light marker.
+// Paints a text column with each replaced part in bold on a light marker,
+// and a bar where a part was replaced by nothing.
 class ReplacedPartsDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
