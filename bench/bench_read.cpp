@@ -82,7 +82,8 @@ void ReadFile(benchmark::State& state, GenEncoding encoding) {
 // still fresh: after an earlier document, freed blocks stay resident and
 // blur the rss figure, so only the first measurement of a run shows it.
 // rss: pages the document touched; heap: bytes allocated, including the
-// unused capacity at the end of each growing table.
+// unused capacity at the end of each growing table (the tables of plain
+// records, on pages of their own, counted by their room).
 void ReportDocumentMemory(GenEncoding encoding, const char* name) {
   const BenchFile& f = File(encoding);
   if (f.path.empty()) return;
@@ -92,7 +93,7 @@ void ReportDocumentMemory(GenEncoding encoding, const char* name) {
   auto d = std::make_unique<q418::TJGdata>();
   const bool read = d->OpenTempFile(q418::platform::FromUtf8(f.path));
   const double rss = static_cast<double>(RssKiB() - rss_before) * 1024.0;
-  const double heap = static_cast<double>(HeapInUse() - heap_before);
+  const double heap = static_cast<double>(HeapInUse() - heap_before + q418::DocumentAccess::RecordTableBytes(*d));
   const double size = static_cast<double>(f.stats.bytes);
   static bool first = true;
   std::printf("%s: %s, %d entities from %.1f MB: document heap %.1f MB (%.2fx the file)", name,

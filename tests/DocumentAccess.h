@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 #include "DazGaibu.h"
 
@@ -29,6 +30,17 @@ struct DocumentAccess {
     return att;
   }
   static void ParseTempLine(TJGdata& d, std::u16string_view line) { d.ParseTempLine(line); }
+  // The room the tables of plain records hold (RecordTable: pages of their
+  // own, which the heap's figures leave out).
+  static std::size_t RecordTableBytes(TJGdata& d) {
+    std::size_t bytes = 0;
+    d.ForEachTable([&bytes](auto& table) {
+      using Table = std::decay_t<decltype(table)>;
+      if constexpr (std::is_same_v<Table, RecordTable<typename Table::value_type>>)
+        bytes += table.capacity() * sizeof(typename Table::value_type);
+    });
+    return bytes;
+  }
   // How the document uses threads (ThreadPolicy.h), for tests that make
   // its sizes tiny or make a worker fail.
   static ThreadPolicy& Policy(TJGdata& d) { return d.t_Policy; }
