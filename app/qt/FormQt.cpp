@@ -343,6 +343,9 @@ void FormQt::ShowNow() {
     QCoreApplication::processEvents(kWindowEventsOnly, 10);
     QThread::msleep(2);
   }
+  // The open list's size was fitted to the screen before the frame was
+  // known; now it is.
+  if (listOpen_) resize(OpenSizeOnScreen());
   SetWindowPosition(x(), y());
   repaint();
   QCoreApplication::processEvents(kWindowEventsOnly);

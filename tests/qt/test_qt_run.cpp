@@ -704,6 +704,21 @@ void TestQtRun::listWindowResizesAndComesBackAtItsSize() {
   QTest::keyClick(list, Qt::Key_Escape);
   QVERIFY(!run.window->isVisible());
   QCOMPARE(run.Read("DAZ_TEMP.TXT"), kFloorsFile);
+
+  // Saved larger than the screen and far down: opened within its work area.
+  Run big;
+  big.Write("DAZ_TEMP.TXT", kFloorsFile);
+  big.Write("q418.dat", kBom + Lines({"60", "5000", "1F", "X", "1", "0", "0", "1", "5000", "5000"}));
+  QVERIFY(big.Start());
+  const QRect area = big.window->screen()->availableGeometry();
+  const QRect frame = big.window->frameGeometry();
+  QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("frame %1x%2+%3+%4")
+                                                .arg(frame.width())
+                                                .arg(frame.height())
+                                                .arg(frame.x())
+                                                .arg(frame.y())));
+  QVERIFY(ListOf(*big.window)->isVisible());
+  QTest::keyClick(big.Edit("Edit1"), Qt::Key_Escape);
 }
 
 QTEST_MAIN(TestQtRun)
