@@ -10,14 +10,24 @@
 # and once a second after it (idle): the difference is what a count holds
 # up a key. Each drawing is typed at with the list before OK closed and
 # open (the settings file's eighth line): the list is made in the same
-# slices, and open it also paints its rows as each new list comes.
+# slices, and open it also paints its rows as each new list comes. Given a
+# build of the windows preset, the same for the Windows dialog under Wine
+# (its display and prefix as the end-to-end step makes them; the drawing
+# generator from build/linux, or Q418_GEN).
 # Usage: bench/typing.sh [BUILD_DIR] [ENTITIES]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/linux}" && pwd)
 entities=${2:-1000000}
-dialog=$build/app/q418
-gen=$build/bench/q418-gen
+windows=0
+if [ -f "$build/app/win/q418.exe" ]; then
+  windows=1
+  dialog=$build/app/win/q418.exe
+  gen=${Q418_GEN:-$root/build/linux/bench/q418-gen}
+else
+  dialog=$build/app/q418
+  gen=$build/bench/q418-gen
+fi
 for tool in "$dialog" "$gen"; do
   [ -x "$tool" ] || { echo "typing: $tool is not built" >&2; exit 1; }
 done
@@ -25,14 +35,22 @@ for tool in xvfb-run xdotool; do
   command -v "$tool" >/dev/null || { echo "typing: $tool is missing" >&2; exit 1; }
 done
 
-if [ -z "${Q418_TYPING_INNER:-}" ]; then
+if [ "$windows" = 0 ] && [ -z "${Q418_TYPING_INNER:-}" ]; then
   export Q418_TYPING_INNER=1
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build" "$entities"
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+if [ "$windows" = 1 ]; then
+  export E2E_ROOT=$root WINEPREFIX=$work/prefix
+  # shellcheck source=../tests/e2e/win32/display.sh
+  source "$root/tests/e2e/win32/display.sh"
+  trap 'e2e_display_stop; rm -rf "$work"' EXIT
+  e2e_display_start "$work" >/dev/null
+else
+  trap 'rm -rf "$work"' EXIT
+fi
 letters=abcdefghijkl
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -44,16 +62,21 @@ run() {
   local dir=$work/run
   rm -rf "$dir"
   mkdir -p "$dir"
-  cp "$dialog" "$dir/q418"
+  cp "$dialog" "$dir/"
   cp "$1" "$dir/DAZ_TEMP.TXT"
   printf '\xef\xbb\xbf50\r\n50\r\n\r\n\r\n1\r\n1\r\n1\r\n%s\r\n311\r\n431\r\n' "$3" >"$dir/q418.dat"
-  "$dir/q418" >/dev/null 2>&1 &
+  if [ "$windows" = 1 ]; then
+    (cd "$dir" && exec wine ./q418.exe </dev/null >/dev/null 2>&1) &
+  else
+    "$dir/q418" >/dev/null 2>&1 &
+  fi
   local pid=$! win a b
   win=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
   # The read is over once the program stops using the processor.
   a=-1 b=$(cpu_ticks "$pid")
   while [ "$a" != "$b" ]; do a=$b; sleep 0.3; b=$(cpu_ticks "$pid"); done
   xdotool windowfocus --sync "$win"
+  xdotool key shift  # under Wine the first key after a window appears may be lost
   sleep 0.5
   xdotool type --delay 205 "$letters"
   sleep "$2"
