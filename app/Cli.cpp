@@ -85,7 +85,9 @@ constexpr char16_t kHelp[] =
     u"\n"
     u"FILE and OUT: a symbolic link stays and the file it points to is replaced;\n"
     u"a read-only file is not replaced; an OUT that is a FIFO or a device is\n"
-    u"written straight into.\n"
+    u"written straight into. FILE is locked from the read to the rename, and is\n"
+    u"replaced only while it is the file read, unchanged (else exit status 1,\n"
+    u"nothing written).\n"
     u"\n"
     u"Exit status: 0 done, 1 FILE or PAIRS could not be read (also: FILE is no\n"
     u"regular file), the result could not be written (also: the target is\n"
@@ -347,6 +349,12 @@ std::u16string Reason(const std::string& systemError, std::u16string_view fallba
   return systemError.empty() ? std::u16string(fallback) : platform::FromUtf8(systemError);
 }
 
+// Why a write failed, as the message gives it.
+std::u16string WriteFailure(const std::string& systemError) {
+  if (systemError == platform::kChangedSinceRead) return platform::FromUtf8(systemError) + u"; nothing written";
+  return Reason(systemError, u"write failed");
+}
+
 int FileError(std::u16string& err, std::u16string_view what, const std::u16string& file,
               const std::u16string& reason) {
   err += std::u16string(kProgram) + u": " + std::u16string(what) + u" " + file + u": " + reason +
@@ -483,12 +491,23 @@ int RunSteps(const CliOptions& o, std::u16string& out, std::u16string& err, Step
   if (o.pairs) step = {u"cannot read pairs file", &*o.pairs};
   if (const int status = TakePairs(o, pairs, err); status != kCliOk) return status;
   step = {u"cannot read", &file};
+  // FILE is opened once: what is read and what is replaced is that file.
+  // Rewritten in place, it is locked from here to the rename, so that a
+  // second run on it waits and then reads this one's result. The lock ends
+  // with this function, the document may be kept longer.
+  platform::SourceFile source;
+  const bool inPlace = !o.output && !o.dryRun;
+  if (source.Open(file, inPlace) != platform::LoadStatus::Ok)
+    return FileError(err, u"cannot read", file, Reason(source.Error(), u"read failed"));
   held = std::make_unique<TJGdata>();
   TJGdata& doc = *held;
   doc.SetThreadCount(o.threads);
   std::string error;
-  if (!doc.OpenTempFile(file, &error))
+  if (!doc.OpenTempFile(source, &error))
     return FileError(err, u"cannot read", file, Reason(error, u"read failed"));
+  // Written elsewhere, FILE need not stay open (on Windows an --output that
+  // names it could not be renamed over it then).
+  if (!inPlace) source.Close();
   doc.S_Init();
   TextSet skip;
   if (std::u16string why; !SkippedTexts(o.skip, doc, file, skip, why)) return UsageError(err, why);
@@ -499,9 +518,10 @@ int RunSteps(const CliOptions& o, std::u16string& out, std::u16string& err, Step
   // Streamed: the output goes to disk while it is made, never held whole
   // beside the document.
   step = {u"cannot write", &target};
-  const OkResult ok = RunOk(doc, pairs, o.replaceOptions, target, OkOutput::Streamed, &skip);
+  const platform::WriteTarget where = inPlace ? platform::WriteTarget(file, &source) : platform::WriteTarget(target);
+  const OkResult ok = RunOk(doc, pairs, o.replaceOptions, where, OkOutput::Streamed, &skip);
   if (ok.unwritable != 0) return UnwritableError(err, target, ok.unwritable);
-  if (!ok.written) return FileError(err, u"cannot write", target, Reason(ok.error, u"write failed"));
+  if (!ok.written) return FileError(err, u"cannot write", target, WriteFailure(ok.error));
   step.done = true;  // a summary that cannot be made is left out
   if (!o.quiet)
     err += std::u16string(kProgram) + u": " + IntToText(ok.changed) + u" of " +

@@ -57,6 +57,8 @@ std::u16string OkFailedMessage(bool reading, const std::u16string& file, const s
     why = u"メモリが足りません。";
   else if (reason == platform::kReadOnlyFile)
     why = u"読み取り専用です。";
+  else if (reason == platform::kChangedSinceRead)
+    why = u"読み込んだ後に、ほかのプログラムがファイルを変更しました。";
   else if (!reason.empty())
     why = platform::FromUtf8(reason);
   else

@@ -119,7 +119,7 @@ char32_t UnwritableReplacement(const TJGdata& doc, const std::vector<ReplacePair
 }
 
 OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
-               const std::u16string& target, OkOutput output, const TextSet* skip) {
+               const platform::WriteTarget& target, OkOutput output, const TextSet* skip) {
   OkResult result;
   try {
     // Decided before the stream starts: a refused run creates no file.
@@ -141,7 +141,7 @@ OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptio
 }
 
 OkResult RunOk(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
-               ReplaceOptions options, const std::u16string& target, const TextSet* skip) {
+               ReplaceOptions options, const platform::WriteTarget& target, const TextSet* skip) {
   return RunOk(doc, {{find, replace}}, options, target, OkOutput::Held, skip);
 }
 

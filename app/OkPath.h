@@ -73,11 +73,13 @@ enum class OkOutput { Held, Streamed };
 // file stays; a refused streamed run never creates one. Running out of
 // memory is such a failure (error is platform::kOutOfMemory); it also
 // empties doc, as DataInit does. The texts of skip (those the user kept
-// out) stay as they are and are not looked at by the refusal either.
+// out) stay as they are and are not looked at by the refusal either. A
+// target with its source (the file doc was read from) replaces that file
+// only while it is as it was read (platform::AtomicFileWriter).
 OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
-               const std::u16string& target, OkOutput output = OkOutput::Held, const TextSet* skip = nullptr);
+               const platform::WriteTarget& target, OkOutput output = OkOutput::Held, const TextSet* skip = nullptr);
 // The dialog's OK: one search text and its replacement.
 OkResult RunOk(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
-               ReplaceOptions options, const std::u16string& target, const TextSet* skip = nullptr);
+               ReplaceOptions options, const platform::WriteTarget& target, const TextSet* skip = nullptr);
 
 }  // namespace q418

@@ -165,7 +165,16 @@ TForm1::~TForm1() = default;
 std::u16string TForm1::TempFile() const { return AppPath + kTempFileName; }
 
 bool TForm1::ReadTempFile(const std::u16string& fn, std::string& error) {
-  return JG->OpenTempFile(fn, &error);
+  if (source_.Open(fn) != platform::LoadStatus::Ok) {
+    error = source_.Error();
+    return false;
+  }
+  const bool read = JG->OpenTempFile(source_, &error);
+  // Not held while the dialog is open: on Windows no other program could
+  // replace the file then. OK opens it again, and writes only while it is
+  // still the file that was read, unchanged.
+  source_.Close();
+  return read;
 }
 
 void TForm1::FormShow() {
@@ -269,8 +278,11 @@ TForm1::OkFailure TForm1::RunOkPath() {
     failure = {true, true, readError_};
   } else {
     try {
+      // Locked only for this write: a second dialog on the folder is not
+      // kept waiting while this one is open.
       const OkResult ok = RunOk(*JG, SingleLineText(view_.Edit1Text()), SingleLineText(view_.Edit2Text()),
-                                Options(), TempFile(), &excluded_);
+                                Options(), platform::WriteTarget(TempFile(), &source_), &excluded_);
+      source_.Close();
       if (ok.unwritable != 0)
         failure = {true, false, {}, ok.unwritable};
       else if (!ok.written)

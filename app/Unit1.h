@@ -56,6 +56,7 @@
 #include "FormView.h"
 #include "History.h"
 #include "Messages.h"
+#include "Platform.h"
 #include "Replace.h"
 
 namespace q418 {
@@ -141,6 +142,7 @@ class TForm1 {
   void ShowListMessage();
 
   FormView& view_;
+  platform::SourceFile source_;      // DAZ_TEMP.TXT as it was read, for OK's write
   bool tempFileUnreadable_ = false;  // DAZ_TEMP.TXT exists but could not be read
   std::string readError_;            // why, in the system's words
   bool settingsUnread_ = false;      // q418.dat could not be read: not saved either

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -195,6 +196,9 @@ class TJGdata : private StyleState {
   // system's reason, if any, or platform::kOutOfMemory).
   bool OpenTempFile(const std::u16string& fn);
   bool OpenTempFile(const std::u16string& fn, std::string* error);
+  // The same, through file, opened already (it stays open): what is read
+  // is the file that a write to platform::WriteTarget{fn, &file} replaces.
+  bool OpenTempFile(const platform::SourceFile& file, std::string* error);
 
   // How many threads the document's work may use at once: reading a large
   // file and writing a large drawing back. 1 does all of it on the calling
@@ -217,6 +221,8 @@ class TJGdata : private StyleState {
   // file stays byte for byte (the host then reads back its own request, as
   // after Cancel), no temporary file remains, and error says why.
   bool SaveTempFile(const std::u16string& fn, std::string* error = nullptr);
+  // The same, to a target that may be the file read (see platform::WriteTarget).
+  bool SaveTempFile(const platform::WriteTarget& target, std::string* error = nullptr);
   // The same write as SaveTempFile, under its other name.
   bool WriteTempFile(const std::u16string& fn, std::string* error);
   // Whether the output is written in UTF-8 with the byte-order mark: when
@@ -240,6 +246,8 @@ class TJGdata : private StyleState {
   // pieceBytes: how much text is held before it is written (tests use tiny
   // pieces).
   bool StreamTempFile(const std::u16string& fn, std::string* error = nullptr,
+                      std::size_t pieceBytes = LineBuffer::kPieceBytes);
+  bool StreamTempFile(const platform::WriteTarget& target, std::string* error = nullptr,
                       std::size_t pieceBytes = LineBuffer::kPieceBytes);
 
   // Attribute commands.
@@ -435,8 +443,10 @@ class TJGdata : private StyleState {
 
   // Gives back the memory of EntNo and of every entity table.
   void ReleaseEntityTables();
-  // OpenTempFile's reading, which throws when memory runs out.
-  bool LoadTempFile(const std::u16string& fn, std::string* error);
+  // OpenTempFile's reading, which throws when memory runs out, from the
+  // file that open opens the reader on; ReadGuarded catches that.
+  bool LoadTempFile(const std::function<platform::LoadStatus(platform::TextLineReader&)>& open, std::string* error);
+  bool ReadGuarded(const std::function<platform::LoadStatus(platform::TextLineReader&)>& open, std::string* error);
   void ParseTempLine(std::u16string_view line);
   // Reading in pieces, split ahead on worker threads and applied to the
   // document in file order on this one (DazReadPieces.cpp).
@@ -486,11 +496,11 @@ class TJGdata : private StyleState {
   std::unique_ptr<OutputStream> t_Stream;
   // The bodies of WriteTempFile and StreamTempFile, which throw when memory
   // runs out.
-  bool WriteQueuedLines(const std::u16string& fn, std::string* error);
-  bool StartStream(const std::u16string& fn, std::string* error, std::size_t pieceBytes);
+  bool WriteQueuedLines(const platform::WriteTarget& target, std::string* error);
+  bool StartStream(const platform::WriteTarget& target, std::string* error, std::size_t pieceBytes);
   void StreamQueuedLines();
   void DropQueuedLines();
-  bool SaveStreamed(const std::u16string& fn, std::string* error);
+  bool SaveStreamed(const platform::WriteTarget& target, std::string* error);
 
   // Writing: the line being built (reused, so a line costs no allocation).
   std::u16string t_Line;

@@ -106,8 +106,17 @@ struct RecordReader {
 bool TJGdata::OpenTempFile(const std::u16string& fn) { return OpenTempFile(fn, nullptr); }
 
 bool TJGdata::OpenTempFile(const std::u16string& fn, std::string* error) {
+  return ReadGuarded([&fn](platform::TextLineReader& reader) { return reader.Open(fn); }, error);
+}
+
+bool TJGdata::OpenTempFile(const platform::SourceFile& file, std::string* error) {
+  return ReadGuarded([&file](platform::TextLineReader& reader) { return reader.Open(file); }, error);
+}
+
+bool TJGdata::ReadGuarded(const std::function<platform::LoadStatus(platform::TextLineReader&)>& open,
+                          std::string* error) {
   try {
-    return LoadTempFile(fn, error);
+    return LoadTempFile(open, error);
   } catch (...) {
     // Out of memory part way, on this thread or on a worker (whose failure
     // is handed here): none of the file counts, as for a read that failed,
@@ -121,11 +130,12 @@ bool TJGdata::OpenTempFile(const std::u16string& fn, std::string* error) {
   }
 }
 
-bool TJGdata::LoadTempFile(const std::u16string& fn, std::string* error) {
+bool TJGdata::LoadTempFile(const std::function<platform::LoadStatus(platform::TextLineReader&)>& open,
+                           std::string* error) {
   MojiCode = false;
   r_ReadUtf16 = false;
   platform::TextLineReader reader(t_Policy.chunkBytes);
-  const platform::LoadStatus status = reader.Open(fn);
+  const platform::LoadStatus status = open(reader);
   if (status != platform::LoadStatus::Ok) {
     if (error != nullptr) *error = reader.Error().empty() ? std::string(platform::kNoSuchFile) : reader.Error();
     return false;

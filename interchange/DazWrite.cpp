@@ -85,9 +85,11 @@ bool Refuse(std::string* error, const std::string& reason) {
 
 }  // namespace
 
-bool TJGdata::WriteTempFile(const std::u16string& fn, std::string* error) {
+bool TJGdata::WriteTempFile(const std::u16string& fn, std::string* error) { return SaveTempFile(platform::WriteTarget{fn}, error); }
+
+bool TJGdata::SaveTempFile(const platform::WriteTarget& target, std::string* error) {
   try {
-    return WriteQueuedLines(fn, error);
+    return WriteQueuedLines(target, error);
   } catch (...) {
     // Out of memory: the write under way has removed its temporary file as
     // it was let go, and the old file is as it was.
@@ -95,22 +97,36 @@ bool TJGdata::WriteTempFile(const std::u16string& fn, std::string* error) {
   }
 }
 
-bool TJGdata::WriteQueuedLines(const std::u16string& fn, std::string* error) {
-  if (t_Stream) return SaveStreamed(fn, error);
+bool TJGdata::WriteQueuedLines(const platform::WriteTarget& target, std::string* error) {
+  if (t_Stream) return SaveStreamed(target, error);
   // A streamed save wrote the first lines out and forgot them.
   if (t_Mem.LinesHandedOn() > 0) return Refuse(error, "the output was written already and is no longer held");
-  if (t_MemN <= 0) return platform::WriteFileAtomic(fn, NothingToDo(WritesUtf8()), error);
-  return platform::WriteFileAtomicPieces(fn, t_Mem.Pieces(static_cast<std::size_t>(t_MemN), WritesUtf8()),
+  if (t_MemN <= 0) {
+    const std::string_view nothing = NothingToDo(WritesUtf8());
+    bool given = false;
+    return platform::WriteFileAtomicPieces(
+        target,
+        [&](std::string_view& piece) {
+          piece = nothing;
+          return !std::exchange(given, true);
+        },
+        error);
+  }
+  return platform::WriteFileAtomicPieces(target, t_Mem.Pieces(static_cast<std::size_t>(t_MemN), WritesUtf8()),
                                          error);
 }
 
 // The atomic write already leaves the old file whole when it fails; deleting
 // it would lose the host's data.
-bool TJGdata::SaveTempFile(const std::u16string& fn, std::string* error) { return WriteTempFile(fn, error); }
+bool TJGdata::SaveTempFile(const std::u16string& fn, std::string* error) { return SaveTempFile(platform::WriteTarget{fn}, error); }
 
 bool TJGdata::StreamTempFile(const std::u16string& fn, std::string* error, std::size_t pieceBytes) {
+  return StreamTempFile(platform::WriteTarget{fn}, error, pieceBytes);
+}
+
+bool TJGdata::StreamTempFile(const platform::WriteTarget& target, std::string* error, std::size_t pieceBytes) {
   try {
-    return StartStream(fn, error, pieceBytes);
+    return StartStream(target, error, pieceBytes);
   } catch (...) {
     // Out of memory: no stream, and its temporary file goes with it.
     t_Mem.StreamTo(nullptr, false);
@@ -119,9 +135,9 @@ bool TJGdata::StreamTempFile(const std::u16string& fn, std::string* error, std::
   }
 }
 
-bool TJGdata::StartStream(const std::u16string& fn, std::string* error, std::size_t pieceBytes) {
+bool TJGdata::StartStream(const platform::WriteTarget& target, std::string* error, std::size_t pieceBytes) {
   auto stream = std::make_unique<OutputStream>();
-  if (!stream->file.Open(fn)) {
+  if (!stream->file.Open(target)) {
     if (error != nullptr) *error = stream->file.Error();
     return false;
   }
@@ -153,7 +169,8 @@ void TJGdata::DropQueuedLines() {
     StreamQueuedLines();
 }
 
-bool TJGdata::SaveStreamed(const std::u16string& fn, std::string* error) {
+bool TJGdata::SaveStreamed(const platform::WriteTarget& target, std::string* error) {
+  const std::u16string& fn = target.path;
   // The stream ends with this save, whatever comes of it.
   const std::unique_ptr<OutputStream> stream = std::move(t_Stream);
   t_Mem.StreamTo(nullptr, false);
@@ -162,7 +179,7 @@ bool TJGdata::SaveStreamed(const std::u16string& fn, std::string* error) {
   if (written == 0 && (fn != file.Target() || stream->utf8 != WritesUtf8() || !file.IsOpen())) {
     // Nothing went to that file: an ordinary save does.
     file.Abort();
-    return WriteQueuedLines(fn, error);
+    return WriteQueuedLines(target, error);
   }
   // A write that failed part way has its reason; the others write nothing.
   if (!file.IsOpen()) return Refuse(error, file.Error());

@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -546,6 +547,88 @@ TEST(CliProcess, RefusedRunOpensNoOutput) {
   EXPECT_TRUE(opened());
   close(events);
   close(reader);
+}
+
+// Starts q418-cli with args without waiting for it; stdout and stderr go
+// to /dev/null.
+pid_t StartCli(const std::vector<std::string>& args) {
+  std::vector<char*> argv = {const_cast<char*>(Q418_CLI)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    Redirect("/dev/null", STDOUT_FILENO);
+    Redirect("/dev/null", STDERR_FILENO);
+    execv(Q418_CLI, argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+int WaitFor(pid_t child) {
+  int status = 0;
+  if (child <= 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Whether process pid waits for a lock, as /proc/locks lists it ("->").
+bool WaitsForALock(pid_t pid) {
+  const std::string locks = ReadBytes("/proc/locks");
+  const std::string waiting = "-> FLOCK  ADVISORY  WRITE " + std::to_string(pid) + " ";
+  return locks.find(waiting) != std::string::npos;
+}
+
+// A run that finds FILE locked by another waits; when the other renames
+// its result over FILE and lets go, the run reads that result and its own
+// change lands on top: no change is lost.
+TEST(CliProcess, ARunWaitsForTheLockAndReadsTheOthersResult) {
+  const ScratchDir d;
+  const fs::path file = d.Path("DAZ_TEMP.TXT");
+  WriteBytes(file, kHost);
+  const int held = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const pid_t run = StartCli({"--find", "abc", "--replace", "xyz", file.string()});
+  while (!WaitsForALock(run)) {
+    ASSERT_NE(waitpid(run, nullptr, WNOHANG), run) << "q418-cli ended without waiting";
+    std::this_thread::yield();
+  }
+  // The other run's result, renamed over FILE while it holds the lock.
+  std::string other = kHost;
+  other.replace(other.find("other"), 5, "changed by the first run");
+  WriteBytes(d.Path("first"), other);
+  fs::rename(d.Path("first"), file);
+  close(held);
+  EXPECT_EQ(WaitFor(run), 0);
+  const std::string result = ReadBytes(file);
+  EXPECT_NE(result.find("\"xyz\r\n"), std::string::npos) << result;
+  EXPECT_NE(result.find("\"changed by the first run\r\n"), std::string::npos) << result;
+  EXPECT_EQ(Names(d.path()), std::set<std::string>{"DAZ_TEMP.TXT"});
+}
+
+// Two runs at once on one file, many times over: both land, one after the
+// other, or the later one fails with its message; never are both done with
+// one change lost.
+TEST(CliProcess, TwoRunsAtOnce) {
+  const ScratchDir d;
+  const fs::path file = d.Path("DAZ_TEMP.TXT");
+  std::string host = kHost;
+  for (int i = 0; i < 2000; ++i) host += "ch 0 0 1 1 \"filler" + std::to_string(i) + "\r\n";
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    WriteBytes(file, host);
+    const pid_t first = StartCli({"--find", "abc", "--replace", "one", file.string()});
+    const pid_t second = StartCli({"--find", "other", "--replace", "two", file.string()});
+    const int a = WaitFor(first), b = WaitFor(second);
+    const std::string result = ReadBytes(file);
+    const bool one = result.find("\"one\r\n") != std::string::npos;
+    const bool two = result.find("\"two\r\n") != std::string::npos;
+    EXPECT_TRUE(a == 0 || a == 1);
+    EXPECT_TRUE(b == 0 || b == 1);
+    EXPECT_EQ(one, a == 0);
+    EXPECT_EQ(two, b == 0);
+    EXPECT_TRUE(a == 0 || b == 0);
+    EXPECT_EQ(Names(d.path()), std::set<std::string>{"DAZ_TEMP.TXT"});
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,8 @@ std::vector<std::string> Lines(const std::string& bytes) {
   EXPECT_EQ(from, bytes.size()) << "every line ends with CR LF";
   return lines;
 }
+
+bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -132,6 +136,76 @@ TEST_F(FormTest, OkReplacesAndRewritesTheFile) {
   ASSERT_NE(closed, nullptr);
   ASSERT_EQ(closed->EntTextN, 2);
   EXPECT_EQ(closed->EntText[0].st, u"xyz");
+}
+
+// Another program changes DAZ_TEMP.TXT while the dialog is open: OK writes
+// nothing over it, says so, saves the settings and exits with 1.
+TEST_F(FormTest, OkLeavesAFileThatChangedAfterItWasRead) {
+  const std::string other = "lg1\r\nch 0 0 1 1 \"from another program\r\n";
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool exists;  // afterwards
+  } rows[] = {
+      {"replaced", [&] {
+         WriteBytes(dir.Path("new.txt"), other);
+         fs::rename(dir.Path("new.txt"), temp);
+       }, true},
+      {"truncated", [&] { fs::resize_file(temp, 0); }, true},
+      {"appended to", [&] { std::ofstream(temp, std::ios::binary | std::ios::app) << other; }, true},
+      {"deleted", [&] { fs::remove(temp); }, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteBytes(temp, kHostFile);
+    fs::remove(dat);
+    FakeView v{dir.Name16("q418.exe")};
+    TForm1 form(v);
+    v.form = &form;
+    form.FormShow();
+    row.change();
+    const std::string changed = row.exists ? ReadBytes(temp) : "";
+    v.edit1 = u"abc";
+    v.edit2 = u"xyz";
+    form.Button1Click();
+    ASSERT_EQ(v.errors.size(), 1u);
+    EXPECT_EQ(v.errors[0], u"ファイルを書き込めませんでした。\n\n" + temp.u16string() +
+                               u"\n読み込んだ後に、ほかのプログラムがファイルを変更しました。\n\n図形は変更されていません。");
+    EXPECT_EQ(form.ExitCode(), 1);
+    EXPECT_EQ(fs::exists(temp), row.exists);
+    if (row.exists) {
+      EXPECT_EQ(ReadBytes(temp), changed);
+    }
+    EXPECT_TRUE(Contains(ReadBytes(dat), "abc\r\nxyz\r\n"));
+    EXPECT_EQ(dir.Entries(), row.exists ? (std::set<std::string>{"DAZ_TEMP.TXT", "q418.dat"})
+                                        : (std::set<std::string>{"q418.dat"}));
+  }
+}
+
+// Two dialogs open on one folder: the first OK writes, the second finds the
+// file changed and leaves the first one's result; neither waited for the
+// other while open.
+TEST_F(FormTest, TwoDialogsOnOneFile) {
+  WriteBytes(temp, kHostFile);
+  FakeView firstView{dir.Name16("q418.exe")}, secondView{dir.Name16("q418.exe")};
+  TForm1 first(firstView), second(secondView);
+  firstView.form = &first;
+  secondView.form = &second;
+  first.FormShow();
+  second.FormShow();
+  firstView.edit1 = u"abc";
+  firstView.edit2 = u"first";
+  secondView.edit1 = u"abc";
+  secondView.edit2 = u"second";
+  first.Button1Click();
+  EXPECT_TRUE(firstView.errors.empty());
+  const std::string written = ReadBytes(temp);
+  EXPECT_TRUE(Contains(written, "\"first\r\n")) << written;
+  second.Button1Click();
+  ASSERT_EQ(secondView.errors.size(), 1u);
+  EXPECT_TRUE(Contains(platform::ToUtf8(secondView.errors[0]), "読み込んだ後に、ほかのプログラムがファイルを変更しました。"));
+  EXPECT_EQ(second.ExitCode(), 1);
+  EXPECT_EQ(ReadBytes(temp), written);
 }
 
 TEST_F(FormTest, OkWithAnEmptySearchTextOnlyBeeps) {

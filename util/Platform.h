@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace q418::platform {
@@ -95,6 +96,89 @@ struct LoadedText {
   std::size_t badTextAt = std::u16string::npos;
 };
 
+// The reason a write gives when the file it would replace is no longer the
+// one that was read: its name leads elsewhere or nowhere, or it was
+// written to since.
+inline constexpr char kChangedSinceRead[] = "it was changed by another program after it was read";
+
+// What a file was when it was opened: which file (device and inode, or
+// volume and file ID), its size and its modification time. A write to the
+// file, a truncation or a file renamed over its name makes another stamp.
+struct FileStamp {
+  std::uint64_t volume = 0;
+  std::uint64_t id = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // in the system's own unit
+  bool SameFile(const FileStamp& other) const { return volume == other.volume && id == other.id; }
+  bool operator==(const FileStamp&) const = default;
+};
+
+// A file that is read and then replaced, known from its opening on by its
+// handle: the name is resolved once, by opening it, so the system follows
+// the links with its own protections, and what is read and what the write
+// replaces is that one file, whatever the name leads to meanwhile. Its path
+// comes from the handle, never from following the links by hand.
+class SourceFile {
+ public:
+  SourceFile() = default;
+  ~SourceFile();
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+
+  // Opens path for reading, as OpenForReading (a folder counts as missing;
+  // Error() says why it is not Ok). lock: also takes the advisory lock
+  // (see Lock) and, should the name meanwhile lead to another file (the
+  // one that the lock's last holder renamed over it), opens that one.
+  LoadStatus Open(const std::u16string& path, bool lock = false);
+  // Closes the file (which ends the lock) and keeps what is known of it,
+  // for a write that reopens it later (Reopen), as the dialog does: a file
+  // held open could not be replaced by another program on Windows.
+  void Close() noexcept;
+  // Opens the file of the last successful Open again; false with
+  // kChangedSinceRead when its name leads to nothing any more (else the
+  // system's reason). Unchanged tells whether it is still that file.
+  bool Reopen();
+  bool IsOpen() const noexcept { return handle_ != -1; }
+  // Whether an Open succeeded, so that the file is known.
+  bool WasOpened() const noexcept { return opened_; }
+  std::intptr_t Handle() const noexcept { return handle_; }
+  // The name given to Open, and the file's own full path as the system
+  // gives it for the handle.
+  const std::u16string& Path() const noexcept { return path_; }
+  const std::u16string& FinalPath() const noexcept { return final_; }
+  const FileStamp& Stamp() const noexcept { return stamp_; }
+  const std::string& Error() const noexcept { return error_; }
+
+  // Takes an exclusive advisory lock on the file, waiting while another
+  // process holds one; it lasts until Close. Other instances of this
+  // program honour it; nothing else is kept out. True at once when held.
+  bool Lock();
+  // Whether the file is still as it was opened: its name leads to it, and
+  // its size and modification time are those of the opening. False with
+  // the reason in error: kChangedSinceRead, or the system's.
+  bool Unchanged(std::string& error) const;
+
+ private:
+  LoadStatus OpenOnce(bool lock);
+  std::intptr_t handle_ = -1;
+  std::u16string path_;
+  std::u16string final_;
+  FileStamp stamp_;
+  std::string error_;
+  bool locked_ = false;
+  bool opened_ = false;
+};
+
+// Where a write goes: a name, and, when the write replaces the file that
+// was read from that name, that file (open until the write ends), so that
+// nothing but that file is ever replaced.
+struct WriteTarget {
+  // A name alone converts: most writes replace whatever it leads to.
+  WriteTarget(std::u16string name, SourceFile* read = nullptr) : path(std::move(name)), source(read) {}
+  std::u16string path;
+  SourceFile* source;
+};
+
 // Reads a whole text file in one piece and decodes it: UTF-8, UTF-16 LE or
 // UTF-16 BE by the byte-order mark, otherwise the ANSI code page. Invalid
 // sequences decode to U+FFFD (in the ANSI code page as DecodeAnsi has
@@ -125,6 +209,8 @@ class TextLineReader {
   TextLineReader& operator=(const TextLineReader&) = delete;
 
   LoadStatus Open(const std::u16string& path);
+  // Reads file, which stays open when the reader is done (file outlives it).
+  LoadStatus Open(const SourceFile& file);
   TextEncoding Encoding() const { return encoding_; }
   // The system's reason after Open gave Unreadable, or after Failed().
   const std::string& Error() const { return error_; }
@@ -154,6 +240,7 @@ class TextLineReader {
   std::size_t BytesTotal() const { return static_cast<std::size_t>(size_); }
 
  private:
+  LoadStatus Start(LoadStatus status);
   bool Fill();
   void CutAtNul();
   // True, with the buffer given back, when every byte was handed out.
@@ -170,6 +257,7 @@ class TextLineReader {
   std::uint64_t size_ = 0;
   std::size_t markLength_ = 0;  // bytes of the byte-order mark
   std::intptr_t file_ = -1;
+  bool ownsFile_ = false;
   TextEncoding encoding_ = TextEncoding::Ansi;
   std::string error_;
   bool atEnd_ = true;  // no further bytes come: end of file, a NUL or a failed read
@@ -198,6 +286,16 @@ using BytePieces = std::function<bool(std::string_view& piece)>;
 // converted copy of a large text is never held whole. A piece that cannot
 // be made (out of memory) fails the write like a failed write call.
 bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error = nullptr);
+bool WriteFileAtomicPieces(const WriteTarget& target, const BytePieces& next, std::string* error = nullptr);
+
+// The points of an atomic write at which a test's seam runs (SetWriteSeam),
+// so that another program's change to the target can be made to land
+// between two steps: the temporary file created; every byte written, at the
+// start of Commit; the target checked, just before the rename; renamed.
+enum class WritePoint { Opened, Committing, Checked, Renamed };
+using WriteSeam = void (*)(WritePoint point);
+// Installs seam (nullptr: none) for every write; returns the one it replaces.
+WriteSeam SetWriteSeam(WriteSeam seam);
 
 // The atomic write in steps, for output that is written while it is being
 // made, so that it is never held whole: Open creates a new temporary file
@@ -216,6 +314,16 @@ bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, s
 // refused (kReadOnlyFile) and a folder too. On POSIX a target that is no
 // regular file (a FIFO, a device) is written straight through: no
 // temporary file, flush or rename.
+//
+// A write that replaces a SourceFile (a WriteTarget with its source) opens
+// it again when it was closed, takes the source's lock (until Commit
+// ends; on Windows until just before the rename, which no file open
+// elsewhere would let through), replaces the file the source has open, in its folder
+// (on POSIX through a handle of that folder, so no name is looked up
+// twice), and only while it is unchanged (SourceFile::Unchanged, and the
+// name in the folder still that file): checked at Open and again just
+// before the rename; otherwise it fails with kChangedSinceRead, writing
+// nothing, also when the file was deleted.
 class AtomicFileWriter {
  public:
   AtomicFileWriter() = default;
@@ -225,6 +333,7 @@ class AtomicFileWriter {
 
   // Starts a write of path; a write still open is aborted first.
   bool Open(const std::u16string& path);
+  bool Open(const WriteTarget& target);
   // Why Open would refuse path as it stands (a folder, a read-only file),
   // asked without creating or opening anything, for a run that only tells
   // what it would do; "" when it would not.
@@ -248,14 +357,23 @@ class AtomicFileWriter {
   // Ends any write under way and starts afresh for path; false (with the
   // reason set) for a path no file call may see.
   bool Begin(const std::u16string& path);
+  // A target given by name only (POSIX: its links followed by hand, as a
+  // link may lead to a file still to be made).
+  bool OpenNamed(const std::u16string& path);
   // POSIX: opens a target that cannot be replaced by name (no regular
   // file) for writing in place; truncate: a regular file, emptied first.
   bool OpenDirect(const std::string& target, bool truncate);
   // POSIX: gives the temporary file the mode (and owner) of the target.
   bool TakeTargetsPermissions();
+  // Creates the temporary file beside final_ and notes what it takes on.
+  bool OpenBeside(bool exists, std::uint32_t mode, std::uint32_t owner, std::uint32_t group);
+  // The check before the rename of a write that replaces source_.
+  bool SourceUnchanged();
   // The file the rename replaces: target_ with its links followed.
   std::u16string final_;
   std::intptr_t handle_ = -1;
+  std::intptr_t folder_ = -1;  // POSIX: the folder of final_, open
+  SourceFile* source_ = nullptr;
   std::u16string target_;
   std::u16string temp_;
   bool direct_ = false;  // straight into a target that is no regular file

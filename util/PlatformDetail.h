@@ -41,6 +41,9 @@ void CloseReading(std::intptr_t handle);
 // allows; Missing and Unreadable as OpenForReading.
 LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::string& error);
 
+// Runs the test's seam, if one is installed, at point of an atomic write.
+void AtWritePoint(WritePoint point);
+
 // Appends the decoding of ANSI bytes to out (no NUL, CR or LF handling).
 void AppendDecodedAnsi(std::u16string& out, std::string_view bytes);
 

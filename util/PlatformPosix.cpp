@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <locale.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -300,14 +301,16 @@ std::u16string StemOf(const std::string& target) {
   return detail::TempFileStem(PathFromBytes(std::string_view(target).substr(LeafStart(target))), kNameMax, true);
 }
 
-// Creates a new file beside target that no one else has, for writing,
-// readable by its owner only until it gets the target's permissions.
-int CreateTempBeside(const std::string& target, std::string& tempName, int& err) {
+// Creates a new file beside target, in its folder (open as folder), that
+// no one else has, for writing, readable by its owner only until it gets
+// the target's permissions. tempName: its full path.
+int CreateTempIn(int folder, const std::string& target, std::string& tempName, int& err) {
   const auto pid = static_cast<std::uint32_t>(getpid());
-  const std::string start = target.substr(0, LeafStart(target)) + PathToBytes(StemOf(target));
+  const std::string stem = PathToBytes(StemOf(target));
   for (unsigned attempt = 0; attempt < detail::kTempNameAttempts; ++attempt) {
-    tempName = start + PathToBytes(detail::TempFileSuffix(pid, attempt));
-    const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const std::string leaf = stem + PathToBytes(detail::TempFileSuffix(pid, attempt));
+    tempName = target.substr(0, LeafStart(target)) + leaf;
+    const int fd = openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;
   }
@@ -393,30 +396,55 @@ bool ProcessEnded(std::uint32_t pid) {
 // Removes the temporary files that earlier writes of target left when their
 // process was killed: only names made for target, only plain files (a link
 // is never followed), only of processes that no longer run.
-void RemoveStaleTemps(const std::string& target) {
+void RemoveStaleTemps(int folder, const std::string& target) {
   if (LeafStart(target) == target.size()) return;
   const std::u16string stem = StemOf(target);
   const std::string stemBytes = PathToBytes(stem);
-  DIR* dir = opendir(FolderOf(target).c_str());
-  if (dir == nullptr) return;
+  const int listed = dup(folder);
+  DIR* dir = listed < 0 ? nullptr : fdopendir(listed);
+  if (dir == nullptr) {
+    if (listed >= 0) close(listed);
+    return;
+  }
   while (const dirent* entry = readdir(dir)) {
     if (!std::string_view(entry->d_name).starts_with(stemBytes)) continue;
     const std::uint32_t pid = detail::TempFileOwner(PathFromBytes(entry->d_name), stem);
     if (pid == 0 || !ProcessEnded(pid)) continue;
     struct stat st{};
-    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-      unlinkat(dirfd(dir), entry->d_name, 0);
+    if (fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      unlinkat(folder, entry->d_name, 0);
     }
   }
   closedir(dir);
 }
 
-// Makes the rename itself durable; a failure here loses nothing already written.
-void SyncFolderOf(const std::string& target) {
-  const int fd = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+FileStamp StampOf(const struct stat& st) {
+  FileStamp stamp;
+  stamp.volume = static_cast<std::uint64_t>(st.st_dev);
+  stamp.id = static_cast<std::uint64_t>(st.st_ino);
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+#ifdef __APPLE__
+  stamp.modified = static_cast<std::int64_t>(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
+#else
+  stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#endif
+  return stamp;
+}
+
+// The full path of the file fd has open, as the system keeps it for the
+// descriptor; fallback where it does not say.
+std::string PathOfDescriptor(int fd, const std::string& fallback) {
+#ifdef __linux__
+  std::string path;
+  int err = 0;
+  if (ReadLink("/proc/self/fd/" + std::to_string(fd), path, err) && path.starts_with('/')) return path;
+#elif defined(F_GETPATH)
+  char path[PATH_MAX];
+  if (fcntl(fd, F_GETPATH, path) != -1) return path;
+#else
+  (void)fd;
+#endif
+  return fallback;
 }
 
 }  // namespace
@@ -688,8 +716,23 @@ std::string AtomicFileWriter::Refusal(const std::u16string& path) {
   return RefusalOf(st);
 }
 
-bool AtomicFileWriter::Open(const std::u16string& path) {
-  if (!Begin(path)) return false;
+bool AtomicFileWriter::Open(const WriteTarget& target) {
+  if (!Begin(target.path)) return false;
+  if (target.source == nullptr || !target.source->WasOpened()) return OpenNamed(target.path);
+  // The file that was read, by its handle: its own folder, its own mode
+  // and owner, and no name followed again.
+  source_ = target.source;
+  if (!source_->Reopen()) return Fail(source_->Error());
+  if (!source_->Lock()) return Fail(SystemMessage(errno));
+  if (std::string changed; !source_->Unchanged(changed)) return Fail(std::move(changed));
+  struct stat st{};
+  if (fstat(static_cast<int>(source_->Handle()), &st) != 0) return Fail(SystemMessage(errno));
+  if (std::string refused = RefusalOf(st); !refused.empty()) return Fail(std::move(refused));
+  final_ = source_->FinalPath();
+  return OpenBeside(true, st.st_mode & 07777, st.st_uid, st.st_gid);
+}
+
+bool AtomicFileWriter::OpenNamed(const std::u16string& path) {
   const std::string given = PathToBytes(path);
   struct stat st{};
   const bool exists = stat(given.c_str(), &st) == 0;
@@ -699,6 +742,8 @@ bool AtomicFileWriter::Open(const std::u16string& path) {
   std::string target = given;
   bool viaDescriptor = false;
   int err = 0;
+  // A name that is not opened first: it may lead to nothing yet (a link to
+  // a file still to be made), which only the link itself can tell.
   if (!FollowLinks(target, viaDescriptor, err)) return Fail(SystemMessage(err));
   // An open descriptor's file (--output /dev/stdout with stdout redirected
   // to a file) is written where the descriptor is, emptied first, as the
@@ -709,16 +754,26 @@ bool AtomicFileWriter::Open(const std::u16string& path) {
                  reached.st_ino != st.st_ino))
     return OpenDirect(given, true);
   final_ = PathFromBytes(target);
-  RemoveStaleTemps(target);
+  return OpenBeside(exists, st.st_mode & 07777, st.st_uid, st.st_gid);
+}
+
+bool AtomicFileWriter::OpenBeside(bool exists, std::uint32_t mode, std::uint32_t owner, std::uint32_t group) {
+  const std::string target = PathToBytes(final_);
+  const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return Fail(SystemMessage(errno));
+  folder_ = folder;
+  RemoveStaleTemps(folder, target);
   std::string temp;
-  const int fd = CreateTempBeside(target, temp, err);
+  int err = 0;
+  const int fd = CreateTempIn(folder, target, temp, err);
   if (fd < 0) return Fail(SystemMessage(err));
   handle_ = fd;
   temp_ = PathFromBytes(temp);
-  mode_ = exists ? st.st_mode & 07777 : NewFileMode();
+  mode_ = exists ? mode : NewFileMode();
   keepOwner_ = exists && geteuid() == 0;
-  owner_ = exists ? st.st_uid : 0;
-  group_ = exists ? st.st_gid : 0;
+  owner_ = exists ? owner : 0;
+  group_ = exists ? group : 0;
+  detail::AtWritePoint(WritePoint::Opened);
   return true;
 }
 
@@ -757,6 +812,20 @@ bool AtomicFileWriter::TakeTargetsPermissions() {
   return fchmod(fd, static_cast<mode_t>(mode_)) == 0;
 }
 
+// The name in the folder must still be the file that was read, and that
+// file as it was read; what is renamed over it then is the name itself,
+// never a file that a link swapped in since would lead to.
+bool AtomicFileWriter::SourceUnchanged() {
+  std::string why;
+  if (!source_->Unchanged(why)) return Fail(std::move(why));
+  const std::string target = PathToBytes(final_);
+  struct stat st{};
+  if (fstatat(static_cast<int>(folder_), target.c_str() + LeafStart(target), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !StampOf(st).SameFile(source_->Stamp()))
+    return Fail(kChangedSinceRead);
+  return true;
+}
+
 bool AtomicFileWriter::Commit() {
   if (!IsOpen()) return false;
   const int fd = static_cast<int>(handle_);
@@ -764,14 +833,24 @@ bool AtomicFileWriter::Commit() {
     handle_ = -1;
     return close(fd) == 0 || Fail(SystemMessage(errno));
   }
+  detail::AtWritePoint(WritePoint::Committing);
   if (!TakeTargetsPermissions()) return Fail(SystemMessage(errno));
   if (fsync(fd) != 0) return Fail(SystemMessage(errno));
   handle_ = -1;
   if (close(fd) != 0) return Fail(SystemMessage(errno));
+  if (source_ != nullptr && !SourceUnchanged()) return false;
+  detail::AtWritePoint(WritePoint::Checked);
+  const std::string temp = PathToBytes(temp_);
   const std::string target = PathToBytes(final_);
-  if (rename(PathToBytes(temp_).c_str(), target.c_str()) != 0) return Fail(SystemMessage(errno));
+  const int folder = static_cast<int>(folder_);
+  if (renameat(folder, temp.c_str() + LeafStart(temp), folder, target.c_str() + LeafStart(target)) != 0)
+    return Fail(SystemMessage(errno));
   temp_.clear();
-  SyncFolderOf(target);
+  // Makes the rename itself durable; a failure here loses nothing already written.
+  fsync(folder);
+  close(folder);
+  folder_ = -1;
+  detail::AtWritePoint(WritePoint::Renamed);
   return true;
 }
 
@@ -779,8 +858,53 @@ void AtomicFileWriter::Abort() noexcept {
   if (handle_ != -1) close(static_cast<int>(handle_));
   handle_ = -1;
   direct_ = false;
-  if (!temp_.empty()) unlink(PathToBytes(temp_).c_str());
+  if (!temp_.empty()) {
+    const std::string temp = PathToBytes(temp_);
+    unlinkat(static_cast<int>(folder_), temp.c_str() + LeafStart(temp), 0);
+  }
   temp_.clear();
+  if (folder_ != -1) close(static_cast<int>(folder_));
+  folder_ = -1;
+}
+
+LoadStatus SourceFile::OpenOnce(bool lock) {
+  std::uint64_t size = 0;
+  const LoadStatus status = detail::OpenForReading(path_, handle_, size, error_);
+  if (status != LoadStatus::Ok) return status;
+  opened_ = true;
+  const int fd = static_cast<int>(handle_);
+  struct stat st{};
+  if ((lock && !Lock()) || fstat(fd, &st) != 0) {
+    error_ = SystemMessage(errno);
+    Close();
+    return LoadStatus::Unreadable;
+  }
+  stamp_ = StampOf(st);
+  final_ = PathFromBytes(PathOfDescriptor(fd, PathToBytes(path_)));
+  return LoadStatus::Ok;
+}
+
+bool SourceFile::Lock() {
+  if (locked_) return true;
+  while (flock(static_cast<int>(handle_), LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  locked_ = true;
+  return true;
+}
+
+bool SourceFile::Unchanged(std::string& error) const {
+  struct stat now{};
+  if (fstat(static_cast<int>(handle_), &now) != 0) {
+    error = SystemMessage(errno);
+    return false;
+  }
+  struct stat named{};
+  if (StampOf(now) != stamp_ || stat(PathToBytes(path_).c_str(), &named) != 0 || !StampOf(named).SameFile(stamp_)) {
+    error = kChangedSinceRead;
+    return false;
+  }
+  return true;
 }
 
 void* AllocateZeroed(std::size_t n) noexcept {

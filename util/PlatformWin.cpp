@@ -135,10 +135,11 @@ HANDLE CreateTempBeside(const std::u16string& target, std::u16string& tempName, 
 
 // The file a write of path replaces: the final path of the file path opens
 // (a symbolic link followed), or path itself when there is none yet.
-std::u16string FinalPathOf(const std::u16string& path) {
-  HANDLE h = CreateFileW(FileName(path).get(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return path;
+std::u16string FinalPathOf(const std::u16string& path);
+
+// The full path of the file h has open, as the system gives it; fallback
+// when it does not.
+std::u16string FinalPathOfHandle(HANDLE h, const std::u16string& path) {
   std::u16string final(MAX_PATH, u'\0');
   for (;;) {
     const DWORD n = GetFinalPathNameByHandleW(h, reinterpret_cast<wchar_t*>(final.data()),
@@ -153,8 +154,40 @@ std::u16string FinalPathOf(const std::u16string& path) {
     }
     final.resize(n + 1);
   }
+  return final;
+}
+
+std::u16string FinalPathOf(const std::u16string& path) {
+  HANDLE h = CreateFileW(FileName(path).get(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return path;
+  std::u16string final = FinalPathOfHandle(h, path);
   CloseHandle(h);
   return final;
+}
+
+// Which file h has open, its size and its last write time; false when the
+// system cannot say.
+bool StampOfHandle(HANDLE h, FileStamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return false;
+  stamp.volume = info.dwVolumeSerialNumber;
+  stamp.id = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  stamp.size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+  stamp.modified = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 |
+                                             info.ftLastWriteTime.dwLowDateTime);
+  return true;
+}
+
+// Which file path names now (a link followed); false when none.
+bool StampOfName(const std::u16string& path, FileStamp& stamp) {
+  HANDLE h = CreateFileW(FileName(path).get(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool ok = StampOfHandle(h, stamp);
+  CloseHandle(h);
+  return ok;
 }
 
 // path as a full path, for a rename that needs one.
@@ -512,9 +545,19 @@ std::string AtomicFileWriter::Refusal(const std::u16string& path) {
   return RefusalOf(AttributesOf(FinalPathOf(path)));
 }
 
-bool AtomicFileWriter::Open(const std::u16string& path) {
-  if (!Begin(path)) return false;
-  final_ = FinalPathOf(path);
+bool AtomicFileWriter::Open(const WriteTarget& target) {
+  if (!Begin(target.path)) return false;
+  if (target.source == nullptr || !target.source->WasOpened()) return OpenNamed(target.path);
+  source_ = target.source;
+  if (!source_->Reopen()) return Fail(source_->Error());
+  if (!source_->Lock()) return Fail(SystemMessage(GetLastError()));
+  if (std::string changed; !source_->Unchanged(changed)) return Fail(std::move(changed));
+  final_ = source_->FinalPath();
+  return OpenNamed(final_);
+}
+
+bool AtomicFileWriter::OpenNamed(const std::u16string& path) {
+  if (final_.empty()) final_ = FinalPathOf(path);
   if (std::string refused = RefusalOf(AttributesOf(final_)); !refused.empty()) return Fail(std::move(refused));
   RemoveStaleTemps(final_);
   std::u16string temp;
@@ -523,6 +566,18 @@ bool AtomicFileWriter::Open(const std::u16string& path) {
   if (h == INVALID_HANDLE_VALUE) return Fail(SystemMessage(err));
   handle_ = reinterpret_cast<std::intptr_t>(h);
   temp_ = std::move(temp);
+  detail::AtWritePoint(WritePoint::Opened);
+  return true;
+}
+
+// The name must still lead to the file that was read, and that file be as
+// it was read; the rename then goes to that name through the temporary
+// file's handle.
+bool AtomicFileWriter::SourceUnchanged() {
+  std::string why;
+  if (!source_->Unchanged(why)) return Fail(std::move(why));
+  FileStamp named;
+  if (!StampOfName(final_, named) || !named.SameFile(source_->Stamp())) return Fail(kChangedSinceRead);
   return true;
 }
 
@@ -537,13 +592,20 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
 bool AtomicFileWriter::Commit() {
   if (!IsOpen()) return false;
   HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  detail::AtWritePoint(WritePoint::Committing);
   if (!FlushFileBuffers(h)) return Fail(SystemMessage(GetLastError()));
+  if (source_ != nullptr) {
+    if (!SourceUnchanged()) return false;
+    source_->Close();
+  }
+  detail::AtWritePoint(WritePoint::Checked);
   DWORD err = 0;
   if (!RenameOpenFile(h, temp_, final_, err)) return Fail(SystemMessage(err));
   // The file has the target's name now: closing it can only fail to close.
   temp_.clear();
   handle_ = -1;
   CloseHandle(h);
+  detail::AtWritePoint(WritePoint::Renamed);
   return true;
 }
 
@@ -557,6 +619,47 @@ void AtomicFileWriter::Abort() noexcept {
   handle_ = -1;
   if (!gone) RemoveTempNamed(temp_);
   temp_.clear();
+}
+
+LoadStatus SourceFile::OpenOnce(bool lock) {
+  std::uint64_t size = 0;
+  const LoadStatus status = detail::OpenForReading(path_, handle_, size, error_);
+  if (status != LoadStatus::Ok) return status;
+  opened_ = true;
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  if ((lock && !Lock()) || !StampOfHandle(h, stamp_)) {
+    error_ = SystemMessage(GetLastError());
+    Close();
+    return LoadStatus::Unreadable;
+  }
+  final_ = FinalPathOfHandle(h, path_);
+  return LoadStatus::Ok;
+}
+
+// The lock is on a byte far past any end of file: Windows locks are
+// mandatory, and one on the text itself would keep every other program
+// from reading it.
+bool SourceFile::Lock() {
+  if (locked_) return true;
+  OVERLAPPED beyondEnd{};
+  beyondEnd.Offset = 0xFFFFFFFEu;
+  beyondEnd.OffsetHigh = 0x7FFFFFFFu;
+  if (!LockFileEx(reinterpret_cast<HANDLE>(handle_), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &beyondEnd)) return false;
+  locked_ = true;
+  return true;
+}
+
+bool SourceFile::Unchanged(std::string& error) const {
+  FileStamp now, named;
+  if (!StampOfHandle(reinterpret_cast<HANDLE>(handle_), now)) {
+    error = SystemMessage(GetLastError());
+    return false;
+  }
+  if (now != stamp_ || !StampOfName(path_, named) || !named.SameFile(stamp_)) {
+    error = kChangedSinceRead;
+    return false;
+  }
+  return true;
 }
 
 // Large pages on Windows need a privilege and memory of their own; ordinary

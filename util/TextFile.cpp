@@ -3,6 +3,7 @@
 // AtomicFileWriter. The decoding is the codecs' (TextCodec.h); the file
 // calls are the platform's (PlatformDetail.h).
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -106,22 +107,38 @@ LoadedText LoadUtf8TextFile(const std::u16string& path) {
 
 TextLineReader::TextLineReader(std::size_t chunkBytes) : chunk_(chunkBytes < 4 ? 4 : chunkBytes) {}
 
-TextLineReader::~TextLineReader() { detail::CloseReading(file_); }
+TextLineReader::~TextLineReader() { Finish(); }
 
 void TextLineReader::Finish() {
   atEnd_ = true;
-  detail::CloseReading(file_);
+  if (ownsFile_) detail::CloseReading(file_);
   file_ = -1;
+  ownsFile_ = false;
 }
 
 LoadStatus TextLineReader::Open(const std::u16string& path) {
   Finish();
   error_.clear();
+  size_ = 0;
+  const LoadStatus status = detail::OpenForReading(path, file_, size_, error_);
+  ownsFile_ = true;
+  return Start(status);
+}
+
+LoadStatus TextLineReader::Open(const SourceFile& file) {
+  Finish();
+  error_ = file.Error();
+  file_ = file.Handle();
+  size_ = file.Stamp().size;
+  return Start(file.IsOpen() ? LoadStatus::Ok : LoadStatus::Missing);
+}
+
+// Reads the first bytes of the file just opened (status) for its mark.
+LoadStatus TextLineReader::Start(LoadStatus status) {
   failed_ = false;
   pos_ = end_ = scanned_ = 0;
-  base_ = size_ = 0;
+  base_ = 0;
   encoding_ = TextEncoding::Ansi;
-  const LoadStatus status = detail::OpenForReading(path, file_, size_, error_);
   if (status != LoadStatus::Ok) {
     file_ = -1;
     std::string().swap(buf_);
@@ -336,17 +353,73 @@ bool WriteFileAtomic(const std::u16string& path, std::string_view bytes, std::st
 }
 
 bool WriteFileAtomicPieces(const std::u16string& path, const BytePieces& next, std::string* error) {
+  return WriteFileAtomicPieces(WriteTarget{path}, next, error);
+}
+
+bool WriteFileAtomicPieces(const WriteTarget& target, const BytePieces& next, std::string* error) {
   AtomicFileWriter file;
-  if (file.Open(path) && file.WritePieces(next) && file.Commit()) return true;
+  if (file.Open(target) && file.WritePieces(next) && file.Commit()) return true;
   if (error != nullptr) *error = file.Error();
   return false;
 }
 
+namespace {
+
+std::atomic<WriteSeam> g_writeSeam{nullptr};
+
+}  // namespace
+
+WriteSeam SetWriteSeam(WriteSeam seam) { return g_writeSeam.exchange(seam); }
+
+namespace detail {
+
+void AtWritePoint(WritePoint point) {
+  if (const WriteSeam seam = g_writeSeam.load()) seam(point);
+}
+
+}  // namespace detail
+
+SourceFile::~SourceFile() { Close(); }
+
+void SourceFile::Close() noexcept {
+  // Closing the file ends the lock.
+  detail::CloseReading(handle_);
+  handle_ = -1;
+  locked_ = false;
+}
+
+LoadStatus SourceFile::Open(const std::u16string& path, bool lock) {
+  Close();
+  path_ = path;
+  opened_ = false;
+  // A run that held the lock meanwhile has renamed its result over the
+  // name: the lock then came with the file it replaced, and the one that
+  // now has the name is read (and locked) instead.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const LoadStatus status = OpenOnce(lock);
+    if (status != LoadStatus::Ok || !lock || Unchanged(error_)) return status;
+    Close();
+  }
+  return LoadStatus::Unreadable;
+}
+
+bool SourceFile::Reopen() {
+  if (IsOpen()) return true;
+  std::uint64_t size = 0;
+  const LoadStatus status = detail::OpenForReading(path_, handle_, size, error_);
+  if (status == LoadStatus::Missing) error_ = kChangedSinceRead;
+  return status == LoadStatus::Ok;
+}
+
 AtomicFileWriter::~AtomicFileWriter() { Abort(); }
+
+bool AtomicFileWriter::Open(const std::u16string& path) { return Open(WriteTarget{path}); }
 
 bool AtomicFileWriter::Begin(const std::u16string& path) {
   Abort();
   target_ = path;
+  final_.clear();
+  source_ = nullptr;
   written_ = 0;
   error_.clear();
   if (detail::IsUnusablePath(path)) return Fail("invalid file name");

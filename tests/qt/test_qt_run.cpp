@@ -82,7 +82,11 @@ struct Run {
   int formCloses = 0;
   bool outOfMemory = false;  // reading runs out of memory
 
-  QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+  QString folder;  // another run's folder instead of its own
+
+  QString Path(const char* name) const {
+    return folder.isEmpty() ? dir.filePath(QString::fromLatin1(name)) : QDir(folder).filePath(QString::fromLatin1(name));
+  }
 
   QByteArray Read(const char* name) const {
     QFile f(Path(name));
@@ -229,6 +233,9 @@ class TestQtRun : public QObject {
   void sessionEndIsCancel();
   void listByKeysAndClicks();
   void listWindowResizesAndComesBackAtItsSize();
+  void fileChangedBeforeOkIsLeftAlone_data();
+  void fileChangedBeforeOkIsLeftAlone();
+  void twoDialogsOnOneFolder();
 };
 
 void TestQtRun::closing_data() {
@@ -544,6 +551,76 @@ void TestQtRun::okThatFailsTellsTheUser() {
   QCOMPARE(QDir(run.dir.path()).entryList(QDir::Files),
            (QStringList{"DAZ_TEMP.TXT", "q418.dat"}).mid(folder ? 1 : 0));
   QCOMPARE(run.Read("q418.dat"), Saved({"60", "70", "abc", "xyz", "1", "0", "0", "0", "311", "431"}));
+}
+
+void TestQtRun::fileChangedBeforeOkIsLeftAlone_data() {
+  QTest::addColumn<QString>("change");
+  QTest::newRow("replaced") << "replaced";
+  QTest::newRow("truncated") << "truncated";
+  QTest::newRow("deleted") << "deleted";
+}
+
+// Another program changes DAZ_TEMP.TXT while the dialog is open: OK says
+// so and leaves the file as that program left it; the settings are saved.
+void TestQtRun::fileChangedBeforeOkIsLeftAlone() {
+  QFETCH(QString, change);
+  Run run;
+  run.Write("DAZ_TEMP.TXT", kTempFile);
+  run.Write("q418.dat", kBom + Lines({"60", "70", Utf8(u"平面図"), "xyz", "0", "0"}));
+  QVERIFY(run.Start());
+  const QString temp = run.Path("DAZ_TEMP.TXT");
+  const QByteArray other = Lines({"lg0", "ch 0 0 1 1 \"another program"});
+  if (change == "replaced") {
+    run.Write("new.txt", other);
+    QVERIFY(QFile::remove(temp));
+    QVERIFY(QFile::rename(run.Path("new.txt"), temp));
+  } else if (change == "truncated") {
+    QVERIFY(QFile::resize(temp, 0));
+  } else {
+    QVERIFY(QFile::remove(temp));
+  }
+  QString text;
+  ErrorBoxWatch watch([&](QMessageBox& box) {
+    text = box.text();
+    QTest::keyClick(KeyTarget(box), Qt::Key_Return);
+  });
+  QTest::keyClick(run.Edit("Edit1"), Qt::Key_Return);
+  QVERIFY(watch.Found());
+  QCOMPARE(text, QStringLiteral(u"ファイルを書き込めませんでした。\n\n") + temp +
+                     QStringLiteral(u"\n読み込んだ後に、ほかのプログラムがファイルを変更しました。\n\n図形は変更されていません。"));
+  QCOMPARE(run.form->ExitCode(), 1);
+  if (change == "replaced") QCOMPARE(run.Read("DAZ_TEMP.TXT"), other);
+  if (change == "truncated") QCOMPARE(run.Read("DAZ_TEMP.TXT"), QByteArray());
+  if (change == "deleted") QVERIFY(!QFileInfo::exists(temp));
+  QVERIFY(run.Read("q418.dat").startsWith(kBom + Lines({"60", "70", Utf8(u"平面図"), "xyz"})));
+}
+
+// Two dialogs open on one folder at once: neither waits for the other; the
+// first OK writes, the second finds the file changed and leaves it.
+void TestQtRun::twoDialogsOnOneFolder() {
+  Run first;
+  first.Write("DAZ_TEMP.TXT", kTempFile);
+  first.Write("q418.dat", kBom + Lines({"60", "70", Utf8(u"平面図"), Utf8(u"一つ目"), "0", "0"}));
+  QVERIFY(first.Start());
+  Run second;
+  second.folder = first.dir.path();
+  QVERIFY(second.Start());
+  second.Edit("Edit2")->setText(QStringLiteral(u"二つ目"));
+  QTest::keyClick(first.Edit("Edit1"), Qt::Key_Return);
+  QTRY_VERIFY(!first.window->isVisible());
+  QCOMPARE(first.form->ExitCode(), 0);
+  const QByteArray written = first.Read("DAZ_TEMP.TXT");
+  QVERIFY2(written.contains(Utf8(u"\"一つ目\r\n")), written.constData());
+  QString text;
+  ErrorBoxWatch watch([&](QMessageBox& box) {
+    text = box.text();
+    QTest::keyClick(KeyTarget(box), Qt::Key_Return);
+  });
+  QTest::keyClick(second.Edit("Edit1"), Qt::Key_Return);
+  QVERIFY(watch.Found());
+  QVERIFY2(text.contains(QStringLiteral(u"読み込んだ後に、ほかのプログラムがファイルを変更しました。")), qPrintable(text));
+  QCOMPARE(second.form->ExitCode(), 1);
+  QCOMPARE(first.Read("DAZ_TEMP.TXT"), written);
 }
 
 void TestQtRun::sessionEndIsCancel_data() {

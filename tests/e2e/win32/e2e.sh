@@ -6,9 +6,11 @@
 # with an empty search text, the width tick from the settings and from the
 # keyboard, the count on the message line as the user types and ticks,
 # the edit limit with surrogate pairs, the list before OK (Alt+L, Down,
-# Space, Enter; opened from the settings), the window's place on the screen, an interchange file that another program
-# holds (briefly or for long), one deep in a folder tree, and the end of the
-# session. The rewritten interchange file is compared with what q418-cli
+# Space, Enter; opened from the settings), the window's place on the screen,
+# an interchange file that another program holds (briefly or for long), one
+# that another program replaces, truncates or deletes before OK, two dialogs
+# on one folder, one deep in a folder tree, and the end of the session. The
+# rewritten interchange file is compared with what q418-cli
 # makes of the same input. Usage: e2e.sh BUILD_DIR (a build of the windows
 # preset).
 set -euo pipefail
@@ -665,6 +667,80 @@ if [ -x "$gen" ] && [ -x "$cursorimage" ]; then
   rm -f "$dir/DAZ_TEMP.TXT" "$dir/original.txt"
 else
   fail "no drawing generator at $gen or no cursor helper at $cursorimage (build the linux preset)"
+fi
+
+# Another program replaces, truncates or deletes DAZ_TEMP.TXT while the
+# dialog is open: OK says so in a message box and writes nothing; the exit
+# status is 1, the file is as that program left it (a deleted one is not
+# made again) and the settings are saved.
+for change in replaced truncated deleted; do
+  new_case "changed-$change"
+  write_lines "$dir/q418.dat" 200 150 '古い' '新しい' 1 0
+  if start_app; then
+    case $change in
+      replaced)
+        write_lines "$dir/other.txt" 'ch 0 0 10 0 "別のプログラムの文字'
+        mv "$dir/other.txt" "$dir/DAZ_TEMP.TXT"
+        ;;
+      truncated) : >"$dir/DAZ_TEMP.TXT" ;;
+      deleted) rm "$dir/DAZ_TEMP.TXT" ;;
+    esac
+    [ -e "$dir/DAZ_TEMP.TXT" ] && cp "$dir/DAZ_TEMP.TXT" "$dir/original.txt"
+    xdotool key Return
+    if other_window; then
+      xdotool key Return
+      wait_exit 1 && {
+        expect_settings 200 150 '古い' '新しい' 1 0
+        if [ "$change" = deleted ]; then
+          [ ! -e "$dir/DAZ_TEMP.TXT" ] || fail "the deleted file was made again"
+          expect_only_files q418.dat
+        else
+          expect_unchanged
+          expect_only_files DAZ_TEMP.TXT q418.dat
+        fi
+      }
+    else
+      fail "no message box after OK"
+      stop_app
+    fi
+  fi
+done
+
+# click_ok: a click on the middle of the OK button of WIN (its place in
+# the window as the dialog lays it out on this display).
+click_ok() {
+  xdotool mousemove --window "$WIN" 49 232 click 1
+}
+
+# Two dialogs on one folder: the second opens while the first is open; the
+# first OK writes, the second OK finds the file changed, says so and leaves
+# the first one's result.
+new_case two-dialogs
+write_lines "$dir/q418.dat" 200 150 '古い' '新しい' 1 0
+if start_app; then
+  FIRST_PID=$APP_PID FIRST_WIN=$WIN
+  write_lines "$dir/q418.dat" 600 150 '古い' '別の' 1 0  # beside the first
+  if start_app; then
+    SECOND_PID=$APP_PID SECOND_WIN=$WIN
+    # A click on each one's OK: without a window manager the keyboard
+    # stays with the newest window.
+    APP_PID=$FIRST_PID WIN=$FIRST_WIN
+    click_ok
+    wait_exit && expect_rewritten --find '古い' --replace '新しい' --partial
+    cp "$dir/DAZ_TEMP.TXT" "$dir/first.txt"
+    APP_PID=$SECOND_PID WIN=$SECOND_WIN
+    click_ok
+    if other_window; then
+      xdotool key Return
+      wait_exit 1 && cmp -s "$dir/first.txt" "$dir/DAZ_TEMP.TXT" || fail "the second dialog changed the first one's result"
+    else
+      fail "no message box after the second OK"
+      stop_app
+    fi
+  else
+    APP_PID=$FIRST_PID
+    stop_app
+  fi
 fi
 
 # The program and its interchange file deep in a folder tree, the Windows
