@@ -35,7 +35,7 @@ enum class ControlName : std::uint8_t {
 enum class Kind : std::uint8_t {
   Panel,          // a raised panel in the form's colour that holds controls
   Label,          // text, left-aligned
-  CentredLabel,   // text, centred
+  CentredLabel,   // text, centred; a text too long for it ends in an ellipsis (…), whole in its tooltip
   Edit,           // one line of text, at most kEditLimit code units typed or pasted
   CheckBox,
   DefaultButton,  // the button that Enter presses
@@ -135,6 +135,14 @@ constexpr Rect ListRect(int clientWidth, int clientHeight) {
   const int top = ControlOf(Panel1).height;
   return {0, top, clientWidth, clientHeight - top - ControlOf(Panel2).height};
 }
+// The message line's place in Panel1 for a client area of the given width:
+// as designed when closed, as wide as the panel when open, so that a wider
+// window shows a longer message whole.
+constexpr Rect LabelMRect(int clientWidth) {
+  const Control& m = ControlOf(LabelM);
+  return {m.left, m.top, clientWidth - (ControlOf(Panel1).width - m.width), m.height};
+}
+static_assert(LabelMRect(kClientWidth) == Rect{1, 173, 309, 16});
 // Panel2's place in a client area of the given size (closed or open).
 constexpr Rect Panel2Rect(int clientWidth, int clientHeight) {
   const int height = ControlOf(Panel2).height;

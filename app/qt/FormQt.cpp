@@ -47,6 +47,22 @@ void PaintMoneyGreen(QWidget& w) {
   w.setAutoFillBackground(true);
 }
 
+// A label whose text, when too long for it, ends in an ellipsis instead of
+// being cut at both ends (a centred QLabel shows only its middle); text()
+// stays whole.
+class ElidingLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = contentsRect();
+    p.setPen(palette().color(foregroundRole()));
+    p.drawText(r, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+  }
+};
+
 // One control of the layout, as the widget of its kind.
 QWidget* MakeControl(const layout::Control& c, QWidget* parent) {
   const QString caption = QString::fromUtf16(c.caption);
@@ -61,9 +77,11 @@ QWidget* MakeControl(const layout::Control& c, QWidget* parent) {
       break;
     }
     case layout::Kind::Label:
+      w = new QLabel(caption, parent);
+      break;
     case layout::Kind::CentredLabel: {
-      auto* label = new QLabel(caption, parent);
-      if (c.kind == layout::Kind::CentredLabel) label->setAlignment(Qt::AlignCenter);
+      auto* label = new ElidingLabel(caption, parent);
+      label->setAlignment(Qt::AlignCenter);
       w = label;
       break;
     }
@@ -311,7 +329,17 @@ void FormQt::SetWindowPosition(int left, int top) {
   move(p.x, p.y);
 }
 
-void FormQt::SetLabelMCaption(const std::u16string& s) { labelM_->setText(ToQString(s)); }
+// A message too long for the line shows whole in its tooltip.
+void FormQt::SetLabelMCaption(const std::u16string& s) {
+  labelM_->setText(ToQString(s));
+  UpdateLabelMToolTip();
+}
+
+void FormQt::UpdateLabelMToolTip() {
+  const QString text = labelM_->text();
+  const bool fits = labelM_->fontMetrics().horizontalAdvance(text) <= labelM_->contentsRect().width();
+  labelM_->setToolTip(fits ? QString() : text);
+}
 
 // The value selects a system sound on other platforms; here there is one beep.
 void FormQt::BeepAndFocusEdit1(unsigned /*beep*/) {
@@ -486,6 +514,9 @@ void FormQt::LayOut() {
   const int h = listOpen_ ? height() : layout::kClientHeight;
   const layout::Control& p1 = layout::ControlOf(layout::Panel1);
   panel1->setGeometry(p1.left, p1.top, w, p1.height);
+  const layout::Rect m = layout::LabelMRect(w);
+  labelM_->setGeometry(m.left, m.top, m.width, m.height);
+  UpdateLabelMToolTip();
   const layout::Rect p2 = layout::Panel2Rect(w, h);
   panel2->setGeometry(p2.left, p2.top, p2.width, p2.height);
   if (!listOpen_) return;

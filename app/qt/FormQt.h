@@ -77,6 +77,7 @@ class FormQt : public QDialog, public FormView {
  private:
   void BuildControls();
   void BuildList();
+  void UpdateLabelMToolTip();
   // Places the panels and the list for the client size, open or closed.
   void LayOut();
   // The open size, no larger than the work area of the window's screen.

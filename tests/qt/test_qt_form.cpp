@@ -114,6 +114,7 @@ class TestQtForm : public QObject {
   void limitEdit();
   void savedPositionOnTheScreen();
   void listAsksOnlyForTheRowsShown();
+  void longMessageEndsInAnEllipsisAndShowsWholeWhenWide();
 };
 
 void TestQtForm::layoutMatchesTheTable_data() {
@@ -585,6 +586,29 @@ void TestQtForm::listAsksOnlyForTheRowsShown() {
   w.grab();
   QVERIFY(asked.count(999999));
   QVERIFY(asked.size() < 40 && *asked.begin() > 999900);
+}
+
+// The closed dialog's message line is too short for the warning about a
+// character the file cannot hold: its start shows, the rest in the
+// tooltip; an open window wide enough shows it whole.
+void TestQtForm::longMessageEndsInAnEllipsisAndShowsWholeWhenWide() {
+  auto r = MakeWindow();
+  FormQt& w = *r->window;
+  QVERIFY(ShowActive(w));
+  const std::u16string warning = u"置換後の文字「𠮷」は、このファイルの文字コードでは書けません。";
+  auto* label = Child<QLabel>(w, "LabelM");
+  w.SetLabelMCaption(warning);
+  QCOMPARE(label->text(), QString::fromStdU16String(warning));
+  QCOMPARE(label->toolTip(), QString::fromStdU16String(warning));
+  w.SetListOpenSize(640, 431);
+  w.SetListOpen(true, false);
+  QCOMPARE(label->width(), 640 - 2);
+  QCOMPARE(label->toolTip(), QString());
+  w.SetListOpen(false, false);
+  QCOMPARE(label->geometry(), QRect(1, 173, 309, 16));
+  QCOMPARE(label->toolTip(), QString::fromStdU16String(warning));
+  w.SetLabelMCaption(u"置換される文字: 3 件（1 件は除外）");
+  QCOMPARE(label->toolTip(), QString());
 }
 
 QTEST_MAIN(TestQtForm)
