@@ -37,6 +37,9 @@ enum class Kind : std::uint8_t {
   Label,          // text, left-aligned
   CentredLabel,   // text, centred; a text too long for it ends in an ellipsis (…), whole in its tooltip
   Edit,           // one line of text, at most kEditLimit code units typed or pasted
+  // An Edit that is also a drop-down of the texts used before in it
+  // (FormView::SetEdit1History); the height is that of its edit field.
+  HistoryEdit,
   CheckBox,
   DefaultButton,  // the button that Enter presses
   Button,
@@ -77,9 +80,9 @@ using enum Kind;
 inline constexpr Control kControls[] = {
     {Panel1, "Panel1", Form1, Panel, 0, 0, 311, 190, u""},
     {Label1, "Label1", Panel1, Label, 8, 8, 87, 16, u"置換前の文字"},
-    {Edit1, "Edit1", Panel1, Edit, 24, 24, 281, 21, u""},
+    {Edit1, "Edit1", Panel1, HistoryEdit, 24, 24, 281, 21, u""},
     {Label2, "Label2", Panel1, Label, 8, 56, 87, 16, u"置換後の文字"},
-    {Edit2, "Edit2", Panel1, Edit, 24, 72, 281, 21, u""},
+    {Edit2, "Edit2", Panel1, HistoryEdit, 24, 72, 281, 21, u""},
     // Swaps the two texts; beside Label2, right-aligned with the boxes. In
     // the tab order after Edit2, so that Tab goes from one box to the other.
     {Button4, "Button4", Panel1, Button, 241, 49, 64, 22, u"入替 (&W)"},

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ChangeListModel.h"
+#include "HistoryBox.h"
 #include "Placement.h"
 #include "TextLimit.h"
 
@@ -87,6 +88,9 @@ QWidget* MakeControl(const layout::Control& c, QWidget* parent) {
     }
     case layout::Kind::Edit:
       w = new QLineEdit(caption, parent);
+      break;
+    case layout::Kind::HistoryEdit:
+      w = new HistoryBox(parent);
       break;
     case layout::Kind::CheckBox:
       w = new QCheckBox(caption, parent);
@@ -201,8 +205,10 @@ void FormQt::BuildControls() {
     QWidget* parent = c.parent == layout::Form1 ? this : controls_[layout::IndexOf(c.parent)];
     controls_[layout::IndexOf(c.name)] = MakeControl(c, parent);
   }
-  edit1_ = ControlAs<QLineEdit>(layout::Edit1);
-  edit2_ = ControlAs<QLineEdit>(layout::Edit2);
+  box1_ = ControlAs<HistoryBox>(layout::Edit1);
+  box2_ = ControlAs<HistoryBox>(layout::Edit2);
+  edit1_ = box1_->lineEdit();
+  edit2_ = box2_->lineEdit();
   checkBox1_ = ControlAs<QCheckBox>(layout::CheckBox1);
   checkBox2_ = ControlAs<QCheckBox>(layout::CheckBox2);
   checkBox3_ = ControlAs<QCheckBox>(layout::CheckBox3);
@@ -225,6 +231,11 @@ void FormQt::BuildControls() {
   connect(ControlAs<QPushButton>(layout::Button4), &QPushButton::clicked, this, [this] {
     if (events_.swapButton) events_.swapButton();
   });
+  // A step sets the text through SetEdit1Text or SetEdit2Text, which the
+  // count follows as after typing; the text is selected whole, as a
+  // drop-down selects an entry it shows.
+  box1_->step = [this](bool down) { StepHistory(TextBox::Edit1, down); };
+  box2_->step = [this](bool down) { StepHistory(TextBox::Edit2, down); };
 }
 
 // The list is hidden until opened; its rows come from the form's logic.
@@ -276,6 +287,12 @@ void FormQt::ConnectCount() {
   for (QLineEdit* edit : {edit1_, edit2_}) connect(edit, &QLineEdit::textChanged, this, [this] { InputChanged(); });
   for (QCheckBox* box : {checkBox1_, checkBox2_, checkBox3_})
     connect(box, &QCheckBox::toggled, this, [this] { InputChanged(); });
+}
+
+void FormQt::StepHistory(TextBox box, bool down) {
+  if (!inputEnabled_ || closeRequested_ || !events_.historyStep) return;
+  events_.historyStep(box, down);
+  (box == TextBox::Edit1 ? edit1_ : edit2_)->selectAll();
 }
 
 void FormQt::InputChanged() {
@@ -479,9 +496,8 @@ void FormQt::SetListRows(std::size_t rows) {
 int FormQt::ListOpenWidth() const { return listOpen_ ? width() : listOpenWidth_; }
 int FormQt::ListOpenHeight() const { return listOpen_ ? height() : listOpenHeight_; }
 
-// The boxes have no drop-down yet: the entries are not shown.
-void FormQt::SetEdit1History(const std::vector<std::u16string>&) {}
-void FormQt::SetEdit2History(const std::vector<std::u16string>&) {}
+void FormQt::SetEdit1History(const std::vector<std::u16string>& entries) { box1_->SetEntries(entries); }
+void FormQt::SetEdit2History(const std::vector<std::u16string>& entries) { box2_->SetEntries(entries); }
 
 void FormQt::SetListOpenSize(int width, int height) {
   listOpenWidth_ = width;

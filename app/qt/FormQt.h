@@ -20,6 +20,7 @@ class QWidget;
 
 namespace q418 {
 
+class HistoryBox;
 class LimitValidator;
 class ChangeListModel;
 class ChangeListView;
@@ -85,6 +86,7 @@ class FormQt : public QDialog, public FormView {
   void SetTabOrder();
   void ConnectCount();
   void InputChanged();
+  void StepHistory(TextBox box, bool down);
   void CountOneSlice();
   void StopCount();
   template <class W>
@@ -101,7 +103,9 @@ class FormQt : public QDialog, public FormView {
   bool inputEnabled_ = true;     // the controls take input
 
   std::array<QWidget*, layout::kControlCount> controls_{};  // in the order of layout::kControls
-  QLineEdit* edit1_ = nullptr;
+  HistoryBox* box1_ = nullptr;
+  HistoryBox* box2_ = nullptr;
+  QLineEdit* edit1_ = nullptr;  // box1_'s line edit
   QLineEdit* edit2_ = nullptr;
   QCheckBox* checkBox1_ = nullptr;
   QCheckBox* checkBox2_ = nullptr;

@@ -53,6 +53,7 @@ WindowClassStyle StyleOf(Kind kind) {
     case Kind::CentredLabel:
       return {WC_STATICW, child | SS_CENTER | SS_NOPREFIX, 0};
     case Kind::Edit:
+    case Kind::HistoryEdit:
       return {WC_EDITW, child | WS_TABSTOP | WS_GROUP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
     case Kind::CheckBox:
       return {WC_BUTTONW, child | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 0};
@@ -290,7 +291,7 @@ void Form1Window::CreateControls() {
                                    instance, nullptr);
     if (control == nullptr) continue;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    if (c.kind == Kind::Edit) {
+    if (c.kind == Kind::Edit || c.kind == Kind::HistoryEdit) {
       SendMessageW(control, EM_LIMITTEXT, layout::kEditLimit, 0);
       SetWindowSubclass(control, SingleLineEditProc, 0, 0);
     }
@@ -729,7 +730,7 @@ void Form1Window::SetMinimumSize(MINMAXINFO& info) const {
   info.ptMinTrackSize = POINT{outer.right - outer.left, outer.bottom - outer.top};
 }
 
-// The boxes have no drop-down yet: the entries are not shown.
+// The boxes are plain edit boxes here as yet: the entries are not shown.
 void Form1Window::SetEdit1History(const std::vector<std::u16string>&) {}
 void Form1Window::SetEdit2History(const std::vector<std::u16string>&) {}
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -60,6 +61,9 @@ W* Child(QWidget& window, const char* name) {
   return window.findChild<W*>(QString::fromLatin1(name));
 }
 
+// The line edit of the drop-down Edit1 or Edit2.
+QLineEdit* EditOf(QWidget& window, const char* name) { return Child<QComboBox>(window, name)->lineEdit(); }
+
 QString Repeat(QChar c, int n) { return QString(n, c); }
 
 // The widget class each kind of control is made of.
@@ -72,6 +76,8 @@ QString ClassOfKind(layout::Kind kind) {
       return QStringLiteral("QLabel");
     case layout::Kind::Edit:
       return QStringLiteral("QLineEdit");
+    case layout::Kind::HistoryEdit:
+      return QStringLiteral("QComboBox");
     case layout::Kind::CheckBox:
       return QStringLiteral("QCheckBox");
     default:
@@ -146,6 +152,7 @@ void TestQtForm::layoutMatchesTheTable() {
   if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
   if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text();
   if (auto* edit = qobject_cast<QLineEdit*>(w)) text = edit->text();
+  if (auto* box = qobject_cast<QComboBox*>(w)) text = box->currentText();
   QCOMPARE(text, caption);
   QCOMPARE(w->font().pixelSize(), layout::kFontPixels);
   QCOMPARE(w->font().family(), QString::fromUtf16(layout::kFontFamily));
@@ -353,7 +360,7 @@ void TestQtForm::countWaitsForThePauseThenRunsSliceBySlice() {
   auto c = MakeCountedWindow(5);
   QVERIFY(ShowActive(*c->window));
   const int before = c->changes;
-  auto* edit = Child<QLineEdit>(*c->window, "Edit1");
+  auto* edit = EditOf(*c->window, "Edit1");
   edit->setFocus();
   QTest::keyClicks(edit, QStringLiteral("abc"));
   Child<QCheckBox>(*c->window, "CheckBox3")->setChecked(true);
@@ -411,7 +418,7 @@ void TestQtForm::busyShowsTheWaitCursor() {
 void TestQtForm::keyboardStopsAt255() {
   auto r = MakeWindow();
   QVERIFY(ShowActive(*r->window));
-  auto* edit = Child<QLineEdit>(*r->window, "Edit2");
+  auto* edit = EditOf(*r->window, "Edit2");
   edit->setFocus();
   QTest::keyClicks(edit, Repeat('a', 254));
   QTest::keyClicks(edit, QStringLiteral("bcd"));
@@ -434,7 +441,7 @@ void TestQtForm::longTextFromTheProgramIsKeptInFull() {
   r->window->SetEdit1Text(longText);
   QVERIFY(ShowActive(*r->window));
   QCOMPARE(r->window->Edit1Text(), longText);
-  auto* edit = Child<QLineEdit>(*r->window, "Edit1");
+  auto* edit = EditOf(*r->window, "Edit1");
   edit->setFocus();
   edit->end(false);
   QTest::keyClicks(edit, QStringLiteral("z"));
@@ -466,7 +473,7 @@ void TestQtForm::pasteIsCutToTheLimitWithoutLineBreaks() {
   QFETCH(QString, after);
   auto r = MakeWindow();
   QVERIFY(ShowActive(*r->window));
-  auto* edit = Child<QLineEdit>(*r->window, "Edit1");
+  auto* edit = EditOf(*r->window, "Edit1");
   r->window->SetEdit1Text(before.toStdU16String());
   edit->setFocus();
   edit->setCursorPosition(cursor);
@@ -495,7 +502,7 @@ void TestQtForm::inputMethodKeepsSurrogatePairsWhole() {
   QFETCH(QString, kept);
   auto r = MakeWindow();
   QVERIFY(ShowActive(*r->window));
-  auto* edit = Child<QLineEdit>(*r->window, "Edit1");
+  auto* edit = EditOf(*r->window, "Edit1");
   edit->setFocus();
   QTest::keyClicks(edit, Repeat('a', before));
   QInputMethodEvent event;

@@ -9,7 +9,10 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -24,6 +27,7 @@
 
 #include "ChangeListModel.h"
 #include "FormQt.h"
+#include "Messages.h"
 #include "SessionEnd.h"
 #include "Unit1.h"
 
@@ -41,6 +45,9 @@ void Commit(QWidget* w, const char16_t* text) {
 }
 
 QByteArray Utf8(const char16_t* s) { return QString::fromUtf16(s).toUtf8(); }
+
+// The message line that counts n texts.
+QString Count(std::size_t n) { return QString::fromStdU16String(q418::ChangeCountMessage(n)); }
 
 // Lines joined with CR LF after each, as both files are written.
 QByteArray Lines(std::initializer_list<QByteArray> lines) {
@@ -121,7 +128,10 @@ struct Run {
     return QTest::qWaitForWindowActive(window.get());
   }
 
-  QLineEdit* Edit(const char* name) const { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+  // The drop-down Edit1 or Edit2 (which has the focus for its line edit),
+  // and its line edit.
+  QComboBox* Box(const char* name) const { return window->findChild<QComboBox*>(QString::fromLatin1(name)); }
+  QLineEdit* Edit(const char* name) const { return Box(name)->lineEdit(); }
 };
 
 // Looks for OK's error message from inside the message's own event loop
@@ -198,7 +208,7 @@ class FormTypingWhileReading : public TForm1 {
     exposed = window_.windowHandle() != nullptr && window_.windowHandle()->isExposed();
     waitCursor = QApplication::overrideCursor() != nullptr &&
                  QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-    QWidget* edit1 = window_.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    QWidget* edit1 = window_.findChild<QComboBox*>(QStringLiteral("Edit1"))->lineEdit();
     for (const auto& [key, text] : {std::pair{Qt::Key_X, QStringLiteral("x")}, std::pair{Qt::Key_Return, QStringLiteral("\r")}}) {
       QCoreApplication::postEvent(edit1, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
       QCoreApplication::postEvent(edit1, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
@@ -236,6 +246,8 @@ class TestQtRun : public QObject {
   void fileChangedBeforeOkIsLeftAlone_data();
   void fileChangedBeforeOkIsLeftAlone();
   void twoDialogsOnOneFolder();
+  void historyByKeysAndTheDropDown();
+  void swapByAltW();
 };
 
 void TestQtRun::closing_data() {
@@ -260,7 +272,7 @@ void TestQtRun::closing() {
   QVERIFY(run.Start());
   QCOMPARE(run.window->Edit1Text(), u"平面図");
   QCOMPARE(QPoint(run.window->WindowLeft(), run.window->WindowTop()), QPoint(60, 70));
-  QCOMPARE(QApplication::focusWidget(), run.Edit("Edit1"));
+  QCOMPARE(QApplication::focusWidget(), run.Box("Edit1"));
 
   QLineEdit* edit2 = run.Edit("Edit2");
   edit2->setFocus();
@@ -324,7 +336,7 @@ void TestQtRun::emptySearchTextKeepsTheWindowOpen() {
   Commit(edit2, u"図");
   QTest::keyClick(edit2, Qt::Key_Return);
   QVERIFY(run.window->isVisible());
-  QCOMPARE(QApplication::focusWidget(), run.Edit("Edit1"));
+  QCOMPARE(QApplication::focusWidget(), run.Box("Edit1"));
   QVERIFY(run.form->JG);
   Commit(run.Edit("Edit1"), u"株式会社サンプル");
   QTest::keyClick(run.Edit("Edit1"), Qt::Key_Return);
@@ -775,7 +787,7 @@ void TestQtRun::listWindowResizesAndComesBackAtItsSize() {
   ChangeListView* list = ListOf(*run.window);
   QVERIFY(list->isVisible());
   QCOMPARE(run.window->size(), QSize(480, 520));
-  QCOMPARE(QApplication::focusWidget(), run.Edit("Edit1"));  // as ever when the dialog opens
+  QCOMPARE(QApplication::focusWidget(), run.Box("Edit1"));  // as ever when the dialog opens
   QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 4, 1000 + kCountPauseMs);
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Escape);
@@ -796,6 +808,87 @@ void TestQtRun::listWindowResizesAndComesBackAtItsSize() {
                                                 .arg(frame.y())));
   QVERIFY(ListOf(*big.window)->isVisible());
   QTest::keyClick(big.Edit("Edit1"), Qt::Key_Escape);
+}
+
+// The texts used before: Down and Up in a box step through its history
+// (the text selected, the count following), Alt+Down opens the drop-down,
+// an entry clicked in it counts as typed; the histories are saved, the
+// texts of this run on top.
+void TestQtRun::historyByKeysAndTheDropDown() {
+  Run run;
+  run.Write("DAZ_TEMP.TXT", kFloorsFile);
+  run.Write("q418.dat", kBom + Lines({"60", "70", "1F", "X", "1", "0", "0", "0", "311", "431", "3", "1F", "B1F",
+                                      "2F", "1", "X"}));
+  QVERIFY(run.Start());
+  QComboBox* box = run.Box("Edit1");
+  QLineEdit* edit = run.Edit("Edit1");
+  QLabel* labelM = run.window->findChild<QLabel*>(QStringLiteral("LabelM"));
+  QCOMPARE(box->count(), 3);
+  QCOMPARE(edit->text(), QStringLiteral("1F"));
+  QTRY_COMPARE_WITH_TIMEOUT(labelM->text(), Count(4), 1000 + kCountPauseMs);
+
+  QTest::keyClick(box, Qt::Key_Down);
+  QCOMPARE(edit->text(), QStringLiteral("B1F"));
+  QCOMPARE(edit->selectedText(), QStringLiteral("B1F"));
+  QTRY_COMPARE_WITH_TIMEOUT(labelM->text(), Count(1), 1000 + kCountPauseMs);
+  QTest::keyClick(box, Qt::Key_Down);
+  QTest::keyClick(box, Qt::Key_Down);
+  QCOMPARE(edit->text(), QStringLiteral("2F"));
+  QTest::keyClick(box, Qt::Key_Up);
+  QTest::keyClick(box, Qt::Key_Up);
+  QTest::keyClick(box, Qt::Key_Up);
+  QCOMPARE(edit->text(), QStringLiteral("1F"));
+  QTRY_COMPARE_WITH_TIMEOUT(labelM->text(), Count(4), 1000 + kCountPauseMs);
+  QCOMPARE(run.Edit("Edit2")->text(), QStringLiteral("X"));
+
+  QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+  QAbstractItemView* popup = box->view();
+  QTRY_VERIFY(popup->isVisible());
+  QCOMPARE(edit->text(), QStringLiteral("1F"));  // opening the drop-down leaves the text
+  const QRect shown = run.window->frameGeometry().united(popup->window()->geometry());
+  QCoreApplication::processEvents();
+  QVERIFY(run.window->screen()->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
+              .save(QStringLiteral(Q418_SCREENSHOT_DIR "/qt-dialog-history.png")));
+  QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(popup->model()->index(2, 0)).center());
+  QTRY_VERIFY(!popup->isVisible());
+  QCOMPARE(edit->text(), QStringLiteral("2F"));
+  QTRY_COMPARE_WITH_TIMEOUT(labelM->text(), Count(1), 1000 + kCountPauseMs);
+
+  // Typed over, the text enters the history when the dialog closes.
+  edit->selectAll();
+  Commit(edit, u"21F");
+  QTest::keyClick(box, Qt::Key_Escape);
+  QTRY_VERIFY(!run.window->isVisible());
+  QCOMPARE(run.Read("q418.dat"), kBom + Lines({"60", "70", "21F", "X", "1", "0", "0", "0", "311", "431", "4", "21F",
+                                               "1F", "B1F", "2F", "1", "X"}));
+}
+
+// Alt+W swaps the two texts, not the ticks; Tab goes from the search box
+// to the replacement box, then to the swap button.
+void TestQtRun::swapByAltW() {
+  Run run;
+  run.Write("DAZ_TEMP.TXT", kFloorsFile);
+  run.Write("q418.dat", kBom + Lines({"60", "70", "1F", Utf8(u"１Ｆ"), "1", "0", "1"}));
+  QVERIFY(run.Start());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), run.Box("Edit2"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Button4"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  QLabel* labelM = run.window->findChild<QLabel*>(QStringLiteral("LabelM"));
+  QTRY_COMPARE_WITH_TIMEOUT(labelM->text(), Count(4), 1000 + kCountPauseMs);
+  // A mnemonic clicks its button a moment later.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::AltModifier);
+  QTRY_COMPARE(run.Edit("Edit1")->text(), QString::fromUtf16(u"１Ｆ"));
+  QCOMPARE(run.Edit("Edit2")->text(), QStringLiteral("1F"));
+  QVERIFY(run.window->CheckBox1Checked());
+  QVERIFY(!run.window->CheckBox2Checked());
+  QVERIFY(run.window->CheckBox3Checked());
+  // １Ｆ found by width in 1F, 11F, B1F and 21F, and replaced by 1F: no change.
+  QTRY_COMPARE_WITH_TIMEOUT(labelM->text(), Count(0), 1000 + kCountPauseMs);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QTRY_VERIFY(!run.window->isVisible());
+  QCOMPARE(run.Read("q418.dat"), Saved({"60", "70", Utf8(u"１Ｆ"), "1F", "1", "0", "1", "0", "311", "431"}));
 }
 
 QTEST_MAIN(TestQtRun)

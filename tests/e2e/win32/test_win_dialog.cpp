@@ -83,6 +83,7 @@ const wchar_t* ClassOfKind(layout::Kind kind) {
     case layout::Kind::CentredLabel:
       return L"Static";
     case layout::Kind::Edit:
+    case layout::Kind::HistoryEdit:
       return L"Edit";
     default:
       return L"Button";
