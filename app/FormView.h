@@ -72,6 +72,10 @@ class FormView {
   // Shows the wait cursor over the window while on: reading, replacing and
   // writing may take a while, during which the window does not answer.
   virtual void SetBusy(bool on) = 0;
+  // Called now and then, on the window's thread, during a long stretch of
+  // work while busy: lets the window system keep the wait cursor over the
+  // window, taking no input and running no handler. Most need nothing.
+  virtual void KeepBusyCursor() {}
 
   // Puts the window on the screen at once, painted, where SetWindowPosition
   // put it: FormShow calls it before it reads, so that a long read shows.

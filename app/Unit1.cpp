@@ -199,10 +199,12 @@ void TForm1::FormShow() {
   readError_.clear();
   try {
     JG = std::make_unique<TJGdata>();
+    JG->SetReadingTick([this] { view_.KeepBusyCursor(); });
     const std::u16string fn = TempFile();
     // A file that is there but could not be read must not be answered with
     // an empty document: the host would take it as "delete the selection".
     tempFileUnreadable_ = !ReadTempFile(fn, readError_) && FileThere(fn);
+    JG->SetReadingTick(nullptr);
     JG->S_Init();
   } catch (...) {
     // Out of memory before the document was whole: OK refuses, as for a

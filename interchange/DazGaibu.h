@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CountedTable.h"
@@ -207,6 +208,11 @@ class TJGdata : private StyleState {
   // as 1. The document and its output are the same for every count.
   void SetThreadCount(int n);
   int ThreadCount() const { return t_Policy.threads; }
+  // f is called now and then while OpenTempFile reads, on the thread that
+  // reads: after each piece of a file read in pieces, after each MiB of one
+  // read line by line (a window keeps its cursor with it). nullptr for
+  // none, the default.
+  void SetReadingTick(std::function<void()> f) { r_Tick = std::move(f); }
   // The number of processors the system reports, at least 1 (1 in a build
   // without threads).
   static int ProcessorCount();
@@ -373,6 +379,7 @@ class TJGdata : private StyleState {
   // Reading progress in bytes while OpenTempFile runs (0 otherwise), from
   // which the tables are sized.
   std::size_t r_Done = 0, r_Total = 0;
+  std::function<void()> r_Tick;  // SetReadingTick
   // The size of the file the entities were read from (0 for none), which
   // the output of their re-emission about matches: the output buffer takes
   // that much room at its first line instead of growing to it.
@@ -454,6 +461,8 @@ class TJGdata : private StyleState {
   void ReadInPieces(platform::TextLineReader& reader);
   void ApplyPiece(const ParsedPiece& parsed, std::string_view bytes, std::uint64_t offset,
                   platform::TextEncoding encoding);
+  void ApplyPieceLines(const ParsedPiece& parsed, std::string_view bytes, std::uint64_t offset,
+                       platform::TextEncoding encoding);
   // Calls f(table) for EntNo and each entity table.
   template <class F>
   void ForEachTable(F&& f) {

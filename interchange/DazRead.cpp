@@ -24,6 +24,9 @@ namespace q418 {
 
 namespace {
 
+// How much of a file read line by line comes between two reading ticks.
+constexpr std::size_t kTickBytes = std::size_t{1} << 20;
+
 double FieldReal(const FieldSplitter& f, int k) { return TextToFloat(f[k]); }
 double FieldReal(const ParsedLine& f, int k) { return f.Real(k); }
 
@@ -150,10 +153,15 @@ bool TJGdata::LoadTempFile(const std::function<platform::LoadStatus(platform::Te
   } else {
     FieldSplitter fields;
     std::u16string line;
+    std::size_t nextTick = kTickBytes;
     while (reader.NextLine(line)) {
       r_Done = reader.BytesDone();
       fields.Split(line);
       RecordReader<FieldSplitter>::Parse(*this, fields);
+      if (r_Tick && r_Done >= nextTick) {
+        r_Tick();
+        nextTick = r_Done + kTickBytes;
+      }
     }
   }
   r_Done = r_Total = 0;

@@ -56,6 +56,12 @@ void TJGdata::ReadInPieces(platform::TextLineReader& reader) {
 
 void TJGdata::ApplyPiece(const ParsedPiece& parsed, std::string_view bytes, std::uint64_t offset,
                          platform::TextEncoding encoding) {
+  ApplyPieceLines(parsed, bytes, offset, encoding);
+  if (r_Tick) r_Tick();
+}
+
+void TJGdata::ApplyPieceLines(const ParsedPiece& parsed, std::string_view bytes, std::uint64_t offset,
+                              platform::TextEncoding encoding) {
   if (parsed.split) {
     for (const PieceLine& line : parsed.lines) {
       r_Done = static_cast<std::size_t>(offset + line.end);

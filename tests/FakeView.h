@@ -45,6 +45,7 @@ class FakeView : public FormView {
     ++busyChanges;
     steps.push_back(on ? "busy" : "not busy");
   }
+  void KeepBusyCursor() override { ++(busy ? busyTicks : idleTicks); }
   void ShowNow() override {
     ++shows;
     steps.push_back("shown");
@@ -91,6 +92,7 @@ class FakeView : public FormView {
   bool busy = false;                   // the wait cursor is on
   int busyChanges = 0;
   int busyNotToggled = 0;              // SetBusy calls that repeated the state
+  int busyTicks = 0, idleTicks = 0;    // KeepBusyCursor calls with and without the wait cursor
   int closes = 0;
   int shows = 0;                       // ShowNow calls
   bool inputEnabled = true;

@@ -375,6 +375,42 @@ class FormNotingTheRead : public TForm1 {
 // taking no input, before the file is read; the controls take input once
 // the document is there, after the cursor is back. The settings are on
 // the window before it shows, and it is shown once.
+// A form whose document reads on the given number of threads.
+class FormWithThreads : public TForm1 {
+ public:
+  FormWithThreads(FormView& view, int threads) : TForm1(view), threads_(threads) {}
+
+ protected:
+  bool ReadTempFile(const std::u16string& fn, std::string& error) override {
+    JG->SetThreadCount(threads_);
+    return TForm1::ReadTempFile(fn, error);
+  }
+
+ private:
+  int threads_;
+};
+
+// A long read lets the view keep its wait cursor now and then, while it
+// is on: read in pieces on four threads, and line by line on one.
+TEST_F(FormTest, LongReadKeepsTheWaitCursor) {
+  std::string drawing;
+  for (int k = 0; k < 150000; ++k) drawing += "ch 0 0 10 0 \"abc\r\n";  // about 2.7 MB
+  WriteBytes(temp, drawing);
+  for (const int threads : {4, 1}) {
+    SCOPED_TRACE(threads);
+    FakeView v(dir.Name16("q418.exe"));
+    FormWithThreads form(v, threads);
+    v.form = &form;
+    form.FormShow();
+    EXPECT_GE(v.busyTicks, 2);
+    EXPECT_EQ(v.idleTicks, 0);
+    ASSERT_NE(form.JG, nullptr);
+    EXPECT_EQ(form.JG->EntTextN, 150000);
+    form.Button2Click();
+    EXPECT_EQ(v.idleTicks, 0);
+  }
+}
+
 TEST_F(FormTest, WindowShowsBeforeTheReadAndTakesInputAfterIt) {
   WriteBytes(temp, kHostFile);
   WriteBytes(dat, "120\r\n340\r\nabc\r\n");

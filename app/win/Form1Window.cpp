@@ -601,28 +601,20 @@ void Form1Window::ShowNow() {
   ShowWindow(hwnd_, showCommand_);
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
   GdiFlush();
-  ShowCursorNow();
+  KeepBusyCursor();
 }
 
 // Wine's X11 driver gives a window the thread's cursor only once the
-// thread has handled the pointer's arrival over it, which it does inside a
-// call that looks at the message queue; until then the pointer over the
-// window is an empty image, for the whole read that follows (Windows shows
-// the cursor SetCursor set at once). So under Wine, with the pointer over
-// the window, the queue is looked at, removing nothing (input stays queued
-// and is dropped after the work), until the pointer's move has come or for
-// at most 200 ms.
-void Form1Window::ShowCursorNow() {
-  static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-  POINT at{};
-  RECT rect{};
-  if (!wine || !GetCursorPos(&at) || !GetWindowRect(hwnd_, &rect) || !PtInRect(&rect, at)) return;
-  const ULONGLONG until = GetTickCount64() + 200;
-  MSG msg;
-  do {
-    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    if ((HIWORD(GetQueueStatus(QS_MOUSEMOVE)) & QS_MOUSEMOVE) != 0) return;
-  } while (GetTickCount64() < until && MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_MOUSEMOVE) != WAIT_FAILED);
+// thread has handled the pointer's arrival over it, which it does when the
+// thread asks about its queue; without that the pointer over the window is
+// an empty image for the whole read. GetQueueStatus lets it handle what
+// the X server sent without taking or dispatching any message, so no input
+// and no handler runs before the work is done. Asked as the window shows
+// and after each piece of a long read, a pointer over the window, or one
+// that comes over it later, gets the wait cursor within a piece's time.
+// Windows shows the cursor SetCursor set at once; the call costs it little.
+void Form1Window::KeepBusyCursor() {
+  if (busy_) GetQueueStatus(QS_MOUSEMOVE);
 }
 
 // The work that input must wait for runs before the message loop, or

@@ -68,6 +68,7 @@ class Form1Window final : public FormView {
   void SetLabelMCaption(const std::u16string& s) override;
   void BeepAndFocusEdit1(unsigned beep) override;
   void SetBusy(bool on) override;
+  void KeepBusyCursor() override;
   void ShowNow() override;
   void SetInputEnabled(bool on) override;
   void ShowError(const std::u16string& message) override;
@@ -90,7 +91,6 @@ class Form1Window final : public FormView {
   void Finish();
   void EndSession();
   POINT NormalTopLeft() const;
-  void ShowCursorNow();
   void FocusControl(HWND target);
   void InputChanged();
   void RestartCountPause();

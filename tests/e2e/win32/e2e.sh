@@ -622,16 +622,18 @@ else
 fi
 
 # While a large drawing is read at the start, the pointer over the window
-# is the wait cursor, and the arrow once the dialog takes input: Wine shows
-# a window's cursor only after the program has handled the pointer's
-# arrival, an empty image before. The pointer waits where the window opens;
-# a screenshot holds no pointer, so its image is asked of the X server.
-new_case wait-cursor
-if [ -x "$gen" ] && [ -x "$cursorimage" ]; then
-  "$gen" 3000000 utf8 "$dir/DAZ_TEMP.TXT" >/dev/null
+# is the wait cursor, and the arrow once the dialog takes input: Wine gives
+# a window its cursor only once the program has handled the pointer's
+# arrival, an empty image before. A screenshot holds no pointer, so its
+# image is asked of the X server. check_wait_cursor BEFORE [AFTER]: the
+# pointer at BEFORE as the program starts, moved to AFTER (over the window)
+# once the window shows.
+check_wait_cursor() {
+  cp "$out/wait-cursor.txt" "$dir/DAZ_TEMP.TXT"
   cp "$dir/DAZ_TEMP.TXT" "$dir/original.txt"
   write_lines "$dir/q418.dat" 100 100 '' '' 0 0
-  xdotool mousemove 200 180
+  xdotool mousemove $1
+  local root_image busy="" seen="" image arrow
   root_image=$("$cursorimage")
   (cd "$dir" && exec wine ./q418.exe </dev/null >>"$dir/app.log" 2>&1) &
   APP_PID=$!
@@ -639,32 +641,40 @@ if [ -x "$gen" ] && [ -x "$cursorimage" ]; then
   if [ -z "$WIN" ]; then
     fail "no window appeared"
     stop_app
-  else
-    rm -f "$dir/answered"
-    (wine "$readcontrol" LabelM </dev/null >/dev/null 2>&1; touch "$dir/answered") &
-    ANSWER_PID=$!
-    # The images seen until the dialog answers, that is while it reads:
-    # the first that is neither empty nor the root window's must not be
-    # the arrow the dialog shows afterwards.
-    busy="" seen=""
-    while [ ! -e "$dir/answered" ]; do
-      image=$("$cursorimage" || true)
-      seen="$seen${seen:+, }$image"
-      case "$image" in *" 0 "* | "$root_image" | "") ;; *) busy=$image; break ;; esac
-      sleep 0.02
-    done
-    wait "$ANSWER_PID" 2>/dev/null || true
-    arrow=$("$cursorimage" || true)
-    if [ -z "$busy" ]; then
-      fail "no cursor over the window while it read (images seen: $(echo "$seen" | cut -c1-300))"
-    elif [ "$busy" = "$arrow" ]; then
-      fail "the cursor while reading was the arrow it shows afterwards ($busy)"
-    fi
-    xdotool windowfocus --sync "$WIN"
-    xdotool key Escape
-    wait_exit && expect_unchanged
+    return
   fi
+  [ $# -gt 1 ] && xdotool mousemove $2
+  rm -f "$dir/answered"
+  (wine "$readcontrol" LabelM </dev/null >/dev/null 2>&1; touch "$dir/answered") &
+  local answer_pid=$!
+  # Until the dialog answers, that is while it reads, the first image that
+  # is neither empty nor the root window's must not be the arrow the
+  # dialog shows afterwards.
+  while [ ! -e "$dir/answered" ]; do
+    image=$("$cursorimage" || true)
+    seen="$seen${seen:+, }$image"
+    case "$image" in *" 0 "* | "$root_image" | "") ;; *) busy=$image; break ;; esac
+    sleep 0.02
+  done
+  wait "$answer_pid" 2>/dev/null || true
+  arrow=$("$cursorimage" || true)
+  if [ -z "$busy" ]; then
+    fail "no cursor over the window while it read (images seen: $(echo "$seen" | cut -c1-300))"
+  elif [ "$busy" = "$arrow" ]; then
+    fail "the cursor while reading was the arrow it shows afterwards ($busy)"
+  fi
+  xdotool windowfocus --sync "$WIN"
+  xdotool key Escape
+  wait_exit && expect_unchanged
   rm -f "$dir/DAZ_TEMP.TXT" "$dir/original.txt"
+}
+if [ -x "$gen" ] && [ -x "$cursorimage" ]; then
+  "$gen" 3000000 utf8 "$out/wait-cursor.txt" >/dev/null
+  new_case wait-cursor
+  check_wait_cursor "200 180"
+  new_case wait-cursor-later
+  check_wait_cursor "900 600" "200 180"
+  rm -f "$out/wait-cursor.txt"
 else
   fail "no drawing generator at $gen or no cursor helper at $cursorimage (build the linux preset)"
 fi
