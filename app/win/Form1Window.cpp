@@ -51,7 +51,7 @@ WindowClassStyle StyleOf(Kind kind) {
     case Kind::Label:
       return {WC_STATICW, child | SS_LEFT | SS_NOPREFIX, 0};
     case Kind::CentredLabel:
-      return {WC_STATICW, child | SS_CENTER | SS_NOPREFIX, 0};
+      return {WC_STATICW, child | SS_CENTER | SS_NOPREFIX | SS_ENDELLIPSIS, 0};
     case Kind::Edit:
     case Kind::HistoryEdit:
       return {WC_EDITW, child | WS_TABSTOP | WS_GROUP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
@@ -704,12 +704,15 @@ void Form1Window::LayOut(int width, int height) {
   const layout::Rect panel1{top.left, top.top, listOpen_ ? width : top.width, top.height};
   const layout::Rect panel2 = layout::Panel2Rect(width, height);
   const layout::Rect list = layout::ListRect(width, height);
-  const std::pair<HWND, layout::Rect> places[] = {
-      {Control(layout::Panel1), panel1}, {Control(layout::Panel2), panel2}, {listView_.Handle(), list}};
+  const std::pair<HWND, layout::Rect> places[] = {{Control(layout::Panel1), panel1},
+                                                  {Control(layout::LabelM), layout::LabelMRect(panel1.width)},
+                                                  {Control(layout::Panel2), panel2},
+                                                  {listView_.Handle(), list}};
   for (const auto& [window, r] : places) {
     if (window == listView_.Handle() && !listOpen_) continue;
     SetWindowPos(window, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    // A panel draws its edge around its whole client area.
+    // A panel draws its edge around its whole client area; the message
+    // line centres its text anew in its new width.
     if (window != listView_.Handle()) InvalidateRect(window, nullptr, TRUE);
   }
   if (listOpen_) listView_.FitColumns(list.width);

@@ -153,6 +153,7 @@ TEST_F(DialogTest, KindsOfButtonsAndLabels) {
   EXPECT_EQ(buttonType(Button1), BS_DEFPUSHBUTTON);
   EXPECT_EQ(buttonType(Button2), BS_PUSHBUTTON);
   EXPECT_EQ(GetWindowLongW(Item(LabelM), GWL_STYLE) & SS_TYPEMASK, SS_CENTER);
+  EXPECT_TRUE(GetWindowLongW(Item(LabelM), GWL_STYLE) & SS_ENDELLIPSIS);  // a long message is cut visibly
   EXPECT_EQ(LOWORD(SendMessageW(Form(), DM_GETDEFID, 0, 0)), IDOK);
   EXPECT_EQ(GetDlgCtrlID(Item(Button1)), IDOK);
   EXPECT_EQ(GetDlgCtrlID(Item(Button2)), IDCANCEL);
@@ -868,6 +869,9 @@ TEST_F(ListTest, OpeningGrowsTheWindowDownwardAndClosingGivesBackTheClosedDialog
   EXPECT_EQ(ListView_GetColumnWidth(List(), 3), layout::kListColumns[3].width);
   EXPECT_EQ(panel1.right, client.cx);
   EXPECT_EQ(panel2.right, client.cx);
+  // The message line spans the wider panel, so a long message shows whole.
+  const RECT labelM = PlaceIn(Item(LabelM), Item(Panel1)), labelMExpected = RectOf(layout::LabelMRect(client.cx));
+  EXPECT_TRUE(EqualRect(&labelM, &labelMExpected)) << labelM.left << " " << labelM.right;
   EXPECT_EQ(panel2.bottom, client.cy);
   RECT both{};
   EXPECT_FALSE(IntersectRect(&both, &list, &panel1));
