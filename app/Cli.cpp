@@ -89,8 +89,14 @@ constexpr char16_t kHelp[] =
     u"replaced only while it is the file read, unchanged (else exit status 1,\n"
     u"nothing written).\n"
     u"\n"
-    u"Exit status: 0 done, 1 FILE or PAIRS could not be read (also: FILE is no\n"
-    u"regular file), the result could not be written (also: the target is\n"
+    u"Streams: FILE - reads the standard input; a FILE that is no regular file\n"
+    u"(a pipe, /dev/stdin, /proc/self/fd/N, even one that leads to a regular\n"
+    u"file) is read as a stream and needs --output. OUT - (and /dev/stdout,\n"
+    u"/dev/fd/1) writes the standard output as it stands, appending after >>.\n"
+    u"PAIRS may be a pipe, a FIFO or -, but not with FILE from the standard input.\n"
+    u"\n"
+    u"Exit status: 0 done, 1 FILE or PAIRS could not be read (also: FILE is a\n"
+    u"folder), a stream FILE without --output, the result could not be written (also: the target is\n"
     u"read-only, a full disk or a file size limit; nothing on disk changed) or\n"
     u"the --dry-run listing could not be written, 2 wrong arguments (also: a\n"
     u"--find or --replace TEXT that is not valid UTF-8) or a PAIRS line that is\n"
@@ -349,6 +355,11 @@ std::u16string Reason(const std::string& systemError, std::u16string_view fallba
   return systemError.empty() ? std::u16string(fallback) : platform::FromUtf8(systemError);
 }
 
+// "-", or a name that leads to the standard input's descriptor.
+bool ReadsStandardInput(const std::u16string& name) {
+  return name == u"-" || platform::NamesStandardStream(name, platform::StandardStream::Input);
+}
+
 // Why a write failed, as the message gives it.
 std::u16string WriteFailure(const std::string& systemError) {
   if (systemError == platform::kChangedSinceRead) return platform::FromUtf8(systemError) + u"; nothing written";
@@ -360,6 +371,11 @@ int FileError(std::u16string& err, std::u16string_view what, const std::u16strin
   err += std::u16string(kProgram) + u": " + std::u16string(what) + u" " + file + u": " + reason +
          u"\n";
   return kCliFileError;
+}
+
+// FILE is a stream, and no --output takes the result.
+int StreamInPlace(std::u16string& err, const std::u16string& file) {
+  return FileError(err, u"cannot write", file, platform::FromUtf8(platform::kStreamInPlace) + u"; give --output");
 }
 
 // The pairs to apply: the one from --find and --replace, or those of the
@@ -486,19 +502,26 @@ int RunSteps(const CliOptions& o, std::u16string& out, std::u16string& err, Step
   const EscapeIgnored noEscape;
   const std::u16string& file = *o.file;
   const std::u16string& target = o.output ? *o.output : file;
+  // One standard input cannot hold two files.
+  if (o.pairs && ReadsStandardInput(*o.pairs) && ReadsStandardInput(file))
+    return UsageError(err, u"FILE and PAIRS cannot both come from the standard input");
   // The pairs first: a pairs file that cannot be used leaves FILE unopened.
   std::vector<ReplacePair> pairs;
   if (o.pairs) step = {u"cannot read pairs file", &*o.pairs};
   if (const int status = TakePairs(o, pairs, err); status != kCliOk) return status;
   step = {u"cannot read", &file};
+  if (!o.output && platform::NamesStream(file)) return StreamInPlace(err, file);
   // FILE is opened once: what is read and what is replaced is that file.
   // Rewritten in place, it is locked from here to the rename, so that a
   // second run on it waits and then reads this one's result. The lock ends
   // with this function, the document may be kept longer.
+  // A stream ("-", a pipe, /dev/stdin) is read as it comes, and its result
+  // can only go elsewhere.
   platform::SourceFile source;
   const bool inPlace = !o.output && !o.dryRun;
-  if (source.Open(file, inPlace) != platform::LoadStatus::Ok)
+  if (source.Open(file, inPlace, true) != platform::LoadStatus::Ok)
     return FileError(err, u"cannot read", file, Reason(source.Error(), u"read failed"));
+  if (source.IsStream() && !o.output) return StreamInPlace(err, file);
   held = std::make_unique<TJGdata>();
   TJGdata& doc = *held;
   doc.SetThreadCount(o.threads);
@@ -518,7 +541,9 @@ int RunSteps(const CliOptions& o, std::u16string& out, std::u16string& err, Step
   // Streamed: the output goes to disk while it is made, never held whole
   // beside the document.
   step = {u"cannot write", &target};
-  const platform::WriteTarget where = inPlace ? platform::WriteTarget(file, &source) : platform::WriteTarget(target);
+  const platform::WriteTarget where = inPlace                   ? platform::WriteTarget(file, &source)
+                                      : *o.output == u"-" ? platform::WriteTarget::StandardOutput()
+                                                          : platform::WriteTarget(target);
   const OkResult ok = RunOk(doc, pairs, o.replaceOptions, where, OkOutput::Streamed, &skip);
   if (ok.unwritable != 0) return UnwritableError(err, target, ok.unwritable);
   if (!ok.written) return FileError(err, u"cannot write", target, WriteFailure(ok.error));

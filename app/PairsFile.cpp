@@ -29,7 +29,8 @@ PairsFile Refused(int line, std::u16string_view why) {
 }  // namespace
 
 PairsFile ReadPairsFile(const std::u16string& path) {
-  const platform::LoadedText loaded = platform::LoadUtf8TextFile(path);
+  // A pipe or "-" (the standard input) as well as a file.
+  const platform::LoadedText loaded = platform::LoadUtf8TextFile(path, true);
   PairsFile result;
   if (loaded.status != platform::LoadStatus::Ok) {
     result.status = loaded.status == platform::LoadStatus::Missing ? PairsFile::Status::Missing

@@ -258,6 +258,21 @@ elseif(CASE STREQUAL "skip-refused")
   expect_contains("skipped: summary" "${err}" "0 of 2 texts changed")
   expect_file_contains(DAZ_TEMP.TXT "hd\r\n")
   expect_file_contains(DAZ_TEMP.TXT "\"abc\r\n")
+elseif(CASE STREQUAL "standard-streams")
+  # FILE "-" is the standard input, a stream: its result goes to --output,
+  # here "-", the standard output; without --output it is refused unread.
+  execute_process(COMMAND ${EMULATOR} "${CLI}" --quiet --find abc --replace xyz --output - -
+    WORKING_DIRECTORY "${WORK}" INPUT_FILE "${WORK}/DAZ_TEMP.TXT"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  expect("exit status 0" rc EQUAL 0)
+  expect_contains("the result on stdout" "${out}" "\"xyz")
+  expect_contains("the result on stdout" "${out}" "\"文字の置換")
+  execute_process(COMMAND ${EMULATOR} "${CLI}" --find abc --replace xyz -
+    WORKING_DIRECTORY "${WORK}" INPUT_FILE "${WORK}/DAZ_TEMP.TXT"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  expect("no --output: exit status 1" rc EQUAL 1)
+  expect_contains("no --output: message" "${err}" "cannot write -: cannot rewrite a stream in place; give --output")
+  expect_unchanged()
 elseif(CASE STREQUAL "version")
   run_cli(--version)
   expect("exit status 0" rc EQUAL 0)

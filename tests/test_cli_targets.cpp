@@ -188,18 +188,20 @@ TEST(CliTargets, EachKindOfTarget) {
          EXPECT_TRUE(S_ISCHR(ModeOf(root ? d / "null" : fs::path("/dev/null"))));
          EXPECT_EQ(ReadBytes(d / "DAZ_TEMP.TXT"), kHost);
        }},
-      {"a FIFO as FILE: refused",
+      {"a FIFO as FILE without --output: a stream, refused before it is waited for",
        [](const fs::path& d) {
          EXPECT_EQ(mkfifo((d / "DAZ_TEMP.TXT").c_str(), 0600), 0);
          return std::vector<std::string>{(d / "DAZ_TEMP.TXT").string()};
        },
-       1, "DAZ_TEMP.TXT: not a regular file",
+       1, "DAZ_TEMP.TXT: cannot rewrite a stream in place; give --output",
        [](const fs::path& d) {
          EXPECT_TRUE(S_ISFIFO(ModeOf(d / "DAZ_TEMP.TXT")));
          EXPECT_EQ(Names(d), std::set<std::string>{"DAZ_TEMP.TXT"});
        }},
-      {"a character device as FILE: refused", [](const fs::path&) { return std::vector<std::string>{"/dev/null"}; }, 1,
-       "cannot read /dev/null: not a regular file", [](const fs::path&) { EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null"))); }},
+      {"a character device as FILE without --output: a stream, refused",
+       [](const fs::path&) { return std::vector<std::string>{"/dev/null"}; }, 1,
+       "cannot write /dev/null: cannot rewrite a stream in place; give --output",
+       [](const fs::path&) { EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null"))); }},
       {"a folder as FILE: refused",
        [](const fs::path& d) {
          fs::create_directory(d / "DAZ_TEMP.TXT");
@@ -469,12 +471,18 @@ TEST(CliProcess, DryRunRefusesWhatTheRunRefuses) {
          return std::vector<std::string>{"--output", (d / "folder").string(), (d / "DAZ_TEMP.TXT").string()};
        },
        "folder: Is a directory"},
-      {"a FIFO as FILE",
+      {"a FIFO as FILE without --output",
        [](const fs::path& d) {
          EXPECT_EQ(mkfifo((d / "fifo").c_str(), 0600), 0);
          return std::vector<std::string>{(d / "fifo").string()};
        },
-       "fifo: not a regular file"},
+       "fifo: cannot rewrite a stream in place; give --output"},
+      {"a folder as FILE",
+       [](const fs::path& d) {
+         fs::create_directory(d / "folder");
+         return std::vector<std::string>{(d / "folder").string()};
+       },
+       "folder: not a regular file"},
       {"a character the code page lacks", [](const fs::path& d) { return std::vector<std::string>{(d / "DAZ_TEMP.TXT").string(), "--replace", "\xF0\xA0\xAE\xB7"}; },
        "(U+20BB7), which the file's code page 932 cannot hold", "ja_JP.UTF-8"},
   };
@@ -628,6 +636,89 @@ TEST(CliProcess, TwoRunsAtOnce) {
     EXPECT_EQ(two, b == 0);
     EXPECT_TRUE(a == 0 || b == 0);
     EXPECT_EQ(Names(d.path()), std::set<std::string>{"DAZ_TEMP.TXT"});
+  }
+}
+
+// Runs script with bash in folder, $CLI naming q418-cli: its exit status
+// (the script's last command's) and what it wrote to stderr.
+Finished RunShell(const fs::path& folder, const std::string& script) {
+  const ScratchDir capture(u"capture");
+  const std::string err = capture.Path("err").string();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    Redirect(err, STDERR_FILENO);
+    setenv("CLI", Q418_CLI, 1);
+    execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Finished f;
+  f.status = WaitFor(child);
+  f.err = ReadBytes(err);
+  return f;
+}
+
+// Streams: FILE "-", a pipe, /dev/stdin or a descriptor's name, even one
+// that leads to a regular file, is read as it comes and needs --output;
+// the standard output is written as it stands (appended to after ">>",
+// after what a group wrote before); the pairs may come from a pipe, a FIFO
+// or "-", but not together with FILE from the standard input.
+TEST(CliProcess, Streams) {
+  const std::string& replaced = Replaced();
+  const std::string kRefused = "cannot rewrite a stream in place; give --output";
+  const std::string find = "$CLI --quiet --find abc --replace xyz ";
+  const struct {
+    const char* what;
+    std::string script;
+    int status;
+    std::string message;              // in stderr
+    std::vector<std::pair<const char*, std::string>> files;  // afterwards
+  } rows[] = {
+      {"- from a pipe to --output -", "cat DAZ_TEMP.TXT | " + find + "--output - - > out.txt", 0, "",
+       {{"out.txt", replaced}}},
+      {"- without --output", find + "- < DAZ_TEMP.TXT", 1, "cannot write -: " + kRefused, {}},
+      {"/dev/stdin that is a regular file, without --output", find + "/dev/stdin < DAZ_TEMP.TXT", 1,
+       "cannot write /dev/stdin: " + kRefused, {}},
+      {"the same, with --dry-run", find + "--dry-run /dev/stdin < DAZ_TEMP.TXT", 1, kRefused, {}},
+      {"/proc/self/fd/3 leading to a regular file", find + "/proc/self/fd/3 3< DAZ_TEMP.TXT", 1, kRefused, {}},
+      {"/dev/stdin with --output", find + "--output out.txt /dev/stdin < DAZ_TEMP.TXT", 0, "",
+       {{"out.txt", replaced}}},
+      {"a FIFO as FILE with --output", "mkfifo in; cat DAZ_TEMP.TXT > in & " + find + "--output out.txt in", 0, "",
+       {{"out.txt", replaced}}},
+      {"--output /dev/stdout after >>", "echo earlier > out.txt; " + find + "--output /dev/stdout DAZ_TEMP.TXT >> out.txt",
+       0, "", {{"out.txt", "earlier\n" + replaced}}},
+      {"--output /dev/fd/1 after >>", "echo earlier > out.txt; " + find + "--output /dev/fd/1 DAZ_TEMP.TXT >> out.txt", 0,
+       "", {{"out.txt", "earlier\n" + replaced}}},
+      {"--output - inside a group", "{ echo before; " + find + "--output - DAZ_TEMP.TXT; echo after; } > out.txt", 0, "",
+       {{"out.txt", "before\n" + replaced + "after\n"}}},
+      {"pairs from a pipe", "printf 'abc\\txyz\\n' | $CLI --quiet --pairs - --output out.txt DAZ_TEMP.TXT", 0, "",
+       {{"out.txt", replaced}}},
+      {"pairs from a process substitution",
+       "$CLI --quiet --pairs <(printf 'abc\\txyz\\n') --output out.txt DAZ_TEMP.TXT", 0, "", {{"out.txt", replaced}}},
+      {"pairs from a FIFO", "mkfifo p; printf 'abc\\txyz\\n' > p & $CLI --quiet --pairs p --output out.txt DAZ_TEMP.TXT",
+       0, "", {{"out.txt", replaced}}},
+      {"pairs and FILE both from -", "$CLI --pairs - --output out.txt - < DAZ_TEMP.TXT", 2,
+       "FILE and PAIRS cannot both come from the standard input", {}},
+      {"pairs from /dev/stdin and FILE from -", "$CLI --pairs /dev/stdin --output out.txt - < DAZ_TEMP.TXT", 2,
+       "FILE and PAIRS cannot both come from the standard input", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const ScratchDir d;
+    WriteBytes(d.Path("DAZ_TEMP.TXT"), kHost);
+    const Finished run = RunShell(d.path(), row.script);
+    EXPECT_EQ(run.status, row.status) << run.err;
+    EXPECT_TRUE(Contains(run.err, row.message)) << run.err;
+    EXPECT_EQ(ReadBytes(d.Path("DAZ_TEMP.TXT")), kHost);
+    std::set<std::string> names = {"DAZ_TEMP.TXT"};
+    for (const auto& [name, bytes] : row.files) {
+      EXPECT_EQ(ReadBytes(d.Path(name)), bytes) << name;
+      names.insert(name);
+    }
+    std::set<std::string> left = Names(d.path());
+    left.erase("in");
+    left.erase("p");
+    EXPECT_EQ(left, names);
   }
 }
 

@@ -96,6 +96,20 @@ struct LoadedText {
   std::size_t badTextAt = std::u16string::npos;
 };
 
+// The process's standard input and output.
+enum class StandardStream { Input, Output };
+// Whether path leads to that standard stream through its descriptor's link
+// (/dev/stdin, /dev/fd/1, /proc/self/fd/0 on Linux); never on Windows.
+bool NamesStandardStream(const std::u16string& path, StandardStream which);
+// Whether SourceFile::Open with streams would read path as a stream: "-",
+// a name of no regular file (and no folder), or one reached through a
+// descriptor. Asked of the name without opening it, so that a FIFO is not
+// waited for only to be refused.
+bool NamesStream(const std::u16string& path);
+
+// The reason a write gives for a target that was read as a stream.
+inline constexpr char kStreamInPlace[] = "cannot rewrite a stream in place";
+
 // The reason a write gives when the file it would replace is no longer the
 // one that was read: its name leads elsewhere or nowhere, or it was
 // written to since.
@@ -129,7 +143,13 @@ class SourceFile {
   // Error() says why it is not Ok). lock: also takes the advisory lock
   // (see Lock) and, should the name meanwhile lead to another file (the
   // one that the lock's last holder renamed over it), opens that one.
-  LoadStatus Open(const std::u16string& path, bool lock = false);
+  // streams: a pipe, a device and "-" (the standard input) are read too,
+  // as a stream (IsStream), which is never replaced or locked.
+  LoadStatus Open(const std::u16string& path, bool lock = false, bool streams = false);
+  // Read as a stream: no regular file, or one reached through a
+  // descriptor ("-", /dev/stdin, /proc/self/fd/N), which is not replaced
+  // in place even when it leads to a regular file.
+  bool IsStream() const noexcept { return stream_; }
   // Closes the file (which ends the lock) and keeps what is known of it,
   // for a write that reopens it later (Reopen), as the dialog does: a file
   // held open could not be replaced by another program on Windows.
@@ -167,6 +187,8 @@ class SourceFile {
   std::string error_;
   bool locked_ = false;
   bool opened_ = false;
+  bool streams_ = false;
+  bool stream_ = false;
 };
 
 // Where a write goes: a name, and, when the write replaces the file that
@@ -175,8 +197,16 @@ class SourceFile {
 struct WriteTarget {
   // A name alone converts: most writes replace whatever it leads to.
   WriteTarget(std::u16string name, SourceFile* read = nullptr) : path(std::move(name)), source(read) {}
+  // The process's standard output as it stands: its offset and append mode
+  // kept, never emptied or opened again by a name.
+  static WriteTarget StandardOutput() {
+    WriteTarget target(u"-");
+    target.standardOutput = true;
+    return target;
+  }
   std::u16string path;
   SourceFile* source;
+  bool standardOutput = false;
 };
 
 // Reads a whole text file in one piece and decodes it: UTF-8, UTF-16 LE or
@@ -189,8 +219,8 @@ LoadedText LoadTextFile(const std::u16string& path);
 // LE or UTF-16 BE by the byte-order mark as LoadTextFile, but UTF-8 without
 // one (encoding says Utf8 then), whatever the ANSI code page. Nothing is cut
 // at a NUL: it stays in the text as U+0000, for the caller to refuse rather
-// than silently lose what follows it.
-LoadedText LoadUtf8TextFile(const std::u16string& path);
+// than silently lose what follows it. streams: as for SourceFile::Open.
+LoadedText LoadUtf8TextFile(const std::u16string& path, bool streams = false);
 
 // Reads a text file piece by piece and hands out its decoded lines one at a
 // time, so that a large file is never held whole, neither as bytes nor
@@ -363,6 +393,8 @@ class AtomicFileWriter {
   // POSIX: opens a target that cannot be replaced by name (no regular
   // file) for writing in place; truncate: a regular file, emptied first.
   bool OpenDirect(const std::string& target, bool truncate);
+  // Writes straight into the standard output, through a copy of its handle.
+  bool OpenStandardOutput();
   // POSIX: gives the temporary file the mode (and owner) of the target.
   bool TakeTargetsPermissions();
   // Creates the temporary file beside final_ and notes what it takes on.

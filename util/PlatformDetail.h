@@ -31,15 +31,23 @@ namespace q418::platform::detail {
 // Unreadable with the system's reason in error for anything else that is
 // not a readable regular file. handle (valid only with Ok) goes to
 // ReadSome and CloseReading; size is the file's size at opening.
+// streams: a FIFO, a device or a socket is opened too (blocking), and "-"
+// gives a copy of the standard input's handle.
 LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std::uint64_t& size,
-                          std::string& error);
+                          std::string& error, bool streams = false);
 // Reads up to n bytes: their count, 0 at the end, -1 with error set.
 std::ptrdiff_t ReadSome(std::intptr_t handle, char* dst, std::size_t n, std::string& error);
 void CloseReading(std::intptr_t handle);
 
 // Reads the whole file into bytes with as few system calls as its size
 // allows; Missing and Unreadable as OpenForReading.
-LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::string& error);
+LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::string& error, bool streams = false);
+
+// A copy of the handle of the standard stream, -1 with error set when there is none.
+std::intptr_t CopyOfStandardStream(StandardStream which, std::string& error);
+
+// The name a command line gives the standard input or output.
+inline bool IsDash(const std::u16string& path) { return path == u"-"; }
 
 // Runs the test's seam, if one is installed, at point of an atomic write.
 void AtWritePoint(WritePoint point);

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <wctype.h>
 
@@ -24,6 +25,9 @@
 
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
+#endif
+#ifdef __linux__
+#include <linux/openat2.h>
 #endif
 
 #include "Platform.h"
@@ -418,6 +422,24 @@ void RemoveStaleTemps(int folder, const std::string& target) {
   closedir(dir);
 }
 
+// Whether the name's lookup passes through the link of an open descriptor
+// (/dev/stdin, /proc/self/fd/N), which the system resolves to the file the
+// descriptor has open rather than by a name.
+bool LeadsThroughDescriptor(const std::string& name) {
+#if defined(__linux__) && defined(SYS_openat2)
+  open_how how{};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_MAGICLINKS;
+  const long fd = syscall(SYS_openat2, AT_FDCWD, name.c_str(), &how, sizeof how);
+  if (fd >= 0) close(static_cast<int>(fd));
+  if (fd >= 0 || errno != ENOSYS) return fd < 0 && errno == ELOOP && access(name.c_str(), F_OK) == 0;
+#endif
+  // Without openat2: the names the system gives those links.
+  for (const char* start : {"/dev/stdin", "/dev/stdout", "/dev/stderr", "/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"})
+    if (name.starts_with(start)) return true;
+  return false;
+}
+
 FileStamp StampOf(const struct stat& st) {
   FileStamp stamp;
   stamp.volume = static_cast<std::uint64_t>(st.st_dev);
@@ -452,10 +474,14 @@ std::string PathOfDescriptor(int fd, const std::string& fallback) {
 namespace detail {
 
 LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std::uint64_t& size,
-                          std::string& error) {
+                          std::string& error, bool streams) {
   handle = -1;
   size = 0;
   if (IsUnusablePath(path)) return LoadStatus::Missing;
+  if (streams && IsDash(path)) {
+    handle = CopyOfStandardStream(StandardStream::Input, error);
+    return handle == -1 ? LoadStatus::Unreadable : LoadStatus::Ok;
+  }
   const std::string name = PathToBytes(path);
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -467,6 +493,21 @@ LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std
     return err == ENOENT ? LoadStatus::Missing : LoadStatus::Unreadable;
   }
   struct stat st{};
+  // Opened without waiting for a FIFO's writer; read as it comes.
+  if (streams && fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+    // A FIFO is opened again waiting for its writer, as cat does: read
+    // before it comes, it would end at once.
+    const int stream = S_ISFIFO(st.st_mode) ? open(name.c_str(), O_RDONLY | O_CLOEXEC) : dup(fd);
+    close(fd);
+    if (stream < 0) {
+      error = SystemMessage(errno);
+      return LoadStatus::Unreadable;
+    }
+    fcntl(stream, F_SETFL, fcntl(stream, F_GETFL) & ~O_NONBLOCK);
+    handle = stream;
+    error.clear();
+    return LoadStatus::Ok;
+  }
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
     const int err = errno;
     const bool folder = S_ISDIR(st.st_mode);
@@ -478,6 +519,12 @@ LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std
   size = static_cast<std::uint64_t>(st.st_size);
   error.clear();
   return LoadStatus::Ok;
+}
+
+std::intptr_t CopyOfStandardStream(StandardStream which, std::string& error) {
+  const int fd = fcntl(which == StandardStream::Input ? STDIN_FILENO : STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) error = SystemMessage(errno);
+  return fd;
 }
 
 std::ptrdiff_t ReadSome(std::intptr_t handle, char* dst, std::size_t n, std::string& error) {
@@ -698,6 +745,24 @@ unsigned AnsiCodePage() {
 
 bool IsPathDelimiter(char16_t c) noexcept { return c == u'/'; }
 
+bool NamesStream(const std::u16string& path) {
+  if (detail::IsDash(path)) return true;
+  if (detail::IsUnusablePath(path)) return false;
+  const std::string name = PathToBytes(path);
+  struct stat st{};
+  if (stat(name.c_str(), &st) != 0) return false;
+  return (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) || LeadsThroughDescriptor(name);
+}
+
+bool NamesStandardStream(const std::u16string& path, StandardStream which) {
+  if (detail::IsUnusablePath(path)) return false;
+  const std::string name = PathToBytes(path);
+  struct stat named{}, stream{};
+  return LeadsThroughDescriptor(name) && stat(name.c_str(), &named) == 0 &&
+         fstat(which == StandardStream::Input ? STDIN_FILENO : STDOUT_FILENO, &stream) == 0 &&
+         named.st_dev == stream.st_dev && named.st_ino == stream.st_ino;
+}
+
 namespace {
 
 // What keeps a write from replacing the file st describes: a folder, or
@@ -718,6 +783,8 @@ std::string AtomicFileWriter::Refusal(const std::u16string& path) {
 
 bool AtomicFileWriter::Open(const WriteTarget& target) {
   if (!Begin(target.path)) return false;
+  if (target.standardOutput) return OpenStandardOutput();
+  if (target.source != nullptr && target.source->IsStream()) return Fail(kStreamInPlace);
   if (target.source == nullptr || !target.source->WasOpened()) return OpenNamed(target.path);
   // The file that was read, by its handle: its own folder, its own mode
   // and owner, and no name followed again.
@@ -732,7 +799,18 @@ bool AtomicFileWriter::Open(const WriteTarget& target) {
   return OpenBeside(true, st.st_mode & 07777, st.st_uid, st.st_gid);
 }
 
+bool AtomicFileWriter::OpenStandardOutput() {
+  const std::intptr_t fd = detail::CopyOfStandardStream(StandardStream::Output, error_);
+  if (fd == -1) return Fail(error_);
+  handle_ = fd;
+  direct_ = true;
+  return true;
+}
+
 bool AtomicFileWriter::OpenNamed(const std::u16string& path) {
+  // /dev/stdout, /dev/fd/1: the descriptor as it stands, not the file it
+  // leads to opened again (which would empty a file the shell appends to).
+  if (NamesStandardStream(path, StandardStream::Output)) return OpenStandardOutput();
   const std::string given = PathToBytes(path);
   struct stat st{};
   const bool exists = stat(given.c_str(), &st) == 0;
@@ -869,12 +947,22 @@ void AtomicFileWriter::Abort() noexcept {
 
 LoadStatus SourceFile::OpenOnce(bool lock) {
   std::uint64_t size = 0;
-  const LoadStatus status = detail::OpenForReading(path_, handle_, size, error_);
+  const LoadStatus status = detail::OpenForReading(path_, handle_, size, error_, streams_);
   if (status != LoadStatus::Ok) return status;
   opened_ = true;
   const int fd = static_cast<int>(handle_);
   struct stat st{};
-  if ((lock && !Lock()) || fstat(fd, &st) != 0) {
+  if (fstat(fd, &st) != 0) {
+    error_ = SystemMessage(errno);
+    Close();
+    return LoadStatus::Unreadable;
+  }
+  stream_ = !S_ISREG(st.st_mode) || detail::IsDash(path_) || LeadsThroughDescriptor(PathToBytes(path_));
+  if (stream_) {
+    final_ = path_;
+    return LoadStatus::Ok;
+  }
+  if (lock && !Lock()) {
     error_ = SystemMessage(errno);
     Close();
     return LoadStatus::Unreadable;

@@ -367,11 +367,15 @@ std::u16string NativePath(const std::u16string& fullPath) {
 }
 
 LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std::uint64_t& size,
-                          std::string& error) {
+                          std::string& error, bool streams) {
   handle = -1;
   size = 0;
   error = kNoSuchFile;
   if (IsUnusablePath(path)) return LoadStatus::Missing;
+  if (streams && IsDash(path)) {
+    handle = CopyOfStandardStream(StandardStream::Input, error);
+    return handle == -1 ? LoadStatus::Unreadable : LoadStatus::Ok;
+  }
   const DWORD attributes = AttributesOf(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     error = kNotRegularFile;
@@ -392,6 +396,17 @@ LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std
   return LoadStatus::Ok;
 }
 
+std::intptr_t CopyOfStandardStream(StandardStream which, std::string& error) {
+  HANDLE given = GetStdHandle(which == StandardStream::Input ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+  HANDLE copy = nullptr;
+  if (given == nullptr || given == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), given, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    error = SystemMessage(given == nullptr ? ERROR_INVALID_HANDLE : GetLastError());
+    return -1;
+  }
+  return reinterpret_cast<std::intptr_t>(copy);
+}
+
 std::ptrdiff_t ReadSome(std::intptr_t handle, char* dst, std::size_t n, std::string& error) {
   const DWORD chunk = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);
   // A range another program has locked is usually free again in a moment,
@@ -400,6 +415,7 @@ std::ptrdiff_t ReadSome(std::intptr_t handle, char* dst, std::size_t n, std::str
     DWORD got = 0;
     if (ReadFile(reinterpret_cast<HANDLE>(handle), dst, chunk, &got, nullptr)) return static_cast<std::ptrdiff_t>(got);
     const DWORD err = GetLastError();
+    if (err == ERROR_BROKEN_PIPE) return 0;  // a pipe's writer is done: its end
     const unsigned wait = detail::HeldFileRetryWait(retry);
     if (err != ERROR_LOCK_VIOLATION || wait == 0) {
       error = SystemMessage(err);
@@ -525,6 +541,10 @@ std::u16string UpperCase(std::u16string_view s) {
 
 bool IsPathDelimiter(char16_t c) noexcept { return c == u'\\' || c == u'/' || c == u':'; }
 
+bool NamesStandardStream(const std::u16string&, StandardStream) { return false; }
+
+bool NamesStream(const std::u16string& path) { return detail::IsDash(path); }
+
 unsigned AnsiCodePage() { return GetACP(); }
 
 namespace {
@@ -547,6 +567,8 @@ std::string AtomicFileWriter::Refusal(const std::u16string& path) {
 
 bool AtomicFileWriter::Open(const WriteTarget& target) {
   if (!Begin(target.path)) return false;
+  if (target.standardOutput) return OpenStandardOutput();
+  if (target.source != nullptr && target.source->IsStream()) return Fail(kStreamInPlace);
   if (target.source == nullptr || !target.source->WasOpened()) return OpenNamed(target.path);
   source_ = target.source;
   if (!source_->Reopen()) return Fail(source_->Error());
@@ -554,6 +576,14 @@ bool AtomicFileWriter::Open(const WriteTarget& target) {
   if (std::string changed; !source_->Unchanged(changed)) return Fail(std::move(changed));
   final_ = source_->FinalPath();
   return OpenNamed(final_);
+}
+
+bool AtomicFileWriter::OpenStandardOutput() {
+  const std::intptr_t h = detail::CopyOfStandardStream(StandardStream::Output, error_);
+  if (h == -1) return Fail(error_);
+  handle_ = h;
+  direct_ = true;
+  return true;
 }
 
 bool AtomicFileWriter::OpenNamed(const std::u16string& path) {
@@ -592,6 +622,12 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
 bool AtomicFileWriter::Commit() {
   if (!IsOpen()) return false;
   HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  if (direct_) {
+    handle_ = -1;
+    direct_ = false;
+    CloseHandle(h);
+    return true;
+  }
   detail::AtWritePoint(WritePoint::Committing);
   if (!FlushFileBuffers(h)) return Fail(SystemMessage(GetLastError()));
   if (source_ != nullptr) {
@@ -617,16 +653,23 @@ void AtomicFileWriter::Abort() noexcept {
     CloseHandle(h);
   }
   handle_ = -1;
+  direct_ = false;
   if (!gone) RemoveTempNamed(temp_);
   temp_.clear();
 }
 
 LoadStatus SourceFile::OpenOnce(bool lock) {
   std::uint64_t size = 0;
-  const LoadStatus status = detail::OpenForReading(path_, handle_, size, error_);
+  const LoadStatus status = detail::OpenForReading(path_, handle_, size, error_, streams_);
   if (status != LoadStatus::Ok) return status;
   opened_ = true;
   HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  // The standard input (a pipe, the console, or a file given with "<").
+  stream_ = detail::IsDash(path_) || GetFileType(h) != FILE_TYPE_DISK;
+  if (stream_) {
+    final_ = path_;
+    return LoadStatus::Ok;
+  }
   if ((lock && !Lock()) || !StampOfHandle(h, stamp_)) {
     error_ = SystemMessage(GetLastError());
     Close();

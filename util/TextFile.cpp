@@ -42,11 +42,11 @@ std::size_t FirstLoneSurrogate(std::u16string_view text) {
 
 namespace detail {
 
-LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::string& error) {
+LoadStatus ReadWholeFile(const std::u16string& path, std::string& bytes, std::string& error, bool streams) {
   bytes.clear();
   std::intptr_t handle = -1;
   std::uint64_t size = 0;
-  const LoadStatus status = OpenForReading(path, handle, size, error);
+  const LoadStatus status = OpenForReading(path, handle, size, error, streams);
   if (status != LoadStatus::Ok) return status;
   // One read of the size reported; more reads only if the file grew.
   std::size_t used = 0;
@@ -82,10 +82,10 @@ LoadedText LoadTextFile(const std::u16string& path) {
   return result;
 }
 
-LoadedText LoadUtf8TextFile(const std::u16string& path) {
+LoadedText LoadUtf8TextFile(const std::u16string& path, bool streams) {
   LoadedText result;
   std::string bytes;
-  result.status = detail::ReadWholeFile(path, bytes, result.error);
+  result.status = detail::ReadWholeFile(path, bytes, result.error, streams);
   if (result.status != LoadStatus::Ok) return result;
   std::size_t begin = 0;
   result.encoding = detail::DetectEncoding(bytes, begin);
@@ -388,16 +388,18 @@ void SourceFile::Close() noexcept {
   locked_ = false;
 }
 
-LoadStatus SourceFile::Open(const std::u16string& path, bool lock) {
+LoadStatus SourceFile::Open(const std::u16string& path, bool lock, bool streams) {
   Close();
   path_ = path;
   opened_ = false;
+  streams_ = streams;
+  stream_ = false;
   // A run that held the lock meanwhile has renamed its result over the
   // name: the lock then came with the file it replaced, and the one that
   // now has the name is read (and locked) instead.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const LoadStatus status = OpenOnce(lock);
-    if (status != LoadStatus::Ok || !lock || Unchanged(error_)) return status;
+    if (status != LoadStatus::Ok || !lock || stream_ || Unchanged(error_)) return status;
     Close();
   }
   return LoadStatus::Unreadable;
