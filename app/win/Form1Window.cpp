@@ -21,6 +21,11 @@ constexpr UINT kMsgFinish = WM_APP + 1;
 // slices after it come one per message, posted while no input or paint
 // waits, else on a timer, which the queue hands out only after them.
 constexpr UINT kMsgCountSlice = WM_APP + 2;
+// Down or Up in a text box's edit field: wParam is the box's identifier,
+// lParam 1 for Down.
+constexpr UINT kMsgHistoryStep = WM_APP + 3;
+// The drop-down's list shows this many entries before it scrolls.
+constexpr int kDropDownItems = 8;
 constexpr UINT_PTR kCountPauseTimer = 1;
 constexpr UINT_PTR kCountNextTimer = 2;
 // Set on an edit box while the last character typed into it was the first
@@ -52,8 +57,9 @@ WindowClassStyle StyleOf(Kind kind) {
       return {WC_STATICW, child | SS_LEFT | SS_NOPREFIX, 0};
     case Kind::CentredLabel:
       return {WC_STATICW, child | SS_CENTER | SS_NOPREFIX | SS_ENDELLIPSIS, 0};
-    case Kind::Edit:
     case Kind::HistoryEdit:
+      return {WC_COMBOBOXW, child | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0};
+    case Kind::Edit:
       return {WC_EDITW, child | WS_TABSTOP | WS_GROUP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
     case Kind::CheckBox:
       return {WC_BUTTONW, child | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 0};
@@ -94,6 +100,20 @@ std::wstring ClipboardText(HWND owner) {
 }
 
 bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+bool IsComboBox(HWND hwnd) {
+  wchar_t name[16] = {};
+  return hwnd != nullptr && GetClassNameW(hwnd, name, 16) > 0 && _wcsicmp(name, WC_COMBOBOXW) == 0;
+}
+
+// The edit field of a drop-down (the window that has the focus and takes
+// the keys), or control itself when it is not a drop-down.
+HWND EditFieldOf(HWND control) {
+  if (!IsComboBox(control)) return control;
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  return GetComboBoxInfo(control, &info) && info.hwndItem != nullptr ? info.hwndItem : control;
+}
 
 bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -144,6 +164,30 @@ LRESULT CALLBACK SingleLineEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, U
     return 0;
   }
   if (msg == WM_CHAR && (wp == L'\r' || wp == L'\n')) return 0;
+  // With a drop-down's list open, Enter and Escape close the list (Enter
+  // keeping the entry chosen) rather than pressing OK or Cancel.
+  if (msg == WM_GETDLGCODE || msg == WM_KEYDOWN) {
+    HWND combo = GetParent(hwnd);
+    const bool dropped = IsComboBox(combo) && SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0);
+    const auto* key = msg == WM_GETDLGCODE ? reinterpret_cast<const MSG*>(lp) : nullptr;
+    const WPARAM vk = msg == WM_KEYDOWN ? wp : key != nullptr && key->message == WM_KEYDOWN ? key->wParam : 0;
+    if (dropped && (vk == VK_RETURN || vk == VK_ESCAPE)) {
+      if (msg == WM_GETDLGCODE) return DefSubclassProc(hwnd, msg, wp, lp) | DLGC_WANTMESSAGE;
+      SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+      return 0;
+    }
+  }
+  // Down and Up in a drop-down's edit field, the list closed, step through
+  // the history in the form's logic rather than the combo box's own way
+  // (the entry after the one last chosen). Alt+Down still opens the list.
+  if (msg == WM_KEYDOWN && (wp == VK_DOWN || wp == VK_UP) && GetKeyState(VK_MENU) >= 0) {
+    HWND combo = GetParent(hwnd);
+    if (IsComboBox(combo) && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) {
+      SendMessageW(GetAncestor(hwnd, GA_ROOT), kMsgHistoryStep, static_cast<WPARAM>(GetDlgCtrlID(combo)),
+                   wp == VK_DOWN ? 1 : 0);
+      return 0;
+    }
+  }
   if (msg == WM_CHAR || msg == WM_IME_CHAR) {
     const auto unit = static_cast<wchar_t>(wp);
     if (SplitsPair(hwnd, unit)) return 0;
@@ -291,9 +335,11 @@ void Form1Window::CreateControls() {
                                    instance, nullptr);
     if (control == nullptr) continue;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    if (c.kind == Kind::HistoryEdit) MakeDropDown(control, c.height);
     if (c.kind == Kind::Edit || c.kind == Kind::HistoryEdit) {
-      SendMessageW(control, EM_LIMITTEXT, layout::kEditLimit, 0);
-      SetWindowSubclass(control, SingleLineEditProc, 0, 0);
+      HWND edit = EditFieldOf(control);
+      SendMessageW(edit, EM_LIMITTEXT, layout::kEditLimit, 0);
+      SetWindowSubclass(edit, SingleLineEditProc, 0, 0);
     }
   }
   if (!listView_.Create(hwnd_, kListId, font_)) return;
@@ -307,6 +353,25 @@ void Form1Window::CreateControls() {
       [this](std::size_t row) {
         if (inputEnabled_ && !closeRequested_ && !finished_ && events_.toggleRow) events_.toggleRow(row);
       });
+}
+
+// A combo box's height is that of its edit field with the list dropped:
+// the field gets the layout's height, the list room for kDropDownItems.
+void Form1Window::MakeDropDown(HWND combo, int fieldHeight) {
+  RECT r{};
+  GetWindowRect(combo, &r);
+  const int listItem = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+  SetWindowPos(combo, nullptr, 0, 0, r.right - r.left, fieldHeight + kDropDownItems * listItem + 2,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The field's height follows the height set for it by a margin of the
+  // system's own (not the same on every system): set, measured, set again.
+  auto height = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  for (int tries = 0; tries < 3; ++tries) {
+    GetWindowRect(combo, &r);
+    if (r.bottom - r.top == fieldHeight) return;
+    height += fieldHeight - (r.bottom - r.top);
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+  }
 }
 
 HWND Form1Window::Control(layout::ControlName name) const {
@@ -323,7 +388,7 @@ void Form1Window::Show(int showCommand) {
   if (events_.show) events_.show();
   ShowNow();
   FocusControl(Control(layout::Edit1));
-  SendMessageW(Control(layout::Edit1), EM_SETSEL, 0, -1);
+  SendMessageW(EditFieldOf(Control(layout::Edit1)), EM_SETSEL, 0, -1);
 }
 
 // As in a dialog, a focused push button becomes the default button, and
@@ -383,9 +448,10 @@ LRESULT Form1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
       SetMinimumSize(*reinterpret_cast<MINMAXINFO*>(lp));
       return 0;
     case WM_NEXTDLGCTL: {  // a control by handle, or the next or previous tab stop
-      HWND target = LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(hwnd, GetFocus(), wp != 0);
-      if (!LOWORD(lp) && target != nullptr && (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) {
-        SendMessageW(target, EM_SETSEL, 0, -1);
+      HWND target = LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(hwnd, FocusedControl(), wp != 0);
+      if (!LOWORD(lp) && target != nullptr &&
+          (SendMessageW(EditFieldOf(target), WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) {
+        SendMessageW(EditFieldOf(target), EM_SETSEL, 0, -1);
       }
       FocusControl(target);
       return 0;
@@ -414,6 +480,9 @@ LRESULT Form1Window::HandleFormMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case kMsgFinish:
       Finish();
+      return 0;
+    case kMsgHistoryStep:
+      StepHistory(static_cast<int>(wp), lp != 0);
       return 0;
     case kMsgCountSlice:
       if (wp == countRound_) CountOneSlice();
@@ -444,16 +513,19 @@ void Form1Window::OnCommand(int id, int code) {
     return;
   }
   if (id == IdOf(layout::Button4) && code == BN_CLICKED) {
+    // The texts are set as the program sets them, which the combo boxes do
+    // not report: the count is asked for here.
     if (events_.swapButton) events_.swapButton();
+    InputChanged();
     return;
   }
   // Any other way text arrives (a context menu's paste, for one) is
-  // cleaned here.
+  // cleaned here. An entry chosen from the list is the box's text once the
+  // choice is reported (CBN_SELCHANGE), before the count reads it.
   const bool edit1 = id == IdOf(layout::Edit1);
-  if ((edit1 || id == IdOf(layout::Edit2)) && code == EN_CHANGE) {
-    HWND edit = Control(edit1 ? layout::Edit1 : layout::Edit2);
-    KeepOneLine(edit);
-    InputChanged();
+  if (edit1 || id == IdOf(layout::Edit2)) {
+    if (code == CBN_EDITCHANGE) KeepOneLine(EditFieldOf(Control(edit1 ? layout::Edit1 : layout::Edit2)));
+    if (code == CBN_EDITCHANGE || code == CBN_SELCHANGE) InputChanged();
     return;
   }
   if (id == IdOf(layout::Button3) && code == BN_CLICKED) {
@@ -462,6 +534,23 @@ void Form1Window::OnCommand(int id, int code) {
   }
   const bool tick = id == IdOf(layout::CheckBox1) || id == IdOf(layout::CheckBox2) || id == IdOf(layout::CheckBox3);
   if (tick && code == BN_CLICKED) InputChanged();
+}
+
+void Form1Window::StepHistory(int id, bool down) {
+  if (!inputEnabled_ || closeRequested_ || finished_ || !events_.historyStep) return;
+  const bool edit1 = id == IdOf(layout::Edit1);
+  if (!edit1 && id != IdOf(layout::Edit2)) return;
+  events_.historyStep(edit1 ? TextBox::Edit1 : TextBox::Edit2, down);
+  // As a drop-down shows an entry: the text selected whole.
+  SendMessageW(EditFieldOf(Control(edit1 ? layout::Edit1 : layout::Edit2)), EM_SETSEL, 0, -1);
+  InputChanged();
+}
+
+// The control that has the focus: a drop-down for its edit field.
+HWND Form1Window::FocusedControl() const {
+  HWND focus = GetFocus();
+  HWND parent = focus != nullptr ? GetParent(focus) : nullptr;
+  return IsComboBox(parent) ? parent : focus;
 }
 
 void Form1Window::InputChanged() {
@@ -725,8 +814,21 @@ void Form1Window::SetMinimumSize(MINMAXINFO& info) const {
   info.ptMinTrackSize = POINT{outer.right - outer.left, outer.bottom - outer.top};
 }
 
-// The boxes are plain edit boxes here as yet: the entries are not shown.
-void Form1Window::SetEdit1History(const std::vector<std::u16string>&) {}
-void Form1Window::SetEdit2History(const std::vector<std::u16string>&) {}
+void Form1Window::SetEdit1History(const std::vector<std::u16string>& entries) {
+  SetEntries(Control(layout::Edit1), entries);
+}
+
+void Form1Window::SetEdit2History(const std::vector<std::u16string>& entries) {
+  SetEntries(Control(layout::Edit2), entries);
+}
+
+// The list's entries change; the box's text stays.
+void Form1Window::SetEntries(HWND combo, const std::vector<std::u16string>& entries) {
+  const std::wstring text = WindowText(combo);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (const std::u16string& entry : entries)
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(entry).c_str()));
+  SetWindowTextW(combo, text.c_str());
+}
 
 }  // namespace q418::win

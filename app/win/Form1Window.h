@@ -93,6 +93,10 @@ class Form1Window final : public FormView {
   POINT NormalTopLeft() const;
   void FocusControl(HWND target);
   void InputChanged();
+  void StepHistory(int id, bool down);
+  HWND FocusedControl() const;
+  static void MakeDropDown(HWND combo, int fieldHeight);
+  static void SetEntries(HWND combo, const std::vector<std::u16string>& entries);
   void RestartCountPause();
   void CountOneSlice();
   void StopCount();

@@ -775,6 +775,51 @@ fi
 dir=$case_dir
 [ -f "$dir/DAZ_TEMP.TXT" ] && expect_rewritten --find '古い' --replace '新しい' --partial
 
+# The texts used before: two runs leave 1F then 2F in the search box's
+# history (X then Y in the replacement's); in the third, Down brings back
+# the earlier texts in both boxes, Alt+Down shows Edit2's list (Enter
+# closes it), and OK replaces with what Down brought back.
+new_case history-down
+write_lines "$dir/DAZ_TEMP.TXT" 'lc1' 'ch 0 0 10 0 "1F平面図' 'ch 0 9 10 9 "2F平面図'
+cp "$dir/DAZ_TEMP.TXT" "$dir/original.txt"
+write_lines "$dir/q418.dat" 100 100 '' '' 1 0
+for run in '1F X' '2F Y'; do
+  if start_app; then
+    xdotool type --delay 20 "${run% *}"
+    xdotool key Tab
+    xdotool type --delay 20 "${run#* }"
+    xdotool key Escape
+    wait_exit && expect_unchanged
+  fi
+done
+if start_app; then
+  expect_control Edit1 2F "search box"
+  xdotool key Down
+  expect_control Edit1 1F "search box after Down"
+  expect_message '置換される文字: 1 件'
+  xdotool key Tab Down
+  expect_control Edit2 X "replacement box after Down"
+  xdotool key alt+Down
+  sleep 0.5
+  window_geometry
+  import -window root -crop "$((WIDTH + 40))x$((HEIGHT + 80))+$X+$Y" "$out/q418-history.png" ||
+    fail "no screenshot of the drop-down"
+  xdotool key Return
+  still_open || fail "Enter in the open drop-down closed the window"
+  expect_control Edit2 X "replacement box after the drop-down"
+  # Without a window manager the X focus stays with the list's popup
+  # window once it is gone; the window gets it back as start_app gives it.
+  # (Enter, which the dialog takes here in process, is not taken after the
+  # list was closed under Wine; OK by its access key.)
+  xdotool windowfocus --sync "$WIN"
+  xdotool key alt+y
+  wait_exit && {
+    expect_rewritten --find 1F --replace X --partial
+    write_lines "$dir/expected.dat" 100 100 1F X 1 0 0 0 311 431 2 1F 2F 2 X Y
+    cmp -s "$dir/expected.dat" "$dir/q418.dat" || fail "settings file: $(od -c "$dir/q418.dat" | tail -5)"
+  }
+fi
+
 # Logging off while the dialog is open, after editing: closed as Cancel
 # before the session ends, the edits saved. Last, since it ends the
 # session of the whole prefix.

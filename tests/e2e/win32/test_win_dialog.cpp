@@ -45,9 +45,26 @@ class DialogTest : public testing::Test {
   }
   HWND Form() const { return window_.Handle(); }
   HWND Item(layout::ControlName name) const { return window_.Control(name); }
+  // The window that takes a control's keys and has its focus: a drop-down's
+  // edit field, else the control itself.
+  HWND Field(layout::ControlName name) const {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    return GetComboBoxInfo(Item(name), &info) && info.hwndItem != nullptr ? info.hwndItem : Item(name);
+  }
   // The way a dialog moves its focus, so the default button follows.
   void Focus(layout::ControlName name) {
     SendMessageW(Form(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(name)), TRUE);
+  }
+  // A key as the message loop hands it out: to the dialog manager first.
+  void Press(UINT message, WPARAM key) {
+    constexpr LPARAM kAltDown = 1 << 29;
+    MSG msg{GetFocus(), message, key, message == WM_SYSCHAR || message == WM_SYSKEYDOWN ? kAltDown | 1 : 1, 0, {}};
+    if (!IsDialogMessageW(Form(), &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    PumpMessages(Form());
   }
 
   Form1Window window_;
@@ -83,8 +100,9 @@ const wchar_t* ClassOfKind(layout::Kind kind) {
     case layout::Kind::CentredLabel:
       return L"Static";
     case layout::Kind::Edit:
-    case layout::Kind::HistoryEdit:
       return L"Edit";
+    case layout::Kind::HistoryEdit:
+      return L"ComboBox";
     default:
       return L"Button";
   }
@@ -157,7 +175,7 @@ TEST_F(DialogTest, KindsOfButtonsAndLabels) {
   EXPECT_EQ(LOWORD(SendMessageW(Form(), DM_GETDEFID, 0, 0)), IDOK);
   EXPECT_EQ(GetDlgCtrlID(Item(Button1)), IDOK);
   EXPECT_EQ(GetDlgCtrlID(Item(Button2)), IDCANCEL);
-  EXPECT_EQ(GetWindowLongW(Item(Edit1), GWL_STYLE) & ES_MULTILINE, 0);
+  EXPECT_EQ(GetWindowLongW(Field(Edit1), GWL_STYLE) & ES_MULTILINE, 0);
 }
 
 TEST_F(DialogTest, PanelsAndTheirTextsAreMoneyGreen) {
@@ -256,9 +274,9 @@ TEST_F(DialogTest, CountWaitsForThePauseThenRunsSliceBySlice) {
   PumpMessages(Form());
   count.slicesToGo = 5;
   const int before = count.changes;
-  for (wchar_t c : std::wstring(L"abc")) SendMessageW(Item(Edit1), WM_CHAR, c, 1);
+  for (wchar_t c : std::wstring(L"abc")) SendMessageW(Field(Edit1), WM_CHAR, c, 1);
   SendMessageW(Item(CheckBox3), BM_CLICK, 0, 0);
-  SendMessageW(Item(Edit2), WM_CHAR, L'z', 1);
+  SendMessageW(Field(Edit2), WM_CHAR, L'z', 1);
   EXPECT_EQ(count.changes - before, 5);
   PumpFor(Form(), kCountPauseMs / 2);
   EXPECT_EQ(count.slices, 0);
@@ -287,7 +305,7 @@ TEST_F(DialogTest, ShowRaisesShowThenFocusesEdit1) {
   PumpMessages(Form());
   EXPECT_EQ(recorder_.events, std::vector<std::string>{"show"});
   EXPECT_TRUE(IsWindowVisible(Form()));
-  EXPECT_EQ(GetFocus(), Item(Edit1));
+  EXPECT_EQ(GetFocus(), Field(Edit1));
 }
 
 // FormShow shows the window itself before it reads: the window is on the
@@ -299,7 +317,7 @@ TEST_F(DialogTest, ShownFromTheShowEventInputDroppedAfterTheRead) {
     window_.SetInputEnabled(false);
     window_.ShowNow();
     visibleWhileReading = IsWindowVisible(Form()) != FALSE;
-    PostMessageW(Item(Edit1), WM_CHAR, L'x', 1);  // typed during the read
+    PostMessageW(Field(Edit1), WM_CHAR, L'x', 1);  // typed during the read
     PostMessageW(Item(Button1), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     PostMessageW(Item(Button1), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     window_.SetInputEnabled(true);
@@ -311,17 +329,17 @@ TEST_F(DialogTest, ShownFromTheShowEventInputDroppedAfterTheRead) {
   EXPECT_TRUE(visibleWhileReading);
   EXPECT_EQ(window_.Edit1Text(), u"abc");
   EXPECT_TRUE(recorder_.events.empty()) << recorder_.events[0];  // no OK from the click
-  EXPECT_EQ(GetFocus(), Item(Edit1));
+  EXPECT_EQ(GetFocus(), Field(Edit1));
 }
 
 // Keys and mouse buttons queued for the thread go; other messages stay.
 TEST_F(DialogTest, DropQueuedInputTakesKeysAndClicksOnly) {
   PumpMessages(Form());
   constexpr UINT kOther = WM_APP + 7;
-  PostMessageW(Item(Edit1), WM_KEYDOWN, VK_RETURN, 1);
-  PostMessageW(Item(Edit1), WM_CHAR, L' ', 1);
-  PostMessageW(Item(Edit1), WM_KEYUP, VK_SPACE, 0xC0000001);
-  PostMessageW(Item(Edit1), WM_SYSKEYDOWN, 'Y', 0x20000001);
+  PostMessageW(Field(Edit1), WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(Field(Edit1), WM_CHAR, L' ', 1);
+  PostMessageW(Field(Edit1), WM_KEYUP, VK_SPACE, 0xC0000001);
+  PostMessageW(Field(Edit1), WM_SYSKEYDOWN, 'Y', 0x20000001);
   PostMessageW(Item(Button1), WM_LBUTTONDOWN, MK_LBUTTON, 0);
   PostMessageW(Item(Button1), WM_RBUTTONUP, 0, 0);
   PostMessageW(Form(), WM_NCLBUTTONDOWN, HTCLOSE, 0);
@@ -366,7 +384,7 @@ TEST_F(DialogTest, BusyShowsTheWaitCursorUntilItEnds) {
   window_.SetBusy(true);
   EXPECT_EQ(GetCursor(), wait);
   // Moving the mouse over a control asks the form, which keeps the wait cursor.
-  SendMessageW(Item(Edit1), WM_SETCURSOR, reinterpret_cast<WPARAM>(Item(Edit1)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  SendMessageW(Field(Edit1), WM_SETCURSOR, reinterpret_cast<WPARAM>(Field(Edit1)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   EXPECT_EQ(GetCursor(), wait);
   window_.SetBusy(true);  // still one level: one SetBusy(false) ends it
   window_.SetBusy(false);
@@ -376,15 +394,15 @@ TEST_F(DialogTest, BusyShowsTheWaitCursorUntilItEnds) {
 // EM_LIMITTEXT limits typing and pasting; a text set by the program is kept whole.
 TEST_F(DialogTest, EditBoxesTakeAtMost255FromTheUserButShowLongerSettings) {
   for (layout::ControlName edit : {Edit1, Edit2}) {
-    EXPECT_EQ(SendMessageW(Item(edit), EM_GETLIMITTEXT, 0, 0), layout::kEditLimit);
+    EXPECT_EQ(SendMessageW(Field(edit), EM_GETLIMITTEXT, 0, 0), layout::kEditLimit);
   }
   const std::u16string long300(300, u'x');
   window_.SetEdit1Text(long300);
   EXPECT_EQ(window_.Edit1Text(), long300);
 
   window_.SetEdit2Text(u"");
-  SetFocus(Item(Edit2));
-  for (int i = 0; i < 300; ++i) SendMessageW(Item(Edit2), WM_CHAR, L'a', 0);
+  SetFocus(Field(Edit2));
+  for (int i = 0; i < 300; ++i) SendMessageW(Field(Edit2), WM_CHAR, L'a', 0);
   EXPECT_EQ(window_.Edit2Text().size(), 255u);
 }
 
@@ -416,18 +434,18 @@ TEST_F(DialogTest, PastingKeepsOneLineAndTheLimit) {
        std::wstring(254, L'z') + L"\r\n" + L"qr", std::wstring(254, L'z') + L"q"},
   };
   for (const Case& c : cases) {
-    SetWindowTextW(Item(Edit1), c.before.c_str());
-    SendMessageW(Item(Edit1), EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
+    SetWindowTextW(Field(Edit1), c.before.c_str());
+    SendMessageW(Field(Edit1), EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
     ASSERT_TRUE(PutOnClipboard(Form(), c.clipboard)) << c.what;
-    SendMessageW(Item(Edit1), WM_PASTE, 0, 0);
-    EXPECT_EQ(TextOf(Item(Edit1)), c.after) << c.what;
+    SendMessageW(Field(Edit1), WM_PASTE, 0, 0);
+    EXPECT_EQ(TextOf(Field(Edit1)), c.after) << c.what;
   }
   // Ctrl+Enter's line feed is not a character of the box either.
-  SetWindowTextW(Item(Edit2), L"ab");
-  SendMessageW(Item(Edit2), EM_SETSEL, 2, 2);
-  SendMessageW(Item(Edit2), WM_CHAR, L'\n', 0);
-  SendMessageW(Item(Edit2), WM_CHAR, L'\r', 0);
-  EXPECT_EQ(TextOf(Item(Edit2)), L"ab");
+  SetWindowTextW(Field(Edit2), L"ab");
+  SendMessageW(Field(Edit2), EM_SETSEL, 2, 2);
+  SendMessageW(Field(Edit2), WM_CHAR, L'\n', 0);
+  SendMessageW(Field(Edit2), WM_CHAR, L'\r', 0);
+  EXPECT_EQ(TextOf(Field(Edit2)), L"ab");
 }
 
 // The box's limit counts UTF-16 code units; a character of two (a surrogate
@@ -470,7 +488,7 @@ TEST_F(DialogTest, NoHalfOfASurrogatePairStays) {
       {"other way with room for one", x254, 254, 254, How::OtherWay, pair, x254},
       {"other way, cut inside the text", x253, 253, 253, How::OtherWay, L"a" + pair + L"b", x253 + L"a"},
   };
-  HWND edit = Item(Edit1);
+  HWND edit = Field(Edit1);
   for (const Case& c : cases) {
     SetWindowTextW(edit, c.before.c_str());
     SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
@@ -791,16 +809,6 @@ class ListTest : public DialogTest {
     PumpMessages(Form());
     window_.SetListRows(logic_.rows.size());
     window_.SetListOpen(true, focus);
-    PumpMessages(Form());
-  }
-  // A key as the message loop hands it out: to the dialog manager first.
-  void Press(UINT message, WPARAM key) {
-    constexpr LPARAM kAltDown = 1 << 29;
-    MSG msg{GetFocus(), message, key, message == WM_SYSCHAR || message == WM_SYSKEYDOWN ? kAltDown | 1 : 1, 0, {}};
-    if (!IsDialogMessageW(Form(), &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
     PumpMessages(Form());
   }
   std::wstring Cell(int row, int column) {
@@ -1138,6 +1146,112 @@ TEST_F(ListTest, ClickOnTheTickTogglesIt) {
   click(POINT{(text.left + text.right) / 2, (text.top + text.bottom) / 2});
   EXPECT_EQ(logic_.toggled, std::vector<std::size_t>{2});
   EXPECT_EQ(FocusedRow(), 1);
+}
+
+// The texts used before: each box a drop-down of its history; Down and Up
+// in it go to the logic, which sets the text (selected whole); Alt+Down
+// opens the list, where Down chooses an entry and Enter only closes it;
+// Alt+W is the swap button.
+class HistoryTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    Form1Events events = recorder_.Events();
+    events.inputChanged = [this] { ++changes; };
+    events.historyStep = [this](TextBox box, bool down) {
+      steps.push_back(std::string(box == TextBox::Edit1 ? "Edit1 " : "Edit2 ") + (down ? "Down" : "Up"));
+      const std::u16string text = down ? u"older" : u"newer";
+      if (box == TextBox::Edit1)
+        window_.SetEdit1Text(text);
+      else
+        window_.SetEdit2Text(text);
+    };
+    events.swapButton = [this] { ++swaps; };
+    window_.SetEvents(events);
+    window_.SetEdit1Text(u"1F");
+    window_.SetEdit2Text(u"X");
+    window_.SetEdit1History({u"1F", u"B1F", u"2F"});
+    window_.SetEdit2History({u"X"});
+    window_.Show(SW_SHOWNORMAL);
+    PumpMessages(Form());
+  }
+  bool Dropped(layout::ControlName name) const { return SendMessageW(Item(name), CB_GETDROPPEDSTATE, 0, 0) != 0; }
+  std::wstring Entry(layout::ControlName name, int i) const {
+    wchar_t text[300] = {};
+    SendMessageW(Item(name), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+  bool AllSelected(layout::ControlName name) const {
+    DWORD start = 0, end = 0;
+    SendMessageW(Field(name), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return start == 0 && end == static_cast<DWORD>(GetWindowTextLengthW(Field(name)));
+  }
+
+  int changes = 0;
+  int swaps = 0;
+  std::vector<std::string> steps;
+};
+
+TEST_F(HistoryTest, TheDropDownsHoldTheHistoriesAndKeepTheirTexts) {
+  EXPECT_EQ(_wcsicmp(ClassOf(Item(Edit1)).c_str(), WC_COMBOBOXW), 0);
+  EXPECT_EQ(GetWindowLongW(Item(Edit1), GWL_STYLE) & CBS_DROPDOWNLIST, CBS_DROPDOWN);
+  EXPECT_EQ(SendMessageW(Item(Edit1), CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(Entry(Edit1, 0), L"1F");
+  EXPECT_EQ(Entry(Edit1, 2), L"2F");
+  EXPECT_EQ(SendMessageW(Item(Edit2), CB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(TextOf(Item(Edit1)), L"1F");
+  EXPECT_EQ(TextOf(Item(Edit2)), L"X");
+  EXPECT_EQ(GetFocus(), Field(Edit1));
+  EXPECT_TRUE(AllSelected(Edit1)) << "the first text selected at the start";
+  // The list when dropped lies below the box, on the screen.
+  SendMessageW(Item(Edit1), CB_SHOWDROPDOWN, TRUE, 0);
+  RECT box{}, dropped{};
+  GetWindowRect(Item(Edit1), &box);
+  SendMessageW(Item(Edit1), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(box.bottom - box.top, layout::ControlOf(Edit1).height);
+  EXPECT_GE(dropped.bottom - box.bottom, 3 * static_cast<int>(SendMessageW(Item(Edit1), CB_GETITEMHEIGHT, 0, 0)));
+  SendMessageW(Item(Edit1), CB_SHOWDROPDOWN, FALSE, 0);
+}
+
+TEST_F(HistoryTest, DownAndUpGoToTheLogic) {
+  const int before = changes;
+  Press(WM_KEYDOWN, VK_DOWN);
+  EXPECT_EQ(TextOf(Item(Edit1)), L"older");
+  EXPECT_TRUE(AllSelected(Edit1));
+  EXPECT_GT(changes, before) << "the count follows";
+  Press(WM_KEYDOWN, VK_UP);
+  EXPECT_EQ(TextOf(Item(Edit1)), L"newer");
+  Focus(Edit2);
+  Press(WM_KEYDOWN, VK_DOWN);
+  EXPECT_EQ(TextOf(Item(Edit2)), L"older");
+  EXPECT_EQ(steps, (std::vector<std::string>{"Edit1 Down", "Edit1 Up", "Edit2 Down"}));
+  EXPECT_FALSE(Dropped(Edit1));
+  EXPECT_FALSE(Dropped(Edit2));
+  EXPECT_TRUE(recorder_.events == std::vector<std::string>{"show"});
+}
+
+TEST_F(HistoryTest, AltDownOpensTheListWhereAChoiceCountsAsTyped) {
+  Press(WM_SYSKEYDOWN, VK_DOWN);
+  EXPECT_TRUE(Dropped(Edit1));
+  EXPECT_EQ(TextOf(Item(Edit1)), L"1F");
+  const int before = changes;
+  Press(WM_KEYDOWN, VK_DOWN);
+  EXPECT_TRUE(steps.empty()) << "in the open list Down chooses";
+  EXPECT_NE(TextOf(Item(Edit1)), L"1F");
+  EXPECT_GT(changes, before);
+  Press(WM_KEYDOWN, VK_RETURN);
+  EXPECT_FALSE(Dropped(Edit1));
+  EXPECT_TRUE(recorder_.events == std::vector<std::string>{"show"}) << "Enter closed the list only";
+  Press(WM_KEYDOWN, VK_RETURN);
+  EXPECT_TRUE(recorder_.events == (std::vector<std::string>{"show", "ok"}));
+}
+
+TEST_F(HistoryTest, AltWIsTheSwapButton) {
+  const int before = changes;
+  Press(WM_SYSCHAR, L'w');
+  EXPECT_EQ(swaps, 1);
+  EXPECT_GT(changes, before) << "the count follows";
+  EXPECT_EQ(TextOf(Item(Button4)), Wide(layout::ControlOf(Button4).caption));
 }
 
 }  // namespace
