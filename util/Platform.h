@@ -171,7 +171,8 @@ class SourceFile {
 
   // Takes an exclusive advisory lock on the file, waiting while another
   // process holds one; it lasts until Close. Other instances of this
-  // program honour it; nothing else is kept out. True at once when held.
+  // program honour it; nothing else is kept out. True at once when held,
+  // and on a file system that has no locks (nothing is locked then).
   bool Lock();
   // Whether the file is still as it was opened: its name leads to it, and
   // its size and modification time are those of the opening. False with

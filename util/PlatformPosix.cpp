@@ -975,7 +975,11 @@ LoadStatus SourceFile::OpenOnce(bool lock) {
 bool SourceFile::Lock() {
   if (locked_) return true;
   while (flock(static_cast<int>(handle_), LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
+    if (errno == EINTR) continue;
+    // A file system without locks (some network shares): the check before
+    // the rename still keeps another run's result from being overwritten.
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) break;
+    return false;
   }
   locked_ = true;
   return true;

@@ -687,7 +687,12 @@ bool SourceFile::Lock() {
   OVERLAPPED beyondEnd{};
   beyondEnd.Offset = 0xFFFFFFFEu;
   beyondEnd.OffsetHigh = 0x7FFFFFFFu;
-  if (!LockFileEx(reinterpret_cast<HANDLE>(handle_), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &beyondEnd)) return false;
+  if (!LockFileEx(reinterpret_cast<HANDLE>(handle_), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &beyondEnd)) {
+    // A file system without locks: the check before the rename still keeps
+    // another run's result from being overwritten.
+    const DWORD err = GetLastError();
+    if (err != ERROR_NOT_SUPPORTED && err != ERROR_INVALID_FUNCTION) return false;
+  }
   locked_ = true;
   return true;
 }
