@@ -104,6 +104,7 @@ class TestQtForm : public QObject {
   void closeBoxIsCancelThenFormClose();
   void formShowRunsOnceWithFocusInEdit1();
   void tabOrder();
+  void historyEntriesLeaveTheText();
   void controlsStayInsideTheirPanelsWithoutOverlapping();
   void thirdBoxStandsBelowTheSecond();
   void countWaitsForThePauseThenRunsSliceBySlice();
@@ -259,6 +260,20 @@ void TestQtForm::formShowRunsOnceWithFocusInEdit1() {
   w.showNormal();
   QVERIFY(ShowActive(w));
   QCOMPARE(r->events, std::vector<std::string>{"show"});
+}
+
+// Setting a box's entries keeps its text (a combo box would show the first
+// entry it is given) and sends no change.
+void TestQtForm::historyEntriesLeaveTheText() {
+  auto r = MakeWindow();
+  FormQt& w = *r->window;
+  for (const std::u16string& text : {std::u16string(u"kept"), std::u16string()}) {
+    w.SetEdit1Text(text);
+    w.SetEdit1History({u"1F", u"B1F"});
+    QCOMPARE(w.Edit1Text(), text);
+    QCOMPARE(Child<QComboBox>(w, "Edit1")->count(), 2);
+    QCOMPARE(Child<QComboBox>(w, "Edit1")->itemText(1), QStringLiteral("B1F"));
+  }
 }
 
 void TestQtForm::tabOrder() {

@@ -1201,6 +1201,9 @@ TEST_F(HistoryTest, TheDropDownsHoldTheHistoriesAndKeepTheirTexts) {
   EXPECT_EQ(SendMessageW(Item(Edit2), CB_GETCOUNT, 0, 0), 1);
   EXPECT_EQ(TextOf(Item(Edit1)), L"1F");
   EXPECT_EQ(TextOf(Item(Edit2)), L"X");
+  window_.SetEdit2Text(u"kept");
+  window_.SetEdit2History({u"a", u"b"});
+  EXPECT_EQ(TextOf(Item(Edit2)), L"kept") << "new entries leave the text";
   EXPECT_EQ(GetFocus(), Field(Edit1));
   EXPECT_TRUE(AllSelected(Edit1)) << "the first text selected at the start";
   // The list when dropped lies below the box, on the screen.
