@@ -182,6 +182,34 @@ TEST_F(FormTest, OkLeavesAFileThatChangedAfterItWasRead) {
   }
 }
 
+// No DAZ_TEMP.TXT when the dialog opened, and one made by another program
+// before OK: OK's answer to nothing does not replace it.
+TEST_F(FormTest, OkLeavesAFileMadeAfterTheDialogFoundNone) {
+  fs::remove(temp);
+  TForm1 form(view);
+  Show(form);
+  const std::string other = "lg1\r\nch 0 0 1 1 \"made meanwhile\r\n";
+  WriteBytes(temp, other);
+  view.edit1 = u"abc";
+  form.Button1Click();
+  ASSERT_EQ(view.errors.size(), 1u);
+  EXPECT_TRUE(Contains(platform::ToUtf8(view.errors[0]), "読み込んだ後に、ほかのプログラムがファイルを変更しました。"));
+  EXPECT_EQ(form.ExitCode(), 1);
+  EXPECT_EQ(ReadBytes(temp), other);
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"DAZ_TEMP.TXT", "q418.dat"}));
+  // Still none at OK: the answer is made as before.
+  fs::remove(temp);
+  FakeView v{dir.Name16("q418.exe")};
+  TForm1 again(v);
+  v.form = &again;
+  again.FormShow();
+  v.edit1 = u"abc";
+  again.Button1Click();
+  EXPECT_TRUE(v.errors.empty());
+  EXPECT_EQ(again.ExitCode(), 0);
+  EXPECT_TRUE(fs::exists(temp));
+}
+
 // Two dialogs open on one folder: the first OK writes, the second finds the
 // file changed and leaves the first one's result; neither waited for the
 // other while open.

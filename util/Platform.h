@@ -161,6 +161,9 @@ class SourceFile {
   bool IsOpen() const noexcept { return handle_ != -1; }
   // Whether an Open succeeded, so that the file is known.
   bool WasOpened() const noexcept { return opened_; }
+  // Whether the last Open found nothing of that name: a write to it then
+  // makes a new file only while there still is none.
+  bool WasMissing() const noexcept { return missing_; }
   std::intptr_t Handle() const noexcept { return handle_; }
   // The name given to Open, and the file's own full path as the system
   // gives it for the handle.
@@ -188,6 +191,7 @@ class SourceFile {
   std::string error_;
   bool locked_ = false;
   bool opened_ = false;
+  bool missing_ = false;
   bool streams_ = false;
   bool stream_ = false;
 };
@@ -354,7 +358,8 @@ WriteSeam SetWriteSeam(WriteSeam seam);
 // twice), and only while it is unchanged (SourceFile::Unchanged, and the
 // name in the folder still that file): checked at Open and again just
 // before the rename; otherwise it fails with kChangedSinceRead, writing
-// nothing, also when the file was deleted.
+// nothing, also when the file was deleted. A source that was missing when
+// it was opened is made only while there still is no file of its name.
 class AtomicFileWriter {
  public:
   AtomicFileWriter() = default;
@@ -407,6 +412,7 @@ class AtomicFileWriter {
   std::intptr_t handle_ = -1;
   std::intptr_t folder_ = -1;  // POSIX: the folder of final_, open
   SourceFile* source_ = nullptr;
+  bool mustBeNew_ = false;  // the rename may replace no file
   std::u16string target_;
   std::u16string temp_;
   bool direct_ = false;  // straight into a target that is no regular file

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -785,6 +786,7 @@ bool AtomicFileWriter::Open(const WriteTarget& target) {
   if (!Begin(target.path)) return false;
   if (target.standardOutput) return OpenStandardOutput();
   if (target.source != nullptr && target.source->IsStream()) return Fail(kStreamInPlace);
+  mustBeNew_ = target.source != nullptr && target.source->WasMissing();
   if (target.source == nullptr || !target.source->WasOpened()) return OpenNamed(target.path);
   // The file that was read, by its handle: its own folder, its own mode
   // and owner, and no name followed again.
@@ -890,6 +892,24 @@ bool AtomicFileWriter::TakeTargetsPermissions() {
   return fchmod(fd, static_cast<mode_t>(mode_)) == 0;
 }
 
+namespace {
+
+// Renames from over to in folder; noReplace: only while to names nothing
+// (where the file system cannot say, as a plain rename), else EEXIST.
+bool RenameIn(int folder, const char* from, const char* to, bool noReplace) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (noReplace) {
+    if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+  }
+#else
+  (void)noReplace;
+#endif
+  return renameat(folder, from, folder, to) == 0;
+}
+
+}  // namespace
+
 // The name in the folder must still be the file that was read, and that
 // file as it was read; what is renamed over it then is the name itself,
 // never a file that a link swapped in since would lead to.
@@ -921,8 +941,8 @@ bool AtomicFileWriter::Commit() {
   const std::string temp = PathToBytes(temp_);
   const std::string target = PathToBytes(final_);
   const int folder = static_cast<int>(folder_);
-  if (renameat(folder, temp.c_str() + LeafStart(temp), folder, target.c_str() + LeafStart(target)) != 0)
-    return Fail(SystemMessage(errno));
+  if (!RenameIn(folder, temp.c_str() + LeafStart(temp), target.c_str() + LeafStart(target), mustBeNew_))
+    return Fail(errno == EEXIST ? std::string(kChangedSinceRead) : SystemMessage(errno));
   temp_.clear();
   // Makes the rename itself durable; a failure here loses nothing already written.
   fsync(folder);

@@ -206,12 +206,13 @@ std::u16string FullPathOf(const std::u16string& path) {
 // holds the target (or, when there is none, the file itself). The handle
 // stays open, so no other program can slip in between a close and the
 // rename.
-bool RenameOpenFile(HANDLE h, const std::u16string& temp, const std::u16string& target, DWORD& err) {
+bool RenameOpenFile(HANDLE h, const std::u16string& temp, const std::u16string& target, DWORD& err,
+                    bool replace = true) {
   const std::u16string name = detail::NativePath(FullPathOf(target));
   const std::size_t nameBytes = name.size() * sizeof(wchar_t);
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  info->ReplaceIfExists = TRUE;
+  info->ReplaceIfExists = replace ? TRUE : FALSE;
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(info->FileName, name.data(), nameBytes);
@@ -569,6 +570,7 @@ bool AtomicFileWriter::Open(const WriteTarget& target) {
   if (!Begin(target.path)) return false;
   if (target.standardOutput) return OpenStandardOutput();
   if (target.source != nullptr && target.source->IsStream()) return Fail(kStreamInPlace);
+  mustBeNew_ = target.source != nullptr && target.source->WasMissing();
   if (target.source == nullptr || !target.source->WasOpened()) return OpenNamed(target.path);
   source_ = target.source;
   if (!source_->Reopen()) return Fail(source_->Error());
@@ -636,7 +638,9 @@ bool AtomicFileWriter::Commit() {
   }
   detail::AtWritePoint(WritePoint::Checked);
   DWORD err = 0;
-  if (!RenameOpenFile(h, temp_, final_, err)) return Fail(SystemMessage(err));
+  if (!RenameOpenFile(h, temp_, final_, err, !mustBeNew_))
+    return Fail(err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS ? std::string(kChangedSinceRead)
+                                                                         : SystemMessage(err));
   // The file has the target's name now: closing it can only fail to close.
   temp_.clear();
   handle_ = -1;

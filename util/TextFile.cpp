@@ -399,6 +399,7 @@ LoadStatus SourceFile::Open(const std::u16string& path, bool lock, bool streams)
   // now has the name is read (and locked) instead.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const LoadStatus status = OpenOnce(lock);
+    missing_ = status == LoadStatus::Missing && error_ == kNoSuchFile;
     if (status != LoadStatus::Ok || !lock || stream_ || Unchanged(error_)) return status;
     Close();
   }
@@ -422,6 +423,7 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
   target_ = path;
   final_.clear();
   source_ = nullptr;
+  mustBeNew_ = false;
   written_ = 0;
   error_.clear();
   if (detail::IsUnusablePath(path)) return Fail("invalid file name");
