@@ -201,55 +201,55 @@ void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, d
 // Adders with explicit attributes.
 
 void TJGdata::A_Line(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-  if (auto* r = AddedWith(EntLine, EntLineN, [&] { A_Line(ax1, ay1, ax2, ay2); })) r->att = at;
+  if (auto* r = AddedWith(EntLine, EntLineN, [&] { A_Line(ax1, ay1, ax2, ay2); })) r->att = InternAttr(at);
 }
 
 void TJGdata::A_Ten(const TDazEntAttr& at, double ax, double ay) {
-  if (auto* r = AddedWith(EntPnt, EntPntN, [&] { A_Ten(ax, ay); })) r->att = at;
+  if (auto* r = AddedWith(EntPnt, EntPntN, [&] { A_Ten(ax, ay); })) r->att = InternAttr(at);
 }
 
 void TJGdata::A_Mark(const TDazEntAttr& at, double ax, double ay, double abai, double aang,
                      int acod) {
   if (auto* r = AddedWith(EntMark, EntMarkN, [&] { A_Mark(ax, ay, abai, aang, acod); }))
-    r->att = at;
+    r->att = InternAttr(at);
 }
 
 void TJGdata::A_Circle(const TDazEntAttr& at, double ax, double ay, double ar) {
-  if (auto* r = AddedWith(EntCirc, EntCircN, [&] { A_Circle(ax, ay, ar); })) r->att = at;
+  if (auto* r = AddedWith(EntCirc, EntCircN, [&] { A_Circle(ax, ay, ar); })) r->att = InternAttr(at);
 }
 
 void TJGdata::A_Arc(const TDazEntAttr& at, double ax, double ay, double ar, double asa,
                     double aea, double ah, double aka) {
   if (auto* r = AddedWith(EntArc, EntArcN, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); }))
-    r->att = at;
+    r->att = InternAttr(at);
 }
 
 void TJGdata::A_Text(const TDazEntAttr& at, int ano, double ax1, double ay1, double ax2,
                      double ay2, const std::u16string& am) {
   // The text keeps at.Col whatever its text type.
   if (auto* r = AddedWith(EntText, EntTextN, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); }))
-    r->att = at;
+    r->att = InternAttr(at);
 }
 
 void TJGdata::A_Dim(const TDazEntAttr& at, double lx1, double ly1, double lx2, double ly2,
                     double tx1, double ty1, double tx2, double ty2, const std::u16string& m) {
   auto* r = AddedWith(EntDim, EntDimN, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
   if (r == nullptr) return;
-  r->att = at;
-  r->lin.att = at;
-  r->txt.att = at;
+  r->att = r->lin.att = InternAttr(at);
   // A dimension text of a table type keeps that type's colour.
-  if (const TMojisyu* type = TableTextType(r->txt.cn)) r->txt.att.Col = type->mc;
+  TDazEntAttr txt = at;
+  if (const TMojisyu* type = TableTextType(r->txt.cn)) txt.Col = type->mc;
+  r->txt.att = InternAttr(txt);
 }
 
 void TJGdata::A_Solid2(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-  if (auto* r = AddedWith(EntSld2, EntSld2N, [&] { A_Solid2(ax1, ay1, ax2, ay2); })) r->att = at;
+  if (auto* r = AddedWith(EntSld2, EntSld2N, [&] { A_Solid2(ax1, ay1, ax2, ay2); })) r->att = InternAttr(at);
 }
 
 void TJGdata::A_Solid3(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3) {
   if (auto* r = AddedWith(EntSld3, EntSld3N, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); }))
-    r->att = at;
+    r->att = InternAttr(at);
 }
 
 void TJGdata::A_Solid4(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2,
@@ -258,31 +258,31 @@ void TJGdata::A_Solid4(const TDazEntAttr& at, double ax1, double ay1, double ax2
   // working attributes: only a grown four-point table takes `at`.
   if (auto* r = AddedWith(EntSld4, EntSld4N,
                           [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); }))
-    r->att = at;
+    r->att = InternAttr(at);
 }
 
 void TJGdata::A_SolidC(const TDazEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int acod) {
   if (auto* r = AddedWith(EntSldC, EntSldCN, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); }))
-    r->att = at;
+    r->att = InternAttr(at);
 }
 
 void TJGdata::A_SolidD(const TDazEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int acod) {
   if (auto* r = AddedWith(EntSldE, EntSldEN, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); }))
-    r->att = at;
+    r->att = InternAttr(at);
 }
 
 void TJGdata::A_SolidO(const TDazEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
   if (auto* r = AddedWith(EntSldO, EntSldON, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); }))
-    r->att = at;
+    r->att = InternAttr(at);
 }
 
 void TJGdata::A_SolidG(const TDazEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
   if (auto* r = AddedWith(EntSldG, EntSldGN, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); }))
-    r->att = at;
+    r->att = InternAttr(at);
 }
 
 }  // namespace q418

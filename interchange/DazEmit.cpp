@@ -62,37 +62,37 @@ void TJGdata::WriteEntityBody(const TDazEntNo& e, EntityLines& out) const {
   switch (e.yn) {
     case kEntLine:
       if (const TDazEntLine* r = Record(EntLine, EntLineN, e.no); r && WillWriteLine(r->x1, r->y1, r->x2, r->y2)) {
-        WriteAttrBits(out, r->att.Attr);
+        WriteAttrBits(out, Attr(r->att).Attr);
         WriteLine(out, r->x1, r->y1, r->x2, r->y2);
       }
       break;
     case kEntCircle:
       if (const TDazEntCircle* r = Record(EntCirc, EntCircN, e.no); r && WillWriteCircle(r->cr)) {
-        WriteAttrBits(out, r->att.Attr);
+        WriteAttrBits(out, Attr(r->att).Attr);
         WriteCircle(out, r->cx, r->cy, r->cr);
       }
       break;
     case kEntArc:
       if (const TDazEntArc* r = Record(EntArc, EntArcN, e.no); r && WillWriteArc(r->cr, r->he)) {
-        WriteAttrBits(out, r->att.Attr);
+        WriteAttrBits(out, Attr(r->att).Attr);
         WriteArc(out, r->cx, r->cy, r->cr, r->sa, r->ea, r->he, r->ka);
       }
       break;
     case kEntText:
       if (const TDazEntText* r = Record(EntText, EntTextN, e.no); r && WillWriteText(r->x2, r->y2, r->st)) {
-        WriteAttrBits(out, r->att.Attr);
+        WriteAttrBits(out, Attr(r->att).Attr);
         WriteText(out, r->no, r->x1, r->y1, r->x2, r->y2, r->st);
       }
       break;
     case kEntPoint:
       if (const TDazEntPnt* r = Record(EntPnt, EntPntN, e.no)) {
-        WriteAttrBits(out, r->att.Attr);
+        WriteAttrBits(out, Attr(r->att).Attr);
         WriteTen(out, r->px, r->py);
       }
       break;
     case kEntMark:
       if (const TDazEntMark* r = Record(EntMark, EntMarkN, e.no)) {
-        WriteAttrBits(out, r->att.Attr);
+        WriteAttrBits(out, Attr(r->att).Attr);
         WriteMark(out, r->px, r->py, r->bai, r->ang, r->cod);
       }
       break;
@@ -101,20 +101,20 @@ void TJGdata::WriteEntityBody(const TDazEntNo& e, EntityLines& out) const {
         const TDazEntLine& l = r->lin;
         const TDazEntText& t = r->txt;
         if (!WillWriteDim(l.x1, l.y1, l.x2, l.y2, t.x2, t.y2)) break;
-        WriteAttrBits(out, r->att.Attr);
+        WriteAttrBits(out, Attr(r->att).Attr);
         WriteDim(out, l.x1, l.y1, l.x2, l.y2, t.x1, t.y1, t.x2, t.y2, t.st);
       }
       break;
     case kEntSolid2:
       if (const TDazEntSld2* r = Record(EntSld2, EntSld2N, e.no); r && WillWriteSolid2(r->x1, r->y1, r->x2, r->y2)) {
-        WriteAttrBits(out, r->att.Attr);
+        WriteAttrBits(out, Attr(r->att).Attr);
         WriteSolid2(out, r->x1, r->y1, r->x2, r->y2);
       }
       break;
     case kEntSolid3:
       if (const TDazEntSld3* r = Record(EntSld3, EntSld3N, e.no);
           r && WillWriteSolid3(r->x1, r->y1, r->x2, r->y2, r->x3, r->y3)) {
-        WriteAttrBits(out, r->att.Attr);
+        WriteAttrBits(out, Attr(r->att).Attr);
         WriteSolid3(out, r->x1, r->y1, r->x2, r->y2, r->x3, r->y3);
       }
       break;
@@ -123,31 +123,31 @@ void TJGdata::WriteEntityBody(const TDazEntNo& e, EntityLines& out) const {
         const double x[4] = {r->x1, r->x2, r->x3, r->x4};
         const double y[4] = {r->y1, r->y2, r->y3, r->y4};
         if (ShapeOfSolid4(x, y).kind == Solid4Shape::kNone) break;
-        WriteAttrBits(out, r->att.Attr);
+        WriteAttrBits(out, Attr(r->att).Attr);
         WriteSolid4(out, r->x1, r->y1, r->x2, r->y2, r->x3, r->y3, r->x4, r->y4);
       }
       break;
     case kEntSolidC:
       if (const TDazEntSldC* r = Record(EntSldC, EntSldCN, e.no); r && WillWriteSolidC(r->cr, r->he, r->fl)) {
-        WriteAttrBits(out, r->att.Attr);
+        WriteAttrBits(out, Attr(r->att).Attr);
         WriteSolidC(out, r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->fl);
       }
       break;
     case kEntSolidE:
       if (const TDazEntSldC* r = Record(EntSldE, EntSldEN, e.no); r && WillWriteSolidD(r->cr, r->he, r->fl)) {
-        WriteAttrBits(out, r->att.Attr);
+        WriteAttrBits(out, Attr(r->att).Attr);
         WriteSolidD(out, r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->fl);
       }
       break;
     case kEntSolidO:
       if (const TDazEntSldD* r = Record(EntSldO, EntSldON, e.no); r && WillWriteSolidO(r->cr, r->he, r->ri)) {
-        WriteAttrBits(out, r->att.Attr);
+        WriteAttrBits(out, Attr(r->att).Attr);
         WriteSolidO(out, r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->ri);
       }
       break;
     case kEntSolidG:
       if (const TDazEntSldD* r = Record(EntSldG, EntSldGN, e.no); r && WillWriteSolidO(r->cr, r->he, r->ri)) {
-        WriteAttrBits(out, r->att.Attr);
+        WriteAttrBits(out, Attr(r->att).Attr);
         WriteSolidG(out, r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->ri);
       }
       break;
@@ -172,8 +172,8 @@ void TJGdata::SendEntPLine(int no, int p, int& open, const EmitOverrides& o) {
   const TDazEntLine* r = Record(EntLine, EntLineN, no);
   if (r == nullptr) return;
   AttributeCommands st = Commands();
-  SendLayer(st, r->att, o);
-  SendLineStyle(st, r->att, o);
+  SendLayer(st, Attr(r->att), o);
+  SendLineStyle(st, Attr(r->att), o);
   if (r->CrvNo > 0 && r->CrvNo != open) {
     S_PLineStart();
     open = r->CrvNo;

@@ -56,7 +56,8 @@ void TJGdata::DataInit() {
   IPointN = 0;
   WidF = false;
 
-  EntSunLine = TDazEntLine{TDazEntAttr{0, 0, 0, 1, 1, 0, 0}, 0, 0.0, 0.0, 1.0, 0.0};
+  ResetAttrs();
+  EntSunLine = TDazEntLine{InternAttr(TDazEntAttr{0, 0, 0, 1, 1, 0, 0}), 0, 0.0, 0.0, 1.0, 0.0};
 
   EntN = 0;
   r_ReadBytes = 0;
@@ -87,6 +88,8 @@ void TJGdata::DataFree() {
   Release(LayName);
   Release(IPoints);
   ReleaseEntityTables();
+  Release(e_Attrs);
+  Release(e_AttrSlots);
   Release(t_Mem);
   t_Stream.reset();
   Release(t_PLine);
@@ -107,14 +110,54 @@ void TJGdata::AddEntNo(int yn, int no) {
   e.no = no;
 }
 
-void TJGdata::GetCurAttr(TDazEntAttr& att) const {
-  att.IPNo = w_IPNo;
-  att.LGrp = w_LGrp;
-  att.Lay = w_Lay;
-  att.Col = w_Col;
-  att.Ltp = w_Ltp;
-  att.Wid = w_Wid;
-  att.Attr = w_Attr;
+TDazEntAttr TJGdata::CurAttr() const {
+  return TDazEntAttr{w_IPNo, w_LGrp, w_Lay, w_Col, w_Ltp, w_Wid, w_Attr};
+}
+
+std::size_t TJGdata::AttrHash(const TDazEntAttr& a) {
+  std::uint64_t h = 0;
+  for (int v : {a.IPNo, a.LGrp, a.Lay, a.Col, a.Ltp, a.Wid, a.Attr})
+    h = (h ^ static_cast<std::uint32_t>(v)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+void TJGdata::ResetAttrs() {
+  e_Attrs.assign(1, TDazEntAttr{});
+  e_AttrSlots.assign(16, 0);
+  AttrSlot(TDazEntAttr{}) = 1;
+  e_AttrLast = {};
+}
+
+std::uint32_t& TJGdata::AttrSlot(const TDazEntAttr& a) {
+  const std::size_t mask = e_AttrSlots.size() - 1;
+  for (std::size_t i = AttrHash(a) & mask;; i = (i + 1) & mask) {
+    std::uint32_t& slot = e_AttrSlots[i];
+    if (slot == 0 || e_Attrs[slot - 1] == a) return slot;
+  }
+}
+
+void TJGdata::GrowAttrSlots() {
+  std::vector<std::uint32_t> old(e_AttrSlots.size() * 2, 0);
+  old.swap(e_AttrSlots);
+  for (std::uint32_t id : old)
+    if (id != 0) AttrSlot(e_Attrs[id - 1]) = id;
+}
+
+TDazAttrId TJGdata::InternAttr(const TDazEntAttr& a, AttrSource source) {
+  std::uint32_t& last = e_AttrLast[source];
+  if (e_Attrs[last] == a) return TDazAttrId{last};
+  std::uint32_t* slot = &AttrSlot(a);
+  if (*slot == 0) {
+    // Room first, so that memory running out leaves the table as it was.
+    if ((e_Attrs.size() + 1) * 2 > e_AttrSlots.size()) {
+      GrowAttrSlots();
+      slot = &AttrSlot(a);
+    }
+    e_Attrs.push_back(a);
+    *slot = static_cast<std::uint32_t>(e_Attrs.size());
+  }
+  last = *slot - 1;
+  return TDazAttrId{last};
 }
 
 }  // namespace q418

@@ -53,24 +53,34 @@ struct TDazEntAttr {
   bool operator==(const TDazEntAttr&) const = default;
 };
 
+// An entity's attributes as the position of their values in the document's
+// table of the distinct attribute sets (TJGdata::Attr): a drawing has few
+// of them, so a record keeps 4 bytes instead of 28. Position 0 holds the
+// all-zero set, which a zeroed record thus names.
+struct TDazAttrId {
+  std::uint32_t id = 0;
+
+  bool operator==(const TDazAttrId&) const = default;
+};
+
 struct TDazEntLine {
-  TDazEntAttr att;
+  TDazAttrId att;
   int CrvNo = 0;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
 struct TDazEntCircle {
-  TDazEntAttr att;
+  TDazAttrId att;
   double cx = 0, cy = 0, cr = 0;
 };
 
 struct TDazEntArc {
-  TDazEntAttr att;
+  TDazAttrId att;
   double cx = 0, cy = 0, cr = 0, sa = 0, ea = 0, he = 0, ka = 0;
 };
 
 struct TDazEntText {
-  TDazEntAttr att;
+  TDazAttrId att;
   int no = 0;
   int cc = 0;
   int cn = 0;
@@ -81,55 +91,55 @@ struct TDazEntText {
 };
 
 struct TDazEntPnt {
-  TDazEntAttr att;
+  TDazAttrId att;
   double px = 0, py = 0;
 };
 
 struct TDazEntMark {
-  TDazEntAttr att;
+  TDazAttrId att;
   double px = 0, py = 0, bai = 0, ang = 0;
   int cod = 0;
 };
 
 struct TDazEntDim {
-  TDazEntAttr att;
+  TDazAttrId att;
   TDazEntLine lin;
   TDazEntText txt;
 };
 
 struct TDazEntBlk {
-  TDazEntAttr att;
+  TDazAttrId att;
   double px = 0, py = 0;
   std::u16string nam;
 };
 
 struct TDazEntSld2 {
-  TDazEntAttr att;
+  TDazAttrId att;
   int Color = 0;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
 struct TDazEntSld3 {
-  TDazEntAttr att;
+  TDazAttrId att;
   int Color = 0;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
 };
 
 struct TDazEntSld4 {
-  TDazEntAttr att;
+  TDazAttrId att;
   int Color = 0;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0, x4 = 0, y4 = 0;
 };
 
 struct TDazEntSldC {
-  TDazEntAttr att;
+  TDazAttrId att;
   int Color = 0;
   double cx = 0, cy = 0, cr = 0, he = 0, ka = 0, sa = 0, da = 0;
   int fl = 0;
 };
 
 struct TDazEntSldD {
-  TDazEntAttr att;
+  TDazAttrId att;
   int Color = 0;
   double cx = 0, cy = 0, cr = 0, he = 0, ka = 0, sa = 0, da = 0;
   double ri = 0;
@@ -191,6 +201,12 @@ class TJGdata : private StyleState {
   void DataFree();
   void StopDazGaibu();
   static void CopyEntAttr(TDazEntAttr& a1, const TDazEntAttr& a2);
+
+  // The attribute values an entity's record names.
+  const TDazEntAttr& Attr(TDazAttrId a) const { return e_Attrs[a.id]; }
+  // The id of the attribute values a (stored in the document's table of
+  // them when they are new to it).
+  TDazAttrId InternAttr(const TDazEntAttr& a) { return InternAttr(a, kAttrGiven); }
 
   // Reading. True when the file was read; false when it is missing or
   // could not be read, memory running out included (error then holds the
@@ -394,23 +410,47 @@ class TJGdata : private StyleState {
 
   void ResetWorkingAttributes();
   void AddEntNo(int yn, int no);
-  void GetCurAttr(TDazEntAttr& att) const;
+  // The working attributes as an entity stores them.
+  TDazEntAttr CurAttr() const;
+  void GetCurAttr(TDazAttrId& att) { att = InternAttr(CurAttr(), kAttrWorking); }
+  // The distinct attribute sets of the document's entities, in the order
+  // they first came up (entry 0 the all-zero set), and a hash table of
+  // their ids (each slot an id + 1, 0 for none; at most half of them used)
+  // that finds a set's id.
+  std::vector<TDazEntAttr> e_Attrs;
+  std::vector<std::uint32_t> e_AttrSlots;
+  static std::size_t AttrHash(const TDazEntAttr& a);
+  // The slot that holds a's id, or the empty slot where it goes.
+  std::uint32_t& AttrSlot(const TDazEntAttr& a);
+  void GrowAttrSlots();
+  // The set each kind of storing interned last, which its next entity most
+  // likely has too: points and texts change the colour of the working set,
+  // and a drawing's points and texts alternate with its lines.
+  enum AttrSource : std::size_t { kAttrWorking, kAttrPoint, kAttrText, kAttrGiven, kAttrSources };
+  std::array<std::uint32_t, kAttrSources> e_AttrLast{};
+  TDazAttrId InternAttr(const TDazEntAttr& a, AttrSource source);
+  void ResetAttrs();
   // Stores a new entity of the given kind, the one way the reader and the
   // adders both do it: its index entry (with the position the entry is about
   // to get), then a zeroed entry at the end of its table, with the working
   // attributes. The caller fills in the rest.
   template <class T, class A>
   T& NewEntity(EntKind kind, std::vector<T, A>& table, int& count) {
+    return NewEntity(kind, table, count, InternAttr(CurAttr(), kAttrWorking));
+  }
+  // The same with the attributes att.
+  template <class T, class A>
+  T& NewEntity(EntKind kind, std::vector<T, A>& table, int& count, TDazAttrId att) {
     AddEntNo(kind, count);
     T& e = detail::AppendCounted(table, count, r_Done, r_Total);
-    GetCurAttr(e.att);
+    e.att = att;
     return e;
   }
   // Fills a text from the working attributes: its sizes and colour come
   // from its text type (TableTextType, else the free type in force), never
   // from the line colour.
   void TextFill(TDazEntText& t, int no, double x1, double y1, double x2, double y2,
-                std::u16string_view st) const;
+                std::u16string_view st);
   // The entry of Mojisyu for text types 1 to 10; none for the free type 0
   // and the values out of range.
   const TMojisyu* TableTextType(int cn) const;
@@ -422,6 +462,8 @@ class TJGdata : private StyleState {
   // are: what to refuse or normalise is the caller's part.
   void StoreCircle(double cx, double cy, double cr);
   void StoreArc(double cx, double cy, double cr, double sa, double ea, double he, double ka);
+  // The working attributes with the point colour, as points and marks store them.
+  TDazAttrId PointAttr();
   void StorePoint(double px, double py);
   void StoreMark(double px, double py, double bai, double ang, int cod);
   void StoreText(int no, double x1, double y1, double x2, double y2, std::u16string_view st);

@@ -12,8 +12,8 @@ const TMojisyu* TJGdata::TableTextType(int cn) const {
 }
 
 void TJGdata::TextFill(TDazEntText& t, int no, double x1, double y1, double x2, double y2,
-                       std::u16string_view st) const {
-  GetCurAttr(t.att);
+                       std::u16string_view st) {
+  TDazEntAttr att = CurAttr();
   t.no = no;
   t.cc = w_Mbs;
   t.cn = w_Mjs;
@@ -21,13 +21,14 @@ void TJGdata::TextFill(TDazEntText& t, int no, double x1, double y1, double x2, 
     t.mw = type->mw;
     t.mh = type->mh;
     t.md = type->md;
-    t.att.Col = type->mc;
+    att.Col = type->mc;
   } else {
     t.mw = w_MjsW;
     t.mh = w_MjsH;
     t.md = w_MjsD;
-    t.att.Col = w_MjsC;
+    att.Col = w_MjsC;
   }
+  t.att = InternAttr(att, kAttrText);
   t.x1 = x1;
   t.y1 = y1;
   t.x2 = x2;
@@ -57,16 +58,20 @@ void TJGdata::StoreArc(double cx, double cy, double cr, double sa, double ea, do
 
 // Points and marks take the point colour, not the line colour.
 
+TDazAttrId TJGdata::PointAttr() {
+  TDazEntAttr att = CurAttr();
+  att.Col = w_PtCol;
+  return InternAttr(att, kAttrPoint);
+}
+
 void TJGdata::StorePoint(double px, double py) {
-  TDazEntPnt& e = NewEntity(kEntPoint, EntPnt, EntPntN);
-  e.att.Col = w_PtCol;
+  TDazEntPnt& e = NewEntity(kEntPoint, EntPnt, EntPntN, PointAttr());
   e.px = px;
   e.py = py;
 }
 
 void TJGdata::StoreMark(double px, double py, double bai, double ang, int cod) {
-  TDazEntMark& e = NewEntity(kEntMark, EntMark, EntMarkN);
-  e.att.Col = w_PtCol;
+  TDazEntMark& e = NewEntity(kEntMark, EntMark, EntMarkN, PointAttr());
   e.px = px;
   e.py = py;
   e.bai = bai;
@@ -76,7 +81,7 @@ void TJGdata::StoreMark(double px, double py, double bai, double ang, int cod) {
 
 void TJGdata::StoreText(int no, double x1, double y1, double x2, double y2,
                         std::u16string_view st) {
-  TextFill(NewEntity(kEntText, EntText, EntTextN), no, x1, y1, x2, y2, st);
+  TextFill(NewEntity(kEntText, EntText, EntTextN, TDazAttrId{}), no, x1, y1, x2, y2, st);
 }
 
 void TJGdata::StoreDim(const TDazEntLine& lin, double tx1, double ty1, double tx2, double ty2,

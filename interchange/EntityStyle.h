@@ -46,8 +46,8 @@ const T* Record(const std::vector<T, A>& table, int count, int no) {
 
 // The attributes of a record found, or nothing.
 template <class T>
-const TDazEntAttr* AttOf(const T* record) {
-  return record != nullptr ? &record->att : nullptr;
+const TDazEntAttr* AttOf(const TJGdata& d, const T* record) {
+  return record != nullptr ? &d.Attr(record->att) : nullptr;
 }
 
 }  // namespace emit
@@ -76,7 +76,7 @@ void TJGdata::SendTextStyle(Styler& st, const TDazEntText& t, const EmitOverride
   // A text colour override only fits the free text type, which carries its
   // colour; the stored sizes go with it.
   if (o.textCol == -1)
-    st.Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col);
+    st.Mjs(t.cn, t.mw, t.mh, t.md, Attr(t.att).Col);
   else
     st.Mjs(0, t.mw, t.mh, t.md, o.textCol);
   st.Mbs(emit::Pick(o.mbs, t.cc));
@@ -100,9 +100,10 @@ void TJGdata::SendSolidColour(Styler& st, const TDazEntAttr& att, int color, con
 template <class Styler, class Solid>
 bool TJGdata::SendSolidStyle(Styler& st, const Solid* r, const EmitOverrides& o, bool width) const {
   if (r == nullptr) return false;
-  SendLayer(st, r->att, o);
-  SendSolidColour(st, r->att, r->Color, o);
-  if (width) st.Wid(emit::Pick(o.wid, r->att.Wid));
+  const TDazEntAttr& att = Attr(r->att);
+  SendLayer(st, att, o);
+  SendSolidColour(st, att, r->Color, o);
+  if (width) st.Wid(emit::Pick(o.wid, att.Wid));
   return true;
 }
 
@@ -124,23 +125,23 @@ bool TJGdata::SendEntityStyle(Styler& st, const TDazEntNo& e, const EmitOverride
     return true;
   };
   switch (e.yn) {
-    case kEntLine: return lineStyle(AttOf(Record(EntLine, EntLineN, e.no)));
-    case kEntCircle: return lineStyle(AttOf(Record(EntCirc, EntCircN, e.no)));
-    case kEntArc: return lineStyle(AttOf(Record(EntArc, EntArcN, e.no)));
-    case kEntPoint: return pointStyle(AttOf(Record(EntPnt, EntPntN, e.no)));
-    case kEntMark: return pointStyle(AttOf(Record(EntMark, EntMarkN, e.no)));
+    case kEntLine: return lineStyle(AttOf(*this, Record(EntLine, EntLineN, e.no)));
+    case kEntCircle: return lineStyle(AttOf(*this, Record(EntCirc, EntCircN, e.no)));
+    case kEntArc: return lineStyle(AttOf(*this, Record(EntArc, EntArcN, e.no)));
+    case kEntPoint: return pointStyle(AttOf(*this, Record(EntPnt, EntPntN, e.no)));
+    case kEntMark: return pointStyle(AttOf(*this, Record(EntMark, EntMarkN, e.no)));
     case kEntText: {
       const TDazEntText* r = Record(EntText, EntTextN, e.no);
       if (r == nullptr) return false;
-      SendLayer(st, r->att, o);
+      SendLayer(st, Attr(r->att), o);
       SendTextStyle(st, *r, o);
       return true;
     }
     case kEntDim: {
       const TDazEntDim* r = Record(EntDim, EntDimN, e.no);
       if (r == nullptr) return false;
-      SendLayer(st, r->att, o);
-      SendLineStyle(st, r->lin.att, o);
+      SendLayer(st, Attr(r->att), o);
+      SendLineStyle(st, Attr(r->lin.att), o);
       SendTextStyle(st, r->txt, o);
       return true;
     }

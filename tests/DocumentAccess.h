@@ -22,13 +22,11 @@ struct DocumentAccess {
   Q418_ACCESS(w_CrvNo)
   Q418_ACCESS(w_CrvFl)
   Q418_ACCESS(w_DimFl)
+  // The document's table of distinct attribute sets.
+  Q418_ACCESS(e_Attrs)
 
   static void AddEntNo(TJGdata& d, int yn, int no) { d.AddEntNo(yn, no); }
-  static TDazEntAttr GetCurAttr(const TJGdata& d) {
-    TDazEntAttr att;
-    d.GetCurAttr(att);
-    return att;
-  }
+  static TDazEntAttr GetCurAttr(const TJGdata& d) { return d.CurAttr(); }
   static void ParseTempLine(TJGdata& d, std::u16string_view line) { d.ParseTempLine(line); }
   // The room the tables of plain records hold (RecordTable: pages of their
   // own, which the heap's figures leave out).

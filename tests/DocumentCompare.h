@@ -19,6 +19,16 @@
 namespace q418::test {
 
 inline auto Tie(const TDazEntAttr& a) { return std::tie(a.IPNo, a.LGrp, a.Lay, a.Col, a.Ltp, a.Wid, a.Attr); }
+
+// The documents whose records DocumentDifference compares: a record names
+// its attributes by their place in its own document's table, so two
+// records compare by the values they name. Without them (Same called on
+// its own) the places are compared.
+struct AttrSides {
+  const TJGdata* a = nullptr;
+  const TJGdata* b = nullptr;
+};
+inline thread_local AttrSides attrSides;
 inline auto Tie(const TDazEntLine& e) { return std::tie(e.att, e.CrvNo, e.x1, e.y1, e.x2, e.y2); }
 inline auto Tie(const TDazEntCircle& e) { return std::tie(e.att, e.cx, e.cy, e.cr); }
 inline auto Tie(const TDazEntArc& e) { return std::tie(e.att, e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); }
@@ -49,6 +59,7 @@ template <class T>
 concept Tied = requires(const T& t) { Tie(t); };
 
 inline bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool Same(TDazAttrId a, TDazAttrId b);
 template <class T>
   requires(!Tied<T>)
 bool Same(const T& a, const T& b) {
@@ -68,6 +79,11 @@ bool Same(const T& a, const T& b) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return (Same(std::get<I>(ta), std::get<I>(tb)) && ...);
   }(std::make_index_sequence<std::tuple_size_v<decltype(ta)>>{});
+}
+
+inline bool Same(TDazAttrId a, TDazAttrId b) {
+  if (attrSides.a == nullptr || attrSides.b == nullptr) return a == b;
+  return Same(attrSides.a->Attr(a), attrSides.b->Attr(b));
 }
 
 template <class T, class A>
@@ -123,6 +139,11 @@ class DocumentDiff {
 inline std::string DocumentDifference(TJGdata& a, TJGdata& b) {
   using A = DocumentAccess;
   DocumentDiff d;
+  struct Sides {
+    explicit Sides(AttrSides now) : before(attrSides) { attrSides = now; }
+    ~Sides() { attrSides = before; }
+    AttrSides before;
+  } sides(AttrSides{&a, &b});
 #define Q418_SAME(member) d.Check(#member, a.member, b.member)
 #define Q418_TABLE(member) d.Table(#member, a.member, b.member)
 #define Q418_STATE(member) d.Check(#member, A::member(a), A::member(b))
@@ -191,6 +212,7 @@ inline std::string DocumentDifference(TJGdata& a, TJGdata& b) {
   Q418_TABLE(EntSldO);
   Q418_SAME(EntSldGN);
   Q418_TABLE(EntSldG);
+  d.Table("e_Attrs", A::e_Attrs(a), A::e_Attrs(b));
   Q418_SAME(t_MemN);
   d.Check("t_Mem", a.t_Mem.size(), b.t_Mem.size());
   Q418_SAME(t_PLineN);

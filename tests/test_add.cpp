@@ -93,12 +93,12 @@ TEST(Adders, StoreLikeTheReader) {
   EXPECT_EQ(d.EntArc[0].he, 1.0);
   EXPECT_EQ(d.EntMark[0].cod, -3);
   EXPECT_EQ(d.EntMark[0].bai, 1.0);
-  EXPECT_EQ(d.EntMark[0].att.Col, 1);  // the point colour
+  EXPECT_EQ(d.Attr(d.EntMark[0].att).Col, 1);  // the point colour
   EXPECT_EQ(d.EntText[0].no, 0);
   EXPECT_EQ(d.EntText[0].st, u" a ");
   EXPECT_EQ(d.EntText[0].cn, 1);
   EXPECT_EQ(d.EntText[0].mw, 3.0);       // from text type 1
-  EXPECT_EQ(d.EntText[0].att.Col, 2);    // its colour
+  EXPECT_EQ(d.Attr(d.EntText[0].att).Col, 2);    // its colour
   EXPECT_EQ(d.EntText[0].fo, u"<ＭＳ ゴシック>");
   EXPECT_EQ(d.EntDim[0].txt.st, FloatToText(5));
   EXPECT_EQ(d.EntDim[0].txt.no, 2);
@@ -129,12 +129,12 @@ TEST(Adders, ExplicitAttributes) {
   d.A_Ten(at, 1, 1);
   d.A_Solid4(at, 0, 0, 1, 0, 1, 1, 1, 1);  // falls back to three points
   d.A_Line(at, 0, 0, 0, 0);                // refused: nothing to change
-  EXPECT_EQ(d.EntText[0].att, at);  // keeps at.Col whatever its type
-  EXPECT_EQ(d.EntDim[0].att, at);
-  EXPECT_EQ(d.EntDim[0].lin.att, at);
-  EXPECT_EQ(d.EntDim[0].txt.att.Col, 8);  // the text type's colour
-  EXPECT_EQ(d.EntPnt[0].att.Col, 5);
-  EXPECT_EQ(d.EntSld3[0].att, A::GetCurAttr(d));
+  EXPECT_EQ(d.Attr(d.EntText[0].att), at);  // keeps at.Col whatever its type
+  EXPECT_EQ(d.Attr(d.EntDim[0].att), at);
+  EXPECT_EQ(d.Attr(d.EntDim[0].lin.att), at);
+  EXPECT_EQ(d.Attr(d.EntDim[0].txt.att).Col, 8);  // the text type's colour
+  EXPECT_EQ(d.Attr(d.EntPnt[0].att).Col, 5);
+  EXPECT_EQ(d.Attr(d.EntSld3[0].att), A::GetCurAttr(d));
   EXPECT_EQ(d.EntLineN, 0);
 }
 

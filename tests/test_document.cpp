@@ -95,7 +95,7 @@ void ExpectInitialState(TJGdata& d) {
   EXPECT_EQ(A::Style(d).w_PtCol, 1);
   EXPECT_EQ(A::Style(d).w_SlCol, 0);
 
-  EXPECT_EQ(d.EntSunLine.att, (TDazEntAttr{0, 0, 0, 1, 1, 0, 0}));
+  EXPECT_EQ(d.Attr(d.EntSunLine.att), (TDazEntAttr{0, 0, 0, 1, 1, 0, 0}));
   EXPECT_EQ(d.EntSunLine.CrvNo, 0);
   EXPECT_EQ(d.EntSunLine.x1, 0.0);
   EXPECT_EQ(d.EntSunLine.y1, 0.0);
@@ -136,7 +136,7 @@ void Disturb(TJGdata& d) {
   A::Style(d).w_MjsW = A::Style(d).w_MjsH = A::Style(d).w_MjsD = 9;
   A::Style(d).w_Font = u"x";
   A::w_CrvFl(d) = A::w_DimFl(d) = true;
-  d.EntSunLine = TDazEntLine{TDazEntAttr{1, 2, 3, 4, 5, 6, 7}, 8, 9, 9, 9, 9};
+  d.EntSunLine = TDazEntLine{d.InternAttr(TDazEntAttr{1, 2, 3, 4, 5, 6, 7}), 8, 9, 9, 9, 9};
   A::AddEntNo(d, 1, 0);
   d.EntLineN = 1;
   d.EntLine.resize(1000);
@@ -211,7 +211,7 @@ TEST(Document, EntriesCutOffComeBackZeroed) {
   d.A_Circle(12, 13, 14);
   ASSERT_EQ(d.EntLine.size(), 1000u);
   EXPECT_EQ(d.EntLine[0].x1, 0.0);
-  EXPECT_EQ(d.EntLine[0].att, TDazEntAttr{});
+  EXPECT_EQ(d.Attr(d.EntLine[0].att), TDazEntAttr{});
   EXPECT_EQ(d.EntLine[1].x1, 8.0);
   EXPECT_EQ(d.EntCirc[0].cr, 0.0);
   EXPECT_EQ(d.EntCirc[1].cr, 14.0);

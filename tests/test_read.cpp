@@ -230,9 +230,9 @@ TEST(ReadRecords, PolylineAndDimensionModes) {
        {u"pl", u"z1", u"lgnName", u"0 0 1 1", u"lc3", u"1 1 2 2"},
        [](TJGdata& d) {
          EXPECT_EQ(d.EntLine[0].CrvNo, 1);
-         EXPECT_EQ(d.EntLine[0].att.Attr, 1);
+         EXPECT_EQ(d.Attr(d.EntLine[0].att).Attr, 1);
          EXPECT_EQ(d.EntLine[1].CrvNo, 0);
-         EXPECT_EQ(d.EntLine[1].att.Col, 3);
+         EXPECT_EQ(d.Attr(d.EntLine[1].att).Col, 3);
        }},
       {"another entity ends the polyline", {u"pl", u"pt 1 1", u"0 0 1 1"},
        [](TJGdata& d) { EXPECT_EQ(d.EntLine[0].CrvNo, 0); }},
@@ -243,12 +243,12 @@ TEST(ReadRecords, PolylineAndDimensionModes) {
          ASSERT_EQ(d.EntDimN, 1);
          EXPECT_EQ(Order(d), (Kinds{{7, 0}}));
          const TDazEntDim& m = d.EntDim[0];
-         EXPECT_EQ(m.att, (TDazEntAttr{0, 0, 0, 6, 1, 0, 0}));
-         EXPECT_EQ(m.lin.att, (TDazEntAttr{0, 0, 0, 4, 1, 0, 0}));  // in force at the line record
+         EXPECT_EQ(d.Attr(m.att), (TDazEntAttr{0, 0, 0, 6, 1, 0, 0}));
+         EXPECT_EQ(d.Attr(m.lin.att), (TDazEntAttr{0, 0, 0, 4, 1, 0, 0}));  // in force at the line record
          EXPECT_EQ(m.lin.CrvNo, 0);
          EXPECT_EQ(m.lin.x2, 10.0);
          EXPECT_EQ(m.txt.no, 2);
-         EXPECT_EQ(m.txt.att.Col, 2);  // the colour of text type 1
+         EXPECT_EQ(d.Attr(m.txt.att).Col, 2);  // the colour of text type 1
          EXPECT_EQ(m.txt.st, u"10");
          EXPECT_EQ(m.txt.x1, 1.0);
          EXPECT_EQ(m.txt.y2, 4.0);
@@ -272,7 +272,7 @@ TEST(ReadRecords, PolylineAndDimensionModes) {
       {"no line after msg: the initial dimension line", {u"msg", u"cs 1 2 3 4 \"b"},
        [](TJGdata& d) {
          ASSERT_EQ(d.EntDimN, 1);
-         EXPECT_EQ(d.EntDim[0].lin.att, (TDazEntAttr{0, 0, 0, 1, 1, 0, 0}));
+         EXPECT_EQ(d.Attr(d.EntDim[0].lin.att), (TDazEntAttr{0, 0, 0, 1, 1, 0, 0}));
          EXPECT_EQ(d.EntDim[0].lin.x2, 1.0);
        }},
       {"pl and # end dimension mode", {u"msg", u"pl", u"0 0 1 1", u"msg", u"#", u"1 1 2 2"},
@@ -317,12 +317,12 @@ TEST(ReadRecords, IndexPoints) {
        }},
       {"hhp numbers the next entity only", {u"hhp7ci", u"ci 0 0 1", u"ci 0 0 2"},
        [](TJGdata& d) {
-         EXPECT_EQ(d.EntCirc[0].att.IPNo, 7);
-         EXPECT_EQ(d.EntCirc[1].att.IPNo, 0);
+         EXPECT_EQ(d.Attr(d.EntCirc[0].att).IPNo, 7);
+         EXPECT_EQ(d.Attr(d.EntCirc[1].att).IPNo, 0);
        }},
       {"hhp takes the text before the last suffix", {u"hhp12", u"0 0 1 1", u"hhp3ch"},
        [](TJGdata& d) {
-         EXPECT_EQ(d.EntLine[0].att.IPNo, 12);
+         EXPECT_EQ(d.Attr(d.EntLine[0].att).IPNo, 12);
          EXPECT_EQ(A::w_IPNo(d), 3);
        }},
   });
@@ -343,12 +343,12 @@ TEST(ReadRecords, Entities) {
        {u"pn5", u"pt 1 2", u"pt 1 2 3", u"pt 1 2 3 4", u"pt 1 2 3 4 9"},
        [](TJGdata& d) {
          EXPECT_EQ(Order(d), (Kinds{{5, 0}, {1, 0}, {6, 0}}));
-         EXPECT_EQ(d.EntPnt[0].att.Col, 5);
+         EXPECT_EQ(d.Attr(d.EntPnt[0].att).Col, 5);
          EXPECT_EQ(d.EntPnt[0].py, 2.0);
          EXPECT_EQ(d.EntLine[0].x1, 0.0);  // "pt" reads as 0
          EXPECT_EQ(d.EntLine[0].y2, 3.0);
          const TDazEntMark& m = d.EntMark[0];
-         EXPECT_EQ(m.att.Col, 5);
+         EXPECT_EQ(d.Attr(m.att).Col, 5);
          EXPECT_EQ(m.bai, 3.0);
          EXPECT_EQ(m.ang, 4.0);
          EXPECT_EQ(m.cod, 9);
@@ -365,7 +365,7 @@ TEST(ReadRecords, Entities) {
        [](TJGdata& d) {
          EXPECT_EQ(Order(d), (Kinds{{12, 0}, {13, 0}, {14, 0}, {15, 0}}));
          EXPECT_EQ(d.EntSldC[0].Color, 255);
-         EXPECT_EQ(d.EntSldC[0].att.Col, 10);
+         EXPECT_EQ(d.Attr(d.EntSldC[0].att).Col, 10);
          EXPECT_EQ(d.EntSldC[0].da, 7.0);
          EXPECT_EQ(d.EntSldC[0].fl, 8);
          EXPECT_EQ(d.EntSldE[0].fl, 9);
@@ -380,8 +380,8 @@ TEST(ReadRecords, Entities) {
       {"attributes in force, cleared per entity",
        {u"lgA", u"ly3", u"lc5", u"lt2", u"lw4", u"z2", u"hhp9", u"pt 1 1", u"0 0 1 1"},
        [](TJGdata& d) {
-         EXPECT_EQ(d.EntPnt[0].att, (TDazEntAttr{9, 10, 3, 1, 2, 4, 2}));  // colour: the point colour
-         EXPECT_EQ(d.EntLine[0].att, (TDazEntAttr{0, 10, 3, 5, 2, 4, 0}));
+         EXPECT_EQ(d.Attr(d.EntPnt[0].att), (TDazEntAttr{9, 10, 3, 1, 2, 4, 2}));  // colour: the point colour
+         EXPECT_EQ(d.Attr(d.EntLine[0].att), (TDazEntAttr{0, 10, 3, 5, 2, 4, 0}));
        }},
   });
 }
@@ -418,7 +418,7 @@ TEST(ReadRecords, Texts) {
          EXPECT_EQ(t.mw, 2.5);
          EXPECT_EQ(t.mh, 4.0);
          EXPECT_EQ(t.md, 0.0);
-         EXPECT_EQ(t.att.Col, 13);
+         EXPECT_EQ(d.Attr(t.att).Col, 13);
          EXPECT_EQ(t.fo, u"Mincho");
        }},
       {"type 0 gives the free sizes and colour", {u"lc9", u"cn0 1.5 2.5 0.25 6", u"ch 0 0 1 1 \"x"},
@@ -428,12 +428,12 @@ TEST(ReadRecords, Texts) {
          EXPECT_EQ(t.mw, 1.5);
          EXPECT_EQ(t.mh, 2.5);
          EXPECT_EQ(t.md, 0.25);
-         EXPECT_EQ(t.att.Col, 6);
+         EXPECT_EQ(d.Attr(t.att).Col, 6);
          EXPECT_EQ(t.fo, u"<ＭＳ ゴシック>");
        }},
       {"type 11 counts as free too", {u"cn11", u"ch 0 0 1 1 \"x"}, [](TJGdata& d) {
          EXPECT_EQ(d.EntText[0].mw, 2.0);
-         EXPECT_EQ(d.EntText[0].att.Col, 1);
+         EXPECT_EQ(d.Attr(d.EntText[0].att).Col, 1);
        }},
   });
 }
@@ -475,7 +475,7 @@ TEST(ReadRecords, SolidsReduceCoincidentCorners) {
       const auto& s = d->EntSld2[0];
       got = {s.x1, s.y1, s.x2, s.y2};
       color = s.Color;
-      EXPECT_EQ(s.att.Col, 10);
+      EXPECT_EQ(d->Attr(s.att).Col, 10);
     } else if (kind == 10) {
       const auto& s = d->EntSld3[0];
       got = {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3};
@@ -508,6 +508,45 @@ TEST(ReadRecords, TablesGrowInChunksAndIndexFollowsFileOrder) {
   }
   EXPECT_EQ(d.EntNo[1002].yn, 2);
   EXPECT_EQ(d.EntNo[1002].no, 0);
+}
+
+TEST(ReadRecords, EntitiesKeepTheirOwnAttributesAndEachSetIsStoredOnce) {
+  // Lines in two line types, points and texts interleaved over 300
+  // colours and back again: every entity names the values in force for
+  // it, the attribute table grows past its first room, and a set that
+  // comes back is not stored again.
+  TJGdata d;
+  for (int round = 0; round < 2; ++round) {
+    for (int col = 0; col < 300; ++col) {
+      A::ParseTempLine(d, u"lc" + platform::FromUtf8(std::to_string(col)));
+      A::ParseTempLine(d, u"pn" + platform::FromUtf8(std::to_string(col % 7)));
+      A::ParseTempLine(d, u"0 0 1 1");
+      A::ParseTempLine(d, u"pt 1 1");
+      A::ParseTempLine(d, u"ch 0 0 1 1 \"t");
+      A::ParseTempLine(d, u"lt2");
+      A::ParseTempLine(d, u"0 0 1 1");
+      A::ParseTempLine(d, u"lt1");
+    }
+  }
+  ASSERT_EQ(d.EntLineN, 1200);
+  ASSERT_EQ(d.EntPntN, 600);
+  ASSERT_EQ(d.EntTextN, 600);
+  for (int i = 0; i < 1200; ++i) {
+    const TDazEntAttr& line = d.Attr(d.EntLine[static_cast<std::size_t>(i)].att);
+    ASSERT_EQ(line.Col, i / 2 % 300) << i;
+    ASSERT_EQ(line.Ltp, 1 + i % 2) << i;
+  }
+  for (int i = 0; i < 600; ++i) {
+    const auto n = static_cast<std::size_t>(i);
+    ASSERT_EQ(d.Attr(d.EntPnt[n].att).Col, i % 300 % 7) << i;
+    ASSERT_EQ(d.Attr(d.EntText[n].att).Col, 2) << i;  // the colour of text type 1
+  }
+  // The zero set and the 600 of the lines (colour 1 in line type 1 also
+  // that of the document's own line); the points' 7 colours and the
+  // texts' one are those of lines already.
+  EXPECT_EQ(A::e_Attrs(d).size(), 601u);
+  for (std::size_t i = 1; i < A::e_Attrs(d).size(); ++i)
+    for (std::size_t j = 0; j < i; ++j) ASSERT_NE(A::e_Attrs(d)[i], A::e_Attrs(d)[j]) << i << " " << j;
 }
 
 TEST(ReadRecords, LinesNoRuleTakesChangeNothing) {

@@ -98,7 +98,7 @@ TEST(EntAll, DroppedEntitiesDoNotPassTheirBitsOn) {
   // reach the next entity. The documents are built directly, since the
   // adders refuse such entities.
   TJGdata d;
-  const TDazEntAttr bits{0, 0, 0, 1, 1, 0, 31};
+  const TDazAttrId bits = d.InternAttr(TDazEntAttr{0, 0, 0, 1, 1, 0, 31});
   auto index = [&](int yn, int& count) { d.EntNo.resize(1000); d.EntNo[static_cast<std::size_t>(d.EntN++)] = {yn, count++}; };
   d.EntLine.resize(1000);
   d.EntLine[0] = {bits, 0, 1, 1, 1, 1};

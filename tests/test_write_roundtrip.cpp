@@ -60,19 +60,19 @@ std::vector<Entity> Entities(const TJGdata& d) {
     const auto n = static_cast<std::size_t>(e.no);
     std::string s;
     switch (e.yn) {
-      case 1: { const auto& r = d.EntLine[n]; s = Att(r.att) + F(r.x1) + " " + F(r.y1) + " " + F(r.x2) + " " + F(r.y2); break; }
-      case 2: { const auto& r = d.EntCirc[n]; s = Att(r.att) + F(r.cx) + " " + F(r.cy) + " " + F(r.cr); break; }
-      case 3: { const auto& r = d.EntArc[n]; s = Att(r.att) + F(r.cx) + " " + F(r.cr) + " " + F(r.sa) + " " + F(r.ea) + " " + F(r.he) + " " + F(r.ka); break; }
-      case 4: s = Att(d.EntText[n].att) + Text(d.EntText[n]); break;
-      case 5: { const auto& r = d.EntPnt[n]; s = Att(r.att) + F(r.px) + " " + F(r.py); break; }
-      case 6: { const auto& r = d.EntMark[n]; s = Att(r.att) + F(r.px) + " " + F(r.bai) + " " + F(r.ang) + " " + I(r.cod); break; }
-      case 7: { const auto& r = d.EntDim[n]; s = Att(r.att) + Att(r.lin.att) + F(r.lin.x2) + " " + F(r.lin.y2) + " " + Text(r.txt); break; }
+      case 1: { const auto& r = d.EntLine[n]; s = Att(d.Attr(r.att)) + F(r.x1) + " " + F(r.y1) + " " + F(r.x2) + " " + F(r.y2); break; }
+      case 2: { const auto& r = d.EntCirc[n]; s = Att(d.Attr(r.att)) + F(r.cx) + " " + F(r.cy) + " " + F(r.cr); break; }
+      case 3: { const auto& r = d.EntArc[n]; s = Att(d.Attr(r.att)) + F(r.cx) + " " + F(r.cr) + " " + F(r.sa) + " " + F(r.ea) + " " + F(r.he) + " " + F(r.ka); break; }
+      case 4: s = Att(d.Attr(d.EntText[n].att)) + Text(d.EntText[n]); break;
+      case 5: { const auto& r = d.EntPnt[n]; s = Att(d.Attr(r.att)) + F(r.px) + " " + F(r.py); break; }
+      case 6: { const auto& r = d.EntMark[n]; s = Att(d.Attr(r.att)) + F(r.px) + " " + F(r.bai) + " " + F(r.ang) + " " + I(r.cod); break; }
+      case 7: { const auto& r = d.EntDim[n]; s = Att(d.Attr(r.att)) + Att(d.Attr(r.lin.att)) + F(r.lin.x2) + " " + F(r.lin.y2) + " " + Text(r.txt); break; }
       case 8: continue;  // block inserts are not written back
-      case 9: { const auto& r = d.EntSld2[n]; s = Att(r.att) + I(r.Color) + " " + F(r.x2) + " " + F(r.y2); break; }
-      case 10: { const auto& r = d.EntSld3[n]; s = Att(r.att) + I(r.Color) + " " + F(r.x2) + " " + F(r.y3); break; }
-      case 11: { const auto& r = d.EntSld4[n]; s = Att(r.att) + I(r.Color) + " " + F(r.x3) + " " + F(r.y4); break; }
-      case 12: case 13: { const auto& r = e.yn == 12 ? d.EntSldC[n] : d.EntSldE[n]; s = Att(r.att) + F(r.cr) + " " + F(r.he) + " " + F(r.da) + " " + I(r.fl); break; }
-      case 14: case 15: { const auto& r = e.yn == 14 ? d.EntSldO[n] : d.EntSldG[n]; s = Att(r.att) + F(r.cr) + " " + F(r.da) + " " + F(r.ri); break; }
+      case 9: { const auto& r = d.EntSld2[n]; s = Att(d.Attr(r.att)) + I(r.Color) + " " + F(r.x2) + " " + F(r.y2); break; }
+      case 10: { const auto& r = d.EntSld3[n]; s = Att(d.Attr(r.att)) + I(r.Color) + " " + F(r.x2) + " " + F(r.y3); break; }
+      case 11: { const auto& r = d.EntSld4[n]; s = Att(d.Attr(r.att)) + I(r.Color) + " " + F(r.x3) + " " + F(r.y4); break; }
+      case 12: case 13: { const auto& r = e.yn == 12 ? d.EntSldC[n] : d.EntSldE[n]; s = Att(d.Attr(r.att)) + F(r.cr) + " " + F(r.he) + " " + F(r.da) + " " + I(r.fl); break; }
+      case 14: case 15: { const auto& r = e.yn == 14 ? d.EntSldO[n] : d.EntSldG[n]; s = Att(d.Attr(r.att)) + F(r.cr) + " " + F(r.da) + " " + F(r.ri); break; }
       default: s = "?"; break;
     }
     out.push_back({e.yn, s});
@@ -109,7 +109,7 @@ TEST(RoundTrip, ReadWriteReadKeepsTheEntities) {
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].text, want[i].text) << i;
   EXPECT_EQ(want.size() + 2, Entities(a).size());
   // The dropped line's bits (z1, z3) did not move onto the solid after it.
-  EXPECT_EQ(b.EntSld4[0].att.Attr, 0);
+  EXPECT_EQ(b.Attr(b.EntSld4[0].att).Attr, 0);
 }
 
 }  // namespace
