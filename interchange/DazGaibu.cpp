@@ -57,6 +57,7 @@ void TJGdata::DataInit() {
   WidF = false;
 
   ResetAttrs();
+  ResetFonts();
   EntSunLine = TDazEntLine{InternAttr(TDazEntAttr{0, 0, 0, 1, 1, 0, 0}), 0, 0.0, 0.0, 1.0, 0.0};
 
   EntN = 0;
@@ -90,6 +91,8 @@ void TJGdata::DataFree() {
   ReleaseEntityTables();
   Release(e_Attrs);
   Release(e_AttrSlots);
+  e_FontIds = {};
+  e_Fonts = {};
   Release(t_Mem);
   t_Stream.reset();
   Release(t_PLine);
@@ -158,6 +161,31 @@ TDazAttrId TJGdata::InternAttr(const TDazEntAttr& a, AttrSource source) {
   }
   last = *slot - 1;
   return TDazAttrId{last};
+}
+
+void TJGdata::ResetFonts() {
+  e_FontIds.clear();
+  e_Fonts.assign(1, std::u16string());
+  e_FontIds.emplace(e_Fonts[0], 0);
+  e_FontLast = 0;
+}
+
+TDazFontId TJGdata::InternFont(std::u16string_view name) {
+  if (e_Fonts[e_FontLast] == name) return TDazFontId{e_FontLast};
+  if (const auto it = e_FontIds.find(name); it != e_FontIds.end()) {
+    e_FontLast = it->second;
+  } else {
+    const auto id = static_cast<std::uint32_t>(e_Fonts.size());
+    e_Fonts.emplace_back(name);
+    try {
+      e_FontIds.emplace(e_Fonts.back(), id);
+    } catch (...) {
+      e_Fonts.pop_back();
+      throw;
+    }
+    e_FontLast = id;
+  }
+  return TDazFontId{e_FontLast};
 }
 
 }  // namespace q418

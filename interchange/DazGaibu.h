@@ -17,10 +17,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,6 +65,16 @@ struct TDazAttrId {
   bool operator==(const TDazAttrId&) const = default;
 };
 
+// A text's font as the position of its name in the document's table of the
+// fonts its texts use (TJGdata::FontName): a drawing has few of them, and
+// their names are mostly too long to be kept without a block of their own.
+// Position 0 holds the empty name.
+struct TDazFontId {
+  std::uint32_t id = 0;
+
+  bool operator==(const TDazFontId&) const = default;
+};
+
 struct TDazEntLine {
   TDazAttrId att;
   int CrvNo = 0;
@@ -86,7 +98,7 @@ struct TDazEntText {
   int cn = 0;
   double mw = 0, mh = 0, md = 0;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  std::u16string fo;
+  TDazFontId fo;
   std::u16string st;
 };
 
@@ -207,6 +219,10 @@ class TJGdata : private StyleState {
   // The id of the attribute values a (stored in the document's table of
   // them when they are new to it).
   TDazAttrId InternAttr(const TDazEntAttr& a) { return InternAttr(a, kAttrGiven); }
+  // The name of a text's font, and the id of the name (stored in the
+  // document's table of them when it is new to it).
+  const std::u16string& FontName(TDazFontId f) const { return e_Fonts[f.id]; }
+  TDazFontId InternFont(std::u16string_view name);
 
   // Reading. True when the file was read; false when it is missing or
   // could not be read, memory running out included (error then holds the
@@ -430,6 +446,13 @@ class TJGdata : private StyleState {
   std::array<std::uint32_t, kAttrSources> e_AttrLast{};
   TDazAttrId InternAttr(const TDazEntAttr& a, AttrSource source);
   void ResetAttrs();
+  // The names of the fonts of the document's texts, in the order they first
+  // came up (entry 0 the empty name; a deque, so that the views of the
+  // index stay valid as it grows), the id of each, and the one interned last.
+  std::deque<std::u16string> e_Fonts;
+  std::unordered_map<std::u16string_view, std::uint32_t> e_FontIds;
+  std::uint32_t e_FontLast = 0;
+  void ResetFonts();
   // Stores a new entity of the given kind, the one way the reader and the
   // adders both do it: its index entry (with the position the entry is about
   // to get), then a zeroed entry at the end of its table, with the working

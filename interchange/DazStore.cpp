@@ -33,7 +33,7 @@ void TJGdata::TextFill(TDazEntText& t, int no, double x1, double y1, double x2, 
   t.y1 = y1;
   t.x2 = x2;
   t.y2 = y2;
-  t.fo = w_Font;
+  t.fo = InternFont(w_Font);
   t.st.assign(st);
 }
 

@@ -80,7 +80,7 @@ void TJGdata::SendTextStyle(Styler& st, const TDazEntText& t, const EmitOverride
   else
     st.Mjs(0, t.mw, t.mh, t.md, o.textCol);
   st.Mbs(emit::Pick(o.mbs, t.cc));
-  st.Font(t.fo);
+  st.Font(FontName(t.fo));
 }
 
 template <class Styler>

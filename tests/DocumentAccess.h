@@ -24,6 +24,8 @@ struct DocumentAccess {
   Q418_ACCESS(w_DimFl)
   // The document's table of distinct attribute sets.
   Q418_ACCESS(e_Attrs)
+  // And of the names of its texts' fonts.
+  Q418_ACCESS(e_Fonts)
 
   static void AddEntNo(TJGdata& d, int yn, int no) { d.AddEntNo(yn, no); }
   static TDazEntAttr GetCurAttr(const TJGdata& d) { return d.CurAttr(); }

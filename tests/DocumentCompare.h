@@ -21,8 +21,8 @@ namespace q418::test {
 inline auto Tie(const TDazEntAttr& a) { return std::tie(a.IPNo, a.LGrp, a.Lay, a.Col, a.Ltp, a.Wid, a.Attr); }
 
 // The documents whose records DocumentDifference compares: a record names
-// its attributes by their place in its own document's table, so two
-// records compare by the values they name. Without them (Same called on
+// its attributes and its font by their place in its own document's
+// tables, so two records compare by the values they name. Without them (Same called on
 // its own) the places are compared.
 struct AttrSides {
   const TJGdata* a = nullptr;
@@ -60,6 +60,7 @@ concept Tied = requires(const T& t) { Tie(t); };
 
 inline bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 bool Same(TDazAttrId a, TDazAttrId b);
+bool Same(TDazFontId a, TDazFontId b);
 template <class T>
   requires(!Tied<T>)
 bool Same(const T& a, const T& b) {
@@ -84,6 +85,11 @@ bool Same(const T& a, const T& b) {
 inline bool Same(TDazAttrId a, TDazAttrId b) {
   if (attrSides.a == nullptr || attrSides.b == nullptr) return a == b;
   return Same(attrSides.a->Attr(a), attrSides.b->Attr(b));
+}
+
+inline bool Same(TDazFontId a, TDazFontId b) {
+  if (attrSides.a == nullptr || attrSides.b == nullptr) return a == b;
+  return attrSides.a->FontName(a) == attrSides.b->FontName(b);
 }
 
 template <class T, class A>
@@ -213,6 +219,7 @@ inline std::string DocumentDifference(TJGdata& a, TJGdata& b) {
   Q418_SAME(EntSldGN);
   Q418_TABLE(EntSldG);
   d.Table("e_Attrs", A::e_Attrs(a), A::e_Attrs(b));
+  Q418_STATE(e_Fonts);
   Q418_SAME(t_MemN);
   d.Check("t_Mem", a.t_Mem.size(), b.t_Mem.size());
   Q418_SAME(t_PLineN);

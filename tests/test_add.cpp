@@ -99,7 +99,7 @@ TEST(Adders, StoreLikeTheReader) {
   EXPECT_EQ(d.EntText[0].cn, 1);
   EXPECT_EQ(d.EntText[0].mw, 3.0);       // from text type 1
   EXPECT_EQ(d.Attr(d.EntText[0].att).Col, 2);    // its colour
-  EXPECT_EQ(d.EntText[0].fo, u"<ＭＳ ゴシック>");
+  EXPECT_EQ(d.FontName(d.EntText[0].fo), u"<ＭＳ ゴシック>");
   EXPECT_EQ(d.EntDim[0].txt.st, FloatToText(5));
   EXPECT_EQ(d.EntDim[0].txt.no, 2);
   EXPECT_EQ(d.EntSld3[0].x3, 1.0);

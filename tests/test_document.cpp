@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "DazGaibu.h"
 #include "PrintAttr.h"
@@ -101,6 +103,10 @@ void ExpectInitialState(TJGdata& d) {
   EXPECT_EQ(d.EntSunLine.y1, 0.0);
   EXPECT_EQ(d.EntSunLine.x2, 1.0);
   EXPECT_EQ(d.EntSunLine.y2, 0.0);
+  // The tables entities name their attributes and fonts in: the zero set
+  // and the document's own line, and the empty name.
+  EXPECT_EQ(A::e_Attrs(d), (std::vector<TDazEntAttr>{TDazEntAttr{}, TDazEntAttr{0, 0, 0, 1, 1, 0, 0}}));
+  EXPECT_EQ(A::e_Fonts(d), std::deque<std::u16string>{std::u16string()});
 
   EXPECT_EQ(CountSum(d), 0);
   for (auto [name, len] : TableLengths(d)) EXPECT_EQ(len, 0u) << name;
@@ -143,6 +149,7 @@ void Disturb(TJGdata& d) {
   d.EntTextN = 1;
   d.EntText.resize(1000);
   d.EntText[0].st = u"text";
+  d.EntText[0].fo = d.InternFont(u"font");
   d.EntSldGN = 1;
   d.EntSldG.resize(1000);
   d.t_MemN = 2;

@@ -419,7 +419,7 @@ TEST(ReadRecords, Texts) {
          EXPECT_EQ(t.mh, 4.0);
          EXPECT_EQ(t.md, 0.0);
          EXPECT_EQ(d.Attr(t.att).Col, 13);
-         EXPECT_EQ(t.fo, u"Mincho");
+         EXPECT_EQ(d.FontName(t.fo), u"Mincho");
        }},
       {"type 0 gives the free sizes and colour", {u"lc9", u"cn0 1.5 2.5 0.25 6", u"ch 0 0 1 1 \"x"},
        [](TJGdata& d) {
@@ -429,13 +429,33 @@ TEST(ReadRecords, Texts) {
          EXPECT_EQ(t.mh, 2.5);
          EXPECT_EQ(t.md, 0.25);
          EXPECT_EQ(d.Attr(t.att).Col, 6);
-         EXPECT_EQ(t.fo, u"<ＭＳ ゴシック>");
+         EXPECT_EQ(d.FontName(t.fo), u"<ＭＳ ゴシック>");
        }},
       {"type 11 counts as free too", {u"cn11", u"ch 0 0 1 1 \"x"}, [](TJGdata& d) {
          EXPECT_EQ(d.EntText[0].mw, 2.0);
          EXPECT_EQ(d.Attr(d.EntText[0].att).Col, 1);
        }},
   });
+}
+
+TEST(ReadRecords, TextsKeepTheirOwnFontAndEachNameIsStoredOnce) {
+  // Texts of 40 fonts, then of the same fonts in the other order, with a
+  // font that no text takes between: each text names its own, a name
+  // stored once, and only the names of texts.
+  TJGdata d;
+  auto name = [](int k) { return u"FontNumber" + platform::FromUtf8(std::to_string(k)); };
+  for (int k = 0; k < 80; ++k) {
+    A::ParseTempLine(d, u"cn$" + name(k < 40 ? k : 79 - k));
+    A::ParseTempLine(d, u"ch 0 0 1 1 \"t");
+    if (k == 39) A::ParseTempLine(d, u"cn$<short>");
+  }
+  ASSERT_EQ(d.EntTextN, 80);
+  for (int k = 0; k < 80; ++k)
+    ASSERT_EQ(d.FontName(d.EntText[static_cast<std::size_t>(k)].fo), name(k < 40 ? k : 79 - k)) << k;
+  // The empty name and the 40 fonts of the texts.
+  ASSERT_EQ(A::e_Fonts(d).size(), 41u);
+  for (std::size_t i = 1; i < A::e_Fonts(d).size(); ++i)
+    for (std::size_t j = 0; j < i; ++j) ASSERT_NE(A::e_Fonts(d)[i], A::e_Fonts(d)[j]) << i << " " << j;
 }
 
 TEST(ReadRecords, SolidsReduceCoincidentCorners) {

@@ -47,10 +47,10 @@ std::string Att(const TDazEntAttr& a) {
   return I(a.LGrp) + "/" + I(a.Lay) + "/" + I(a.Col) + "/" + I(a.Ltp) + "/" + I(a.Wid) + "/" +
          I(a.Attr) + " ";
 }
-std::string Text(const TDazEntText& t) {
+std::string Text(const TJGdata& d, const TDazEntText& t) {
   return I(t.no) + " " + I(t.cc) + " " + I(t.cn) + " " + F(t.mw) + " " + F(t.mh) + " " +
          F(t.md) + " " + F(t.x1) + " " + F(t.y1) + " " + F(t.x2) + " " + F(t.y2) + " " +
-         platform::ToUtf8(t.fo) + "|" + platform::ToUtf8(t.st);
+         platform::ToUtf8(d.FontName(t.fo)) + "|" + platform::ToUtf8(t.st);
 }
 
 std::vector<Entity> Entities(const TJGdata& d) {
@@ -63,10 +63,10 @@ std::vector<Entity> Entities(const TJGdata& d) {
       case 1: { const auto& r = d.EntLine[n]; s = Att(d.Attr(r.att)) + F(r.x1) + " " + F(r.y1) + " " + F(r.x2) + " " + F(r.y2); break; }
       case 2: { const auto& r = d.EntCirc[n]; s = Att(d.Attr(r.att)) + F(r.cx) + " " + F(r.cy) + " " + F(r.cr); break; }
       case 3: { const auto& r = d.EntArc[n]; s = Att(d.Attr(r.att)) + F(r.cx) + " " + F(r.cr) + " " + F(r.sa) + " " + F(r.ea) + " " + F(r.he) + " " + F(r.ka); break; }
-      case 4: s = Att(d.Attr(d.EntText[n].att)) + Text(d.EntText[n]); break;
+      case 4: s = Att(d.Attr(d.EntText[n].att)) + Text(d, d.EntText[n]); break;
       case 5: { const auto& r = d.EntPnt[n]; s = Att(d.Attr(r.att)) + F(r.px) + " " + F(r.py); break; }
       case 6: { const auto& r = d.EntMark[n]; s = Att(d.Attr(r.att)) + F(r.px) + " " + F(r.bai) + " " + F(r.ang) + " " + I(r.cod); break; }
-      case 7: { const auto& r = d.EntDim[n]; s = Att(d.Attr(r.att)) + Att(d.Attr(r.lin.att)) + F(r.lin.x2) + " " + F(r.lin.y2) + " " + Text(r.txt); break; }
+      case 7: { const auto& r = d.EntDim[n]; s = Att(d.Attr(r.att)) + Att(d.Attr(r.lin.att)) + F(r.lin.x2) + " " + F(r.lin.y2) + " " + Text(d, r.txt); break; }
       case 8: continue;  // block inserts are not written back
       case 9: { const auto& r = d.EntSld2[n]; s = Att(d.Attr(r.att)) + I(r.Color) + " " + F(r.x2) + " " + F(r.y2); break; }
       case 10: { const auto& r = d.EntSld3[n]; s = Att(d.Attr(r.att)) + I(r.Color) + " " + F(r.x2) + " " + F(r.y3); break; }
