@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <limits.h>
 #include <locale.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -470,6 +471,20 @@ std::string PathOfDescriptor(int fd, const std::string& fallback) {
   return fallback;
 }
 
+// Waits until fd, a FIFO opened for reading without waiting, has bytes to
+// read or has had a writer that has gone again: then reading it gives what
+// the writers wrote, up to the end once the last of them has gone. (A FIFO
+// that no writer has opened yet since it was opened reports neither.)
+bool WaitForWriter(int fd, std::string& error) {
+  pollfd wait{fd, POLLIN, 0};
+  for (;;) {
+    if (poll(&wait, 1, -1) >= 0) return true;
+    if (errno == EINTR) continue;
+    error = SystemMessage(errno);
+    return false;
+  }
+}
+
 }  // namespace
 
 namespace detail {
@@ -484,7 +499,12 @@ LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std
     return handle == -1 ? LoadStatus::Unreadable : LoadStatus::Ok;
   }
   const std::string name = PathToBytes(path);
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A FIFO read as a stream is opened waiting for its writer, as cat does;
+  // anything else without waiting, so that a FIFO that is not to be read
+  // as a stream is refused rather than waited for.
+  struct stat named{};
+  const bool fifo = streams && stat(name.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | (fifo ? 0 : O_NONBLOCK));
   if (fd < 0) {
     // Only a name that leads to nothing is missing; a loop of links, a name
     // too long, "file.txt/" or a folder without search permission is a
@@ -494,18 +514,17 @@ LoadStatus OpenForReading(const std::u16string& path, std::intptr_t& handle, std
     return err == ENOENT ? LoadStatus::Missing : LoadStatus::Unreadable;
   }
   struct stat st{};
-  // Opened without waiting for a FIFO's writer; read as it comes.
   if (streams && fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
-    // A FIFO is opened again waiting for its writer, as cat does: read
-    // before it comes, it would end at once.
-    const int stream = S_ISFIFO(st.st_mode) ? open(name.c_str(), O_RDONLY | O_CLOEXEC) : dup(fd);
-    close(fd);
-    if (stream < 0) {
-      error = SystemMessage(errno);
+    // A name that became a FIFO after the look above: read before a writer
+    // came, it would end at once, so wait for one on this descriptor
+    // (opening it again, waiting, would wait forever for a writer that
+    // came, wrote and went meanwhile).
+    if (!fifo && S_ISFIFO(st.st_mode) && !WaitForWriter(fd, error)) {
+      close(fd);
       return LoadStatus::Unreadable;
     }
-    fcntl(stream, F_SETFL, fcntl(stream, F_GETFL) & ~O_NONBLOCK);
-    handle = stream;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    handle = fd;
     error.clear();
     return LoadStatus::Ok;
   }
