@@ -21,12 +21,13 @@ struct ToolInput {
   std::string file;  // the interchange file's bytes
 };
 
-// Takes a text of up to 7 UTF-16 units from the front of the input: a
-// length byte, then two bytes per unit.
-inline std::u16string TakeText(const std::uint8_t*& data, std::size_t& size) {
+// Takes a text of up to most UTF-16 units from the front of the input: a
+// length byte, then two bytes per unit. Short texts match more often, so
+// the whole-tool target keeps them to 7 units.
+inline std::u16string TakeText(const std::uint8_t*& data, std::size_t& size, std::size_t most = 7) {
   std::u16string text;
   if (size == 0) return text;
-  std::size_t n = data[0] % 8;  // short texts match more often
+  std::size_t n = data[0] % (most + 1);
   ++data;
   --size;
   while (n-- > 0 && size >= 2) {

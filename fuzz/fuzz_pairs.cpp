@@ -19,25 +19,12 @@
 #include "OkPath.h"
 #include "PatternFinder.h"
 #include "Replace.h"
+#include "ToolInput.h"
 
 namespace {
 
 void Check(bool ok) {
   if (!ok) std::abort();
-}
-
-std::u16string TakeUnits(const std::uint8_t*& data, std::size_t& size, std::size_t most) {
-  std::u16string text;
-  if (size == 0) return text;
-  std::size_t n = data[0] % (most + 1);
-  ++data;
-  --size;
-  while (n-- > 0 && size >= 2) {
-    text.push_back(static_cast<char16_t>(data[0] | (data[1] << 8)));
-    data += 2;
-    size -= 2;
-  }
-  return text;
 }
 
 // Each pair's rule over every text in turn, as the pairs ran before they
@@ -87,11 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   data += 2;
   size -= 2;
   for (q418::ReplacePair& pair : pairs) {
-    pair.find = TakeUnits(data, size, 31);
-    pair.replace = TakeUnits(data, size, 7);
+    pair.find = q418::fuzz::TakeText(data, size, 31);
+    pair.replace = q418::fuzz::TakeText(data, size, 7);
   }
   std::vector<std::u16string> texts;
-  while (size > 0 && texts.size() < 64) texts.push_back(TakeUnits(data, size, 255));
+  while (size > 0 && texts.size() < 64) texts.push_back(q418::fuzz::TakeText(data, size, 255));
 
   q418::TJGdata together, apart;
   for (q418::TJGdata* doc : {&together, &apart}) {

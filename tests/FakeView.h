@@ -111,4 +111,19 @@ class FakeView : public FormView {
   std::u16string exe_;
 };
 
+// A form whose document reads on the given number of threads.
+class FormWithThreads : public TForm1 {
+ public:
+  FormWithThreads(FormView& view, int threads) : TForm1(view), threads_(threads) {}
+
+ protected:
+  bool ReadTempFile(const std::u16string& fn, std::string& error) override {
+    JG->SetThreadCount(threads_);
+    return TForm1::ReadTempFile(fn, error);
+  }
+
+ private:
+  int threads_;
+};
+
 }  // namespace q418::test

@@ -363,21 +363,6 @@ ChildRun RunInChild(const LimitedRun& r) {
   return run;
 }
 
-// A form whose document uses the given number of threads.
-class FormWithThreads : public TForm1 {
- public:
-  FormWithThreads(FormView& view, int threads) : TForm1(view), threads_(threads) {}
-
- protected:
-  bool ReadTempFile(const std::u16string& fn, std::string& error) override {
-    JG->SetThreadCount(threads_);
-    return TForm1::ReadTempFile(fn, error);
-  }
-
- private:
-  int threads_;
-};
-
 // The child's run: OK of q418-cli or of the dialog, on the folder's files,
 // under the limit. Returns the exit status and sets the messages.
 int LimitedOk(const LimitedRun& r, std::string& messages) {

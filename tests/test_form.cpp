@@ -399,25 +399,6 @@ class FormNotingTheRead : public TForm1 {
   FakeView& view_;
 };
 
-// The window is on the screen, with the wait cursor and its controls
-// taking no input, before the file is read; the controls take input once
-// the document is there, after the cursor is back. The settings are on
-// the window before it shows, and it is shown once.
-// A form whose document reads on the given number of threads.
-class FormWithThreads : public TForm1 {
- public:
-  FormWithThreads(FormView& view, int threads) : TForm1(view), threads_(threads) {}
-
- protected:
-  bool ReadTempFile(const std::u16string& fn, std::string& error) override {
-    JG->SetThreadCount(threads_);
-    return TForm1::ReadTempFile(fn, error);
-  }
-
- private:
-  int threads_;
-};
-
 // A long read lets the view keep its wait cursor now and then, while it
 // is on: read in pieces on four threads, and line by line on one.
 TEST_F(FormTest, LongReadKeepsTheWaitCursor) {
@@ -439,6 +420,10 @@ TEST_F(FormTest, LongReadKeepsTheWaitCursor) {
   }
 }
 
+// The window is on the screen, with the wait cursor and its controls
+// taking no input, before the file is read; the controls take input once
+// the document is there, after the cursor is back. The settings are on
+// the window before it shows, and it is shown once.
 TEST_F(FormTest, WindowShowsBeforeTheReadAndTakesInputAfterIt) {
   WriteBytes(temp, kHostFile);
   WriteBytes(dat, "120\r\n340\r\nabc\r\n");
