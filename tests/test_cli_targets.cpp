@@ -83,6 +83,18 @@ Finished RunCli(const std::vector<std::string>& args, const Spawn& spawn = {}) {
   return f;
 }
 
+// Whether user (as root) may run q418-cli where it was built: a build in a
+// folder closed to others, such as one made by mktemp, keeps nobody out.
+bool CanRunAs(uid_t user) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(1);
+    _exit(access(Q418_CLI, X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 std::set<std::string> Names(const fs::path& folder) {
@@ -402,7 +414,7 @@ TEST(CliProcess, ReasonsOfNamesThatCannotBeOpened) {
       {"a folder without search permission", (d.Path("locked") / "DAZ_TEMP.TXT").string(), "Permission denied", true},
   };
   std::vector<uid_t> users = {0};
-  if (geteuid() == 0) users.push_back(kNobody);
+  if (geteuid() == 0 && CanRunAs(kNobody)) users.push_back(kNobody);
   for (const uid_t user : users) {
     Spawn as;
     as.user = user;
