@@ -111,6 +111,20 @@ T& AppendCounted(std::vector<T, A>& table, int& count, std::size_t done = 0, std
   return table[n - 1];
 }
 
+// Gives back the pages of a table of records made of numbers alone that lie
+// wholly past its entries: a table filled front to back may have had them
+// backed ahead of its filling (huge pages, the page warmer) and keeps them
+// otherwise, zeros that cost memory until the document is gone. Entries past
+// the table's end stay zero, as its allocator keeps them. Other tables are
+// left as they are.
+template <class T, class A>
+void ReleaseUnfilled(std::vector<T, A>& table) noexcept {
+  if constexpr (std::is_same_v<A, ZeroedAllocator<T>>) {
+    if (table.capacity() <= table.size()) return;
+    platform::ReleaseZeroedPages(table.data() + table.size(), (table.capacity() - table.size()) * sizeof(T));
+  }
+}
+
 // Empties a container and gives its memory back (clear() alone keeps it).
 template <class C>
 void Release(C& c) {

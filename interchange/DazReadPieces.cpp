@@ -52,6 +52,8 @@ void TJGdata::SetThreadCount(int n) { t_Policy.threads = n < 1 ? 1 : n; }
 void TJGdata::ReadInPieces(platform::TextLineReader& reader) {
   PieceApplier applier(*this);
   q418::ReadInPieces(reader, r_Total, t_Policy, applier);
+  // The page warmer backs the tables a little ahead of their filling.
+  ForEachTable([](auto& table) { detail::ReleaseUnfilled(table); });
 }
 
 void TJGdata::ApplyPiece(const ParsedPiece& parsed, std::string_view bytes, std::uint64_t offset,

@@ -18,7 +18,7 @@ constexpr std::size_t kMarkSize = 3;
 // Lines converted at once, to the code page or (with an unpaired surrogate)
 // to proper UTF-8: large enough that the calls cost nothing, small enough
 // that the copy stays small.
-constexpr std::size_t kChunkBytes = 1u << 20;
+constexpr std::size_t kChunkBytes = 256u << 10;
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }

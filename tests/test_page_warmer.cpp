@@ -7,8 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include "CountedTable.h"
 #include "PageWarmer.h"
 #include "Platform.h"
+#include "PlatformDetail.h"
 
 using namespace q418;
 
@@ -57,4 +64,66 @@ TEST(PageWarmer, TablesKeepWhatTheyHold) {
   // Pages written already, and a range that starts and ends inside pages.
   platform::PopulatePages(reinterpret_cast<char*>(table.data()) + 3, table.size() * sizeof(std::uint32_t) - 7);
   EXPECT_TRUE(Counts(table));
+}
+
+namespace {
+
+struct Entry {
+  double x;
+  std::uint32_t k;
+};
+
+// The pages of [p, p + n) the system holds memory for, or -1 where it
+// cannot say.
+long ResidentPages(const void* p, std::size_t n) {
+#if defined(__linux__)
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(p) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + n + page - 1) & ~(page - 1);
+  std::vector<unsigned char> in((end - begin) / page);
+  if (mincore(reinterpret_cast<void*>(begin), end - begin, in.data()) != 0) return -1;
+  long count = 0;
+  for (const unsigned char c : in) count += c & 1;
+  return count;
+#else
+  (void)p;
+  (void)n;
+  return -1;
+#endif
+}
+
+}  // namespace
+
+// The room past a table's entries that was backed ahead of its filling goes
+// back to the system, and the table reads as before: its entries as they
+// were, every entry past them zero (as a later append expects).
+TEST(PageWarmer, RoomPastTheEntriesGoesBackAndReadsZero) {
+  RecordTable<Entry> table;
+  table.reserve(200000);  // about 3 MiB
+  table.resize(12345);    // ends inside a page
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = {static_cast<double>(i) / 3, static_cast<std::uint32_t>(i)};
+  const std::size_t bytes = table.capacity() * sizeof(Entry);
+  platform::PopulatePages(table.data(), bytes);
+  const long before = ResidentPages(table.data(), bytes);
+
+  detail::ReleaseUnfilled(table);
+
+  const long after = ResidentPages(table.data(), bytes);
+  const std::size_t filled = table.size();
+  for (std::size_t i = 0; i < filled; ++i) {
+    ASSERT_EQ(table[i].k, i) << i;
+    ASSERT_EQ(table[i].x, static_cast<double>(i) / 3) << i;
+  }
+  table.resize(table.capacity());
+  for (std::size_t i = filled; i < table.size(); ++i) ASSERT_TRUE(table[i].x == 0 && table[i].k == 0) << i;
+#if defined(__linux__) && !Q418_ADDRESS_SANITIZER
+  if (before >= 0 && platform::CanPopulatePages()) {
+    const auto page = static_cast<long>(sysconf(_SC_PAGESIZE));
+    // What stays: the pages that hold entries, one of them shared with the room.
+    EXPECT_LE(after, static_cast<long>(filled * sizeof(Entry)) / page + 2) << "before " << before;
+  }
+#else
+  (void)before;
+  (void)after;
+#endif
 }

@@ -437,6 +437,12 @@ bool SaveTextLines(const std::u16string& path, const std::vector<std::u16string>
 // sanitizer sees every access.
 void* AllocateZeroed(std::size_t n) noexcept;
 void FreeZeroed(void* p, std::size_t n) noexcept;
+// Gives the whole pages inside [p, p + n), memory from AllocateZeroed that
+// holds zeros only, back to the system: they read as zero again and cost
+// nothing until written (Linux; elsewhere, and in address sanitizer
+// builds, nothing). For the room past a table's filled part that was
+// backed ahead of its filling and will not be filled.
+void ReleaseZeroedPages(void* p, std::size_t n) noexcept;
 
 // Tells the system that [p, p + n) is one large buffer filled front to back:
 // on Linux it may back it with huge pages, one page fault per 2 MiB instead

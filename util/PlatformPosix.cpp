@@ -1056,6 +1056,21 @@ void FreeZeroed(void* p, std::size_t n) noexcept {
 #endif
 }
 
+void ReleaseZeroedPages(void* p, std::size_t n) noexcept {
+#if defined(__linux__) && !Q418_ADDRESS_SANITIZER
+  // Private anonymous pages read as zero after MADV_DONTNEED, which is
+  // what they held.
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (start + n) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
 void AdviseLargeBuffer(void* p, std::size_t n) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   // madvise takes whole pages: the pages that lie entirely inside.

@@ -733,6 +733,10 @@ void FreeZeroed(void* p, std::size_t n) noexcept {
 #endif
 }
 
+// Decommitting would give the pages back but could fail to commit them
+// again; they stay as they are.
+void ReleaseZeroedPages(void*, std::size_t) noexcept {}
+
 void AdviseLargeBuffer(void*, std::size_t) noexcept {}
 
 void PopulatePages(void*, std::size_t) noexcept {}
