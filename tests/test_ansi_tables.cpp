@@ -2,7 +2,9 @@
 // exactly what the tables built whole hold: every single byte, every pair
 // and the encoding of every BMP code unit, for every code page the platform
 // maps, whatever order the codes come up in and however many threads ask;
-// and they know whether the code page keeps ASCII as it is.
+// and they know whether the code page keeps ASCII as it is. For code page
+// 932 they are made from the answers of the build's iconv built in, which
+// the tables built whole, asking this system's iconv, check.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -91,6 +93,13 @@ TEST(AnsiTables, SameAsBuiltWholeForEveryCodePage) {
       asciiSame = asciiSame && whole.encodedLength[u] == 1 && static_cast<unsigned char>(whole.encoded[u][0]) == u;
     EXPECT_EQ(std::make_unique<AnsiTables>(codePage)->AsciiEncodesSame(), asciiSame);
   }
+}
+
+// Code page 932, the one of the Japanese files, is built in, so that a run
+// does not load iconv's converter for it; the others are asked of iconv.
+TEST(AnsiTables, Cp932IsBuiltIn) {
+  EXPECT_NE(BuiltInRawTable(932), nullptr);
+  EXPECT_EQ(BuiltInRawTable(1252), nullptr);
 }
 
 // Threads start at different places and interleave pairs and encodings, so

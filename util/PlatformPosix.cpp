@@ -77,80 +77,11 @@ char32_t UpperCodePoint(char32_t cp, locale_t loc) {
   return static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc));
 }
 
-// iconv's names for the Windows code pages.
-const char* IconvName(unsigned codePage) {
-  switch (codePage) {
-    case 874: return "WINDOWS-874";
-    case 932: return "CP932";
-    case 936: return "CP936";
-    case 949: return "CP949";
-    case 950: return "CP950";
-    case 1250: return "CP1250";
-    case 1251: return "CP1251";
-    case 1253: return "CP1253";
-    case 1254: return "CP1254";
-    case 1255: return "CP1255";
-    case 1256: return "CP1256";
-    case 1257: return "CP1257";
-    case 1258: return "CP1258";
-    default: return "CP1252";
-  }
-}
-
 constexpr char16_t kInvalid = detail::kAnsiInvalid;
 constexpr char16_t kLead = detail::kAnsiLead;
 
-bool Opened(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }
-
-// Converts one code with iconv: the one BMP character it gives, or kLead for
-// an incomplete sequence, or kInvalid.
-char16_t ProbeCode(iconv_t cd, const char* code, std::size_t length) {
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char out[32];
-  char* in = const_cast<char*>(code);
-  std::size_t inLeft = length;
-  char* outPtr = out;
-  std::size_t outLeft = sizeof out;
-  const std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-  const int err = errno;
-  if (r == static_cast<std::size_t>(-1)) return err == EINVAL ? kLead : kInvalid;
-  iconv(cd, nullptr, nullptr, &outPtr, &outLeft);  // a stateful code page may hold a character back
-  if (outPtr - out != 4) return kInvalid;
-  const auto* b = reinterpret_cast<const unsigned char*>(out);
-  const char32_t cp = static_cast<char32_t>(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24);
-  if (cp >= 0xD800 && (cp <= 0xDFFF || cp >= 0xFFFE)) return kInvalid;
-  return static_cast<char16_t>(cp);
-}
-
-// The character of a lead and a trail byte, or kInvalid (also for a code
-// that is still incomplete).
-char16_t ProbePair(iconv_t cd, unsigned lead, unsigned trail) {
-  const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-  const char16_t c = ProbeCode(cd, code, 2);
-  return c == kLead ? kInvalid : c;
-}
-
-// Encodes one code unit with iconv into out; its length, or 0 when the code
-// page cannot hold it (or needs more than two bytes).
-std::size_t ProbeEncoding(iconv_t cd, char16_t unit, std::array<char, 2>& out) {
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char in[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-  char* inPtr = in;
-  std::size_t inLeft = 2;
-  char buf[16];
-  char* outPtr = buf;
-  std::size_t outLeft = sizeof buf;
-  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return 0;
-  if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return 0;
-  const std::size_t n = static_cast<std::size_t>(outPtr - buf);
-  if (n == 0 || n > 2) return 0;
-  out = {buf[0], n == 2 ? buf[1] : '\0'};
-  return n;
-}
-
-// Code units iconv is never asked to encode: surrogates and the two
-// noncharacters the tables use as marks.
-bool Unencodable(unsigned unit) { return (unit >= 0xD800 && unit <= 0xDFFF) || unit >= kLead; }
+using detail::CodeProbe;
+using detail::Unencodable;
 
 // What Windows decodes a byte sequence to that its code page does not map
 // (the code page's default Unicode character): KATAKANA MIDDLE DOT in code
@@ -200,18 +131,18 @@ void AddWindowsSingles(std::array<char16_t, 256>& single, bool anyLead, unsigned
   }
 }
 
-// Decodes every single byte with cd (kLead for a lead byte) and the ones
-// iconv leaves undefined as Windows does; without iconv, each byte is its
-// own code unit. Returns whether the code page has lead bytes.
-bool DecodeSingles(iconv_t cd, unsigned codePage, std::array<char16_t, 256>& single) {
-  if (!Opened(cd)) {
+// Decodes every single byte with probe (kLead for a lead byte) and the ones
+// iconv leaves undefined as Windows does; where nothing knows the code page,
+// each byte is its own code unit. Returns whether the code page has lead
+// bytes.
+bool DecodeSingles(CodeProbe& probe, unsigned codePage, std::array<char16_t, 256>& single) {
+  if (!probe.Decodes()) {
     for (unsigned b = 0; b < 256; ++b) single[b] = static_cast<char16_t>(b);
     return false;
   }
   bool anyLead = false;
   for (unsigned b = 0; b < 256; ++b) {
-    const char code = static_cast<char>(b);
-    single[b] = ProbeCode(cd, &code, 1);
+    single[b] = probe.Single(static_cast<unsigned char>(b));
     anyLead = anyLead || single[b] == kLead;
   }
   AddWindowsSingles(single, anyLead, codePage);
@@ -227,16 +158,15 @@ detail::AnsiTables& Tables() {
 // pair of every lead byte, then the encoding of every code unit checked
 // against the finished decoding tables.
 void BuildWholeDecodeTables(detail::WholeAnsiTables& t, unsigned codePage) {
-  iconv_t cd = iconv_open("UTF-32LE", IconvName(codePage));
-  const bool anyLead = DecodeSingles(cd, codePage, t.single);
+  CodeProbe probe(codePage, false);
+  const bool anyLead = DecodeSingles(probe, codePage, t.single);
   if (anyLead) {
     t.pairs.assign(256 * 256, kInvalid);
     for (unsigned lead = 0; lead < 256; ++lead) {
       if (t.single[lead] != kLead) continue;
-      for (unsigned trail = 0; trail < 256; ++trail) t.pairs[lead * 256 + trail] = ProbePair(cd, lead, trail);
+      for (unsigned trail = 0; trail < 256; ++trail) t.pairs[lead * 256 + trail] = probe.Pair(lead, trail);
     }
   }
-  if (Opened(cd)) iconv_close(cd);
 }
 
 char16_t WholeDecodedUnit(const detail::WholeAnsiTables& t, const std::array<char, 2>& code, std::size_t n) {
@@ -249,15 +179,14 @@ char16_t WholeDecodedUnit(const detail::WholeAnsiTables& t, const std::array<cha
 void BuildWholeEncodeTable(detail::WholeAnsiTables& t, unsigned codePage) {
   t.encoded.assign(0x10000, {'?', '\0'});
   t.encodedLength.assign(0x10000, 0);
-  iconv_t cd = iconv_open(IconvName(codePage), "UTF-16LE");
-  if (Opened(cd)) {
+  CodeProbe probe(codePage, false);
+  if (probe.Encodes()) {
     for (unsigned u = 0; u < 0x10000; ++u) {
       if (Unencodable(u)) continue;
       std::array<char, 2>& code = t.encoded[u];
-      const std::size_t n = ProbeEncoding(cd, static_cast<char16_t>(u), code);
+      const std::size_t n = probe.Encoding(static_cast<char16_t>(u), code);
       if (n != 0 && WholeDecodedUnit(t, code, n) == u) t.encodedLength[u] = static_cast<unsigned char>(n);
     }
-    iconv_close(cd);
   }
   for (unsigned u = 0; u < 0x10000; ++u) {
     if (OwnEncoding(codePage, u, t.encoded[u])) t.encodedLength[u] = 2;
@@ -561,27 +490,56 @@ void CloseReading(std::intptr_t handle) {
   if (handle >= 0) close(static_cast<int>(handle));
 }
 
+CodeProbe::CodeProbe(unsigned codePage, bool builtIn)
+    : raw_(builtIn ? BuiltInRawTable(codePage) : nullptr),
+      decoder_(raw_ != nullptr ? reinterpret_cast<iconv_t>(-1) : iconv_open("UTF-32LE", IconvName(codePage))),
+      encoder_(raw_ != nullptr ? reinterpret_cast<iconv_t>(-1) : iconv_open(IconvName(codePage), "UTF-16LE")) {}
+
+CodeProbe::~CodeProbe() {
+  if (Opened(decoder_)) iconv_close(decoder_);
+  if (Opened(encoder_)) iconv_close(encoder_);
+}
+
+char16_t CodeProbe::Single(unsigned char byte) {
+  if (raw_ != nullptr) return raw_->singles[byte];
+  const char code = static_cast<char>(byte);
+  return ProbeCode(decoder_, &code, 1);
+}
+
+char16_t CodeProbe::Pair(unsigned lead, unsigned trail) {
+  if (raw_ == nullptr) return ProbePair(decoder_, lead, trail);
+  const unsigned row = raw_->leadRows[lead & 0xFF];
+  // A byte that is no lead byte leaves its pair incomplete or invalid.
+  return row == detail::kNoLeadRow ? kInvalid : raw_->pairs[row * 256 + (trail & 0xFF)];
+}
+
+std::size_t CodeProbe::Encoding(char16_t unit, std::array<char, 2>& out) {
+  if (raw_ == nullptr) return ProbeEncoding(encoder_, unit, out);
+  const std::uint16_t code = raw_->encodings[unit];
+  if (code == detail::kNoEncoding) return 0;
+  if (code < 0x100) {
+    out = {static_cast<char>(code), '\0'};
+    return 1;
+  }
+  out = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  return 2;
+}
+
 AnsiTables::AnsiTables(unsigned codePage)
-    : codePage_(codePage),
-      undecodable_(UndecodableUnit(codePage)),
-      decoder_(iconv_open("UTF-32LE", IconvName(codePage))),
-      encoder_(iconv_open(IconvName(codePage), "UTF-16LE")) {
-  DecodeSingles(decoder_, codePage, single_);
+    : codePage_(codePage), undecodable_(UndecodableUnit(codePage)), probe_(codePage, true) {
+  DecodeSingles(probe_, codePage, single_);
   asciiSame_ = true;
   for (unsigned b = 0; b < 0x80; ++b) asciiSame_ = asciiSame_ && single_[b] == b;
 }
 
-AnsiTables::~AnsiTables() {
-  if (Opened(decoder_)) iconv_close(decoder_);
-  if (Opened(encoder_)) iconv_close(encoder_);
-}
+AnsiTables::~AnsiTables() = default;
 
 void AnsiTables::BuildPairs(unsigned block) {
   const std::lock_guard lock(mutex_);
   if (pairsReady_[block].load(std::memory_order_relaxed)) return;
   for (unsigned code = block * kBlock; code < (block + 1) * kBlock; ++code) {
     const unsigned lead = code >> 8;
-    pairs_[code] = single_[lead] == kLead ? ProbePair(decoder_, lead, code & 0xFF) : kInvalid;
+    pairs_[code] = single_[lead] == kLead ? probe_.Pair(lead, code & 0xFF) : kInvalid;
   }
   pairsReady_[block].store(true, std::memory_order_release);
 }
@@ -593,7 +551,7 @@ char16_t AnsiTables::DecodedUnit(const std::array<char, 2>& code, std::size_t n)
   const auto lead = static_cast<unsigned char>(code[0]);
   if (n == 1) return single_[lead];
   if (single_[lead] != kLead) return kInvalid;
-  return ProbePair(decoder_, lead, static_cast<unsigned char>(code[1]));
+  return probe_.Pair(lead, static_cast<unsigned char>(code[1]));
 }
 
 // Only what decodes back to the same unit is kept, as Windows converts
@@ -611,8 +569,8 @@ void AnsiTables::BuildEncodings(unsigned block) {
       code.length = 2;
       continue;
     }
-    if (!Opened(encoder_) || Unencodable(unit)) continue;
-    const std::size_t n = ProbeEncoding(encoder_, static_cast<char16_t>(unit), code.bytes);
+    if (!probe_.Encodes() || Unencodable(unit)) continue;
+    const std::size_t n = probe_.Encoding(static_cast<char16_t>(unit), code.bytes);
     if (n != 0 && DecodedUnit(code.bytes, n) == unit) code.length = static_cast<unsigned char>(n);
   }
   // Single bytes iconv cannot encode (or, without iconv, any) go back to

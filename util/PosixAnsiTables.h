@@ -11,10 +11,10 @@
 #include <mutex>
 #include <vector>
 
-namespace q418::platform::detail {
+#include "AnsiRawTable.h"
+#include "IconvProbe.h"
 
-inline constexpr char16_t kAnsiInvalid = 0xFFFF;  // noncharacters, never a decoding
-inline constexpr char16_t kAnsiLead = 0xFFFE;
+namespace q418::platform::detail {
 
 // The encoding of one code unit: length bytes (one or two), or length 0 when
 // the code page cannot hold the unit.
@@ -23,8 +23,35 @@ struct AnsiCode {
   unsigned char length;
 };
 
-// Decoding and encoding tables of one code page, filled from iconv as codes
-// come up: the single bytes when the tables are made, the pairs and the
+// Where the answers about the codes of a code page come from: the table of
+// the build's iconv built in (AnsiRawTable.h) where there is one and
+// builtIn asks for it, else iconv at run time. Either way the answers are
+// iconv's, as IconvProbe.h gives them. The iconv descriptors are for one
+// thread at a time; the table for any.
+class CodeProbe {
+ public:
+  CodeProbe(unsigned codePage, bool builtIn);
+  ~CodeProbe();
+  CodeProbe(const CodeProbe&) = delete;
+  CodeProbe& operator=(const CodeProbe&) = delete;
+
+  // Whether the code page's bytes, and its encodings, are known at all.
+  bool Decodes() const { return raw_ != nullptr || Opened(decoder_); }
+  bool Encodes() const { return raw_ != nullptr || Opened(encoder_); }
+  // ProbeCode of one byte alone, ProbePair and ProbeEncoding (Decodes() and
+  // Encodes() must be true).
+  char16_t Single(unsigned char byte);
+  char16_t Pair(unsigned lead, unsigned trail);
+  std::size_t Encoding(char16_t unit, std::array<char, 2>& out);
+
+ private:
+  const AnsiRawTable* raw_;
+  iconv_t decoder_;  // code page to UTF-32LE; (iconv_t)-1 when not opened
+  iconv_t encoder_;  // UTF-16LE to code page
+};
+
+// Decoding and encoding tables of one code page, filled from its CodeProbe
+// as codes come up, with what Windows does otherwise applied: the single bytes when the tables are made, the pairs and the
 // encodings kBlock codes at a time, at the first use of one of them. Asking
 // iconv about every code at once, some 80,000 conversions, would cost every
 // run milliseconds however small its file; small blocks keep the cost to
@@ -82,8 +109,7 @@ class AnsiTables {
 
   unsigned codePage_;
   char16_t undecodable_;
-  iconv_t decoder_;  // code page to UTF-32LE; (iconv_t)-1 when iconv lacks it
-  iconv_t encoder_;  // UTF-16LE to code page
+  CodeProbe probe_;
   std::array<char16_t, 256> single_{};
   bool asciiSame_ = false;
   std::mutex mutex_;  // held while a block is built
