@@ -23,25 +23,13 @@
 
 namespace {
 
+// The count of the table of kind, -1 for a number that is no kind.
 int TableCount(const q418::TJGdata& d, int kind) {
-  switch (kind) {
-    case 1: return d.EntLineN;
-    case 2: return d.EntCircN;
-    case 3: return d.EntArcN;
-    case 4: return d.EntTextN;
-    case 5: return d.EntPntN;
-    case 6: return d.EntMarkN;
-    case 7: return d.EntDimN;
-    case 8: return d.EntBlkN;
-    case 9: return d.EntSld2N;
-    case 10: return d.EntSld3N;
-    case 11: return d.EntSld4N;
-    case 12: return d.EntSldCN;
-    case 13: return d.EntSldEN;
-    case 14: return d.EntSldON;
-    case 15: return d.EntSldGN;
-    default: return -1;
-  }
+  int count = -1;
+  q418::ForEachKind([&](auto k) {
+    if (decltype(k)::kind == kind) count = d.*decltype(k)::count;
+  });
+  return count;
 }
 
 void Check(bool ok) {
@@ -55,7 +43,7 @@ void CheckDocument(const q418::TJGdata& d) {
   Check(static_cast<std::size_t>(d.EntDimN) <= d.EntDim.size());
   Check(static_cast<std::size_t>(d.EntSld2N) <= d.EntSld2.size());
   int total = 0;
-  for (int k = 1; k <= 15; ++k) total += TableCount(d, k);
+  for (int k = 1; k <= q418::kEntKindCount; ++k) total += TableCount(d, k);
   Check(total == d.EntN);
   for (int i = 0; i < d.EntN; ++i) {
     const int count = TableCount(d, d.EntNo[i].yn);

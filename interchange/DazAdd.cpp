@@ -16,12 +16,13 @@ namespace {
 
 // The explicit-attribute overloads: when the adder stored a record, its
 // attributes become `at`.
-template <class T, class A, class Add>
-T* AddedWith(std::vector<T, A>& table, const int& count, Add&& add) {
+template <EntKind K, class Add>
+typename EntityKind<K>::Record* AddedWith(TJGdata& d, Add&& add) {
+  const int& count = d.*EntityKind<K>::count;
   const int before = count;
   add();
   if (count == before) return nullptr;
-  return &table[static_cast<std::size_t>(count - 1)];
+  return &(d.*EntityKind<K>::table)[static_cast<std::size_t>(count - 1)];
 }
 
 struct RGBEntry {
@@ -102,7 +103,7 @@ void TJGdata::A_Attr(int att) {
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   if (!WillWriteLine(ax1, ay1, ax2, ay2)) return;
-  TDazEntLine& r = NewEntity(kEntLine, EntLine, EntLineN);
+  TDazEntLine& r = NewEntity<kEntLine>();
   r.CrvNo = 0;
   r.x1 = ax1;
   r.y1 = ay1;
@@ -177,63 +178,63 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
   if (!WillWriteSolidC(ar, ah, acod)) return;
-  StoreCurvedSolid(kEntSolidC, EntSldC, EntSldCN, ax, ay, ar, ah, aka, asa, ada).fl = acod;
+  StoreCurvedSolid<kEntSolidC>(ax, ay, ar, ah, aka, asa, ada).fl = acod;
 }
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
   if (!WillWriteSolidD(ar, ah, acod)) return;
-  StoreCurvedSolid(kEntSolidE, EntSldE, EntSldEN, ax, ay, ar, ah, aka, asa, ada).fl = acod;
+  StoreCurvedSolid<kEntSolidE>(ax, ay, ar, ah, aka, asa, ada).fl = acod;
 }
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (!WillWriteSolidO(ar, ah, ari)) return;
-  StoreCurvedSolid(kEntSolidO, EntSldO, EntSldON, ax, ay, ar, ah, aka, asa, ada).ri = ari;
+  StoreCurvedSolid<kEntSolidO>(ax, ay, ar, ah, aka, asa, ada).ri = ari;
 }
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (!WillWriteSolidO(ar, ah, ari)) return;
-  StoreCurvedSolid(kEntSolidG, EntSldG, EntSldGN, ax, ay, ar, ah, aka, asa, ada).ri = ari;
+  StoreCurvedSolid<kEntSolidG>(ax, ay, ar, ah, aka, asa, ada).ri = ari;
 }
 
 // Adders with explicit attributes.
 
 void TJGdata::A_Line(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-  if (auto* r = AddedWith(EntLine, EntLineN, [&] { A_Line(ax1, ay1, ax2, ay2); })) r->att = InternAttr(at);
+  if (auto* r = AddedWith<kEntLine>(*this, [&] { A_Line(ax1, ay1, ax2, ay2); })) r->att = InternAttr(at);
 }
 
 void TJGdata::A_Ten(const TDazEntAttr& at, double ax, double ay) {
-  if (auto* r = AddedWith(EntPnt, EntPntN, [&] { A_Ten(ax, ay); })) r->att = InternAttr(at);
+  if (auto* r = AddedWith<kEntPoint>(*this, [&] { A_Ten(ax, ay); })) r->att = InternAttr(at);
 }
 
 void TJGdata::A_Mark(const TDazEntAttr& at, double ax, double ay, double abai, double aang,
                      int acod) {
-  if (auto* r = AddedWith(EntMark, EntMarkN, [&] { A_Mark(ax, ay, abai, aang, acod); }))
+  if (auto* r = AddedWith<kEntMark>(*this, [&] { A_Mark(ax, ay, abai, aang, acod); }))
     r->att = InternAttr(at);
 }
 
 void TJGdata::A_Circle(const TDazEntAttr& at, double ax, double ay, double ar) {
-  if (auto* r = AddedWith(EntCirc, EntCircN, [&] { A_Circle(ax, ay, ar); })) r->att = InternAttr(at);
+  if (auto* r = AddedWith<kEntCircle>(*this, [&] { A_Circle(ax, ay, ar); })) r->att = InternAttr(at);
 }
 
 void TJGdata::A_Arc(const TDazEntAttr& at, double ax, double ay, double ar, double asa,
                     double aea, double ah, double aka) {
-  if (auto* r = AddedWith(EntArc, EntArcN, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); }))
+  if (auto* r = AddedWith<kEntArc>(*this, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); }))
     r->att = InternAttr(at);
 }
 
 void TJGdata::A_Text(const TDazEntAttr& at, int ano, double ax1, double ay1, double ax2,
                      double ay2, const std::u16string& am) {
   // The text keeps at.Col whatever its text type.
-  if (auto* r = AddedWith(EntText, EntTextN, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); }))
+  if (auto* r = AddedWith<kEntText>(*this, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); }))
     r->att = InternAttr(at);
 }
 
 void TJGdata::A_Dim(const TDazEntAttr& at, double lx1, double ly1, double lx2, double ly2,
                     double tx1, double ty1, double tx2, double ty2, const std::u16string& m) {
-  auto* r = AddedWith(EntDim, EntDimN, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
+  auto* r = AddedWith<kEntDim>(*this, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
   if (r == nullptr) return;
   r->att = r->lin.att = InternAttr(at);
   // A dimension text of a table type keeps that type's colour.
@@ -243,12 +244,12 @@ void TJGdata::A_Dim(const TDazEntAttr& at, double lx1, double ly1, double lx2, d
 }
 
 void TJGdata::A_Solid2(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-  if (auto* r = AddedWith(EntSld2, EntSld2N, [&] { A_Solid2(ax1, ay1, ax2, ay2); })) r->att = InternAttr(at);
+  if (auto* r = AddedWith<kEntSolid2>(*this, [&] { A_Solid2(ax1, ay1, ax2, ay2); })) r->att = InternAttr(at);
 }
 
 void TJGdata::A_Solid3(const TDazEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3) {
-  if (auto* r = AddedWith(EntSld3, EntSld3N, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); }))
+  if (auto* r = AddedWith<kEntSolid3>(*this, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); }))
     r->att = InternAttr(at);
 }
 
@@ -256,32 +257,31 @@ void TJGdata::A_Solid4(const TDazEntAttr& at, double ax1, double ay1, double ax2
                        double ax3, double ay3, double ax4, double ay4) {
   // A corner that falls together makes a three-point solid, which keeps the
   // working attributes: only a grown four-point table takes `at`.
-  if (auto* r = AddedWith(EntSld4, EntSld4N,
-                          [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); }))
+  if (auto* r = AddedWith<kEntSolid4>(*this, [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); }))
     r->att = InternAttr(at);
 }
 
 void TJGdata::A_SolidC(const TDazEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int acod) {
-  if (auto* r = AddedWith(EntSldC, EntSldCN, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); }))
+  if (auto* r = AddedWith<kEntSolidC>(*this, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); }))
     r->att = InternAttr(at);
 }
 
 void TJGdata::A_SolidD(const TDazEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int acod) {
-  if (auto* r = AddedWith(EntSldE, EntSldEN, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); }))
+  if (auto* r = AddedWith<kEntSolidE>(*this, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); }))
     r->att = InternAttr(at);
 }
 
 void TJGdata::A_SolidO(const TDazEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-  if (auto* r = AddedWith(EntSldO, EntSldON, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); }))
+  if (auto* r = AddedWith<kEntSolidO>(*this, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); }))
     r->att = InternAttr(at);
 }
 
 void TJGdata::A_SolidG(const TDazEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-  if (auto* r = AddedWith(EntSldG, EntSldGN, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); }))
+  if (auto* r = AddedWith<kEntSolidG>(*this, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); }))
     r->att = InternAttr(at);
 }
 

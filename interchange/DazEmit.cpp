@@ -15,7 +15,6 @@
 namespace q418 {
 
 using namespace detail;
-using emit::Record;
 
 namespace {
 
@@ -59,45 +58,45 @@ bool GroupByNumber(std::vector<Segment>& segments, int highest, int n) {
 }  // namespace
 
 void TJGdata::WriteEntityBody(const TDazEntNo& e, EntityLines& out) const {
-  switch (e.yn) {
+  switch (static_cast<EntKind>(e.yn)) {
     case kEntLine:
-      if (const TDazEntLine* r = Record(EntLine, EntLineN, e.no); r && WillWriteLine(r->x1, r->y1, r->x2, r->y2)) {
+      if (const TDazEntLine* r = Entity<kEntLine>(e.no); r && WillWriteLine(r->x1, r->y1, r->x2, r->y2)) {
         WriteAttrBits(out, Attr(r->att).Attr);
         WriteLine(out, r->x1, r->y1, r->x2, r->y2);
       }
       break;
     case kEntCircle:
-      if (const TDazEntCircle* r = Record(EntCirc, EntCircN, e.no); r && WillWriteCircle(r->cr)) {
+      if (const TDazEntCircle* r = Entity<kEntCircle>(e.no); r && WillWriteCircle(r->cr)) {
         WriteAttrBits(out, Attr(r->att).Attr);
         WriteCircle(out, r->cx, r->cy, r->cr);
       }
       break;
     case kEntArc:
-      if (const TDazEntArc* r = Record(EntArc, EntArcN, e.no); r && WillWriteArc(r->cr, r->he)) {
+      if (const TDazEntArc* r = Entity<kEntArc>(e.no); r && WillWriteArc(r->cr, r->he)) {
         WriteAttrBits(out, Attr(r->att).Attr);
         WriteArc(out, r->cx, r->cy, r->cr, r->sa, r->ea, r->he, r->ka);
       }
       break;
     case kEntText:
-      if (const TDazEntText* r = Record(EntText, EntTextN, e.no); r && WillWriteText(r->x2, r->y2, r->st)) {
+      if (const TDazEntText* r = Entity<kEntText>(e.no); r && WillWriteText(r->x2, r->y2, r->st)) {
         WriteAttrBits(out, Attr(r->att).Attr);
         WriteText(out, r->no, r->x1, r->y1, r->x2, r->y2, r->st);
       }
       break;
     case kEntPoint:
-      if (const TDazEntPnt* r = Record(EntPnt, EntPntN, e.no)) {
+      if (const TDazEntPnt* r = Entity<kEntPoint>(e.no)) {
         WriteAttrBits(out, Attr(r->att).Attr);
         WriteTen(out, r->px, r->py);
       }
       break;
     case kEntMark:
-      if (const TDazEntMark* r = Record(EntMark, EntMarkN, e.no)) {
+      if (const TDazEntMark* r = Entity<kEntMark>(e.no)) {
         WriteAttrBits(out, Attr(r->att).Attr);
         WriteMark(out, r->px, r->py, r->bai, r->ang, r->cod);
       }
       break;
     case kEntDim:
-      if (const TDazEntDim* r = Record(EntDim, EntDimN, e.no)) {
+      if (const TDazEntDim* r = Entity<kEntDim>(e.no)) {
         const TDazEntLine& l = r->lin;
         const TDazEntText& t = r->txt;
         if (!WillWriteDim(l.x1, l.y1, l.x2, l.y2, t.x2, t.y2)) break;
@@ -106,20 +105,20 @@ void TJGdata::WriteEntityBody(const TDazEntNo& e, EntityLines& out) const {
       }
       break;
     case kEntSolid2:
-      if (const TDazEntSld2* r = Record(EntSld2, EntSld2N, e.no); r && WillWriteSolid2(r->x1, r->y1, r->x2, r->y2)) {
+      if (const TDazEntSld2* r = Entity<kEntSolid2>(e.no); r && WillWriteSolid2(r->x1, r->y1, r->x2, r->y2)) {
         WriteAttrBits(out, Attr(r->att).Attr);
         WriteSolid2(out, r->x1, r->y1, r->x2, r->y2);
       }
       break;
     case kEntSolid3:
-      if (const TDazEntSld3* r = Record(EntSld3, EntSld3N, e.no);
+      if (const TDazEntSld3* r = Entity<kEntSolid3>(e.no);
           r && WillWriteSolid3(r->x1, r->y1, r->x2, r->y2, r->x3, r->y3)) {
         WriteAttrBits(out, Attr(r->att).Attr);
         WriteSolid3(out, r->x1, r->y1, r->x2, r->y2, r->x3, r->y3);
       }
       break;
     case kEntSolid4:
-      if (const TDazEntSld4* r = Record(EntSld4, EntSld4N, e.no)) {
+      if (const TDazEntSld4* r = Entity<kEntSolid4>(e.no)) {
         const double x[4] = {r->x1, r->x2, r->x3, r->x4};
         const double y[4] = {r->y1, r->y2, r->y3, r->y4};
         if (ShapeOfSolid4(x, y).kind == Solid4Shape::kNone) break;
@@ -128,30 +127,31 @@ void TJGdata::WriteEntityBody(const TDazEntNo& e, EntityLines& out) const {
       }
       break;
     case kEntSolidC:
-      if (const TDazEntSldC* r = Record(EntSldC, EntSldCN, e.no); r && WillWriteSolidC(r->cr, r->he, r->fl)) {
+      if (const TDazEntSldC* r = Entity<kEntSolidC>(e.no); r && WillWriteSolidC(r->cr, r->he, r->fl)) {
         WriteAttrBits(out, Attr(r->att).Attr);
         WriteSolidC(out, r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->fl);
       }
       break;
     case kEntSolidE:
-      if (const TDazEntSldC* r = Record(EntSldE, EntSldEN, e.no); r && WillWriteSolidD(r->cr, r->he, r->fl)) {
+      if (const TDazEntSldC* r = Entity<kEntSolidE>(e.no); r && WillWriteSolidD(r->cr, r->he, r->fl)) {
         WriteAttrBits(out, Attr(r->att).Attr);
         WriteSolidD(out, r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->fl);
       }
       break;
     case kEntSolidO:
-      if (const TDazEntSldD* r = Record(EntSldO, EntSldON, e.no); r && WillWriteSolidO(r->cr, r->he, r->ri)) {
+      if (const TDazEntSldD* r = Entity<kEntSolidO>(e.no); r && WillWriteSolidO(r->cr, r->he, r->ri)) {
         WriteAttrBits(out, Attr(r->att).Attr);
         WriteSolidO(out, r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->ri);
       }
       break;
     case kEntSolidG:
-      if (const TDazEntSldD* r = Record(EntSldG, EntSldGN, e.no); r && WillWriteSolidO(r->cr, r->he, r->ri)) {
+      if (const TDazEntSldD* r = Entity<kEntSolidG>(e.no); r && WillWriteSolidO(r->cr, r->he, r->ri)) {
         WriteAttrBits(out, Attr(r->att).Attr);
         WriteSolidG(out, r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->ri);
       }
       break;
-    default: break;
+    case kEntBlock:
+      break;  // block inserts are not written back
   }
 }
 
@@ -164,12 +164,12 @@ bool TJGdata::IsPolylineSegment(int p, int crvNo) const {
   if (p < 0 || p >= EntN || static_cast<std::size_t>(p) >= EntNo.size()) return false;
   const TDazEntNo& e = EntNo[static_cast<std::size_t>(p)];
   if (e.yn != kEntLine) return false;
-  const TDazEntLine* r = Record(EntLine, EntLineN, e.no);
+  const TDazEntLine* r = Entity<kEntLine>(e.no);
   return r != nullptr && r->CrvNo == crvNo;
 }
 
 void TJGdata::SendEntPLine(int no, int p, int& open, const EmitOverrides& o) {
-  const TDazEntLine* r = Record(EntLine, EntLineN, no);
+  const TDazEntLine* r = Entity<kEntLine>(no);
   if (r == nullptr) return;
   AttributeCommands st = Commands();
   SendLayer(st, Attr(r->att), o);
@@ -226,7 +226,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
       SendEntity(e, o);
       continue;
     }
-    const TDazEntLine* r = Record(EntLine, EntLineN, e.no);
+    const TDazEntLine* r = Entity<kEntLine>(e.no);
     if (r == nullptr) continue;
     if (r->CrvNo <= 0) {
       int open = 0;

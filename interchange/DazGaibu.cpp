@@ -62,8 +62,7 @@ void TJGdata::DataInit() {
 
   EntN = 0;
   r_ReadBytes = 0;
-  EntLineN = EntCircN = EntArcN = EntTextN = EntPntN = EntMarkN = EntDimN = EntBlkN = 0;
-  EntSld2N = EntSld3N = EntSld4N = EntSldCN = EntSldEN = EntSldON = EntSldGN = 0;
+  ForEachKind([this](auto k) { this->*decltype(k)::count = 0; });
   ReleaseEntityTables();
   DropQueuedLines();
   t_PLineN = 0;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "CountedTable.h"
+#include "EntityKinds.h"
 #include "EntityLines.h"
 #include "LineBuffer.h"
 #include "StyleState.h"
@@ -157,25 +158,22 @@ struct TDazEntSldD {
   double ri = 0;
 };
 
-// The kinds of entity, as TDazEntNo::yn holds them, each with the table
-// that stores it.
+// The kinds of entity, as TDazEntNo::yn holds them (EntityKinds.h).
 enum EntKind : int {
-  kEntLine = 1,     // EntLine
-  kEntCircle = 2,   // EntCirc
-  kEntArc = 3,      // EntArc
-  kEntText = 4,     // EntText
-  kEntPoint = 5,    // EntPnt
-  kEntMark = 6,     // EntMark
-  kEntDim = 7,      // EntDim
-  kEntBlock = 8,    // EntBlk
-  kEntSolid2 = 9,   // EntSld2: solid of two points
-  kEntSolid3 = 10,  // EntSld3: of three points
-  kEntSolid4 = 11,  // EntSld4: of four points
-  kEntSolidC = 12,  // EntSldC: the curved solid of the "sc" record
-  kEntSolidE = 13,  // EntSldE: of "se"
-  kEntSolidO = 14,  // EntSldO: of "so"
-  kEntSolidG = 15,  // EntSldG: of "sg"
+#define Q418_KIND_VALUE(kind, number, record, table, count) kind = number,
+  Q418_ENTITY_KINDS(Q418_KIND_VALUE)
+#undef Q418_KIND_VALUE
 };
+
+// How many kinds there are; their numbers run from 1 to that.
+#define Q418_KIND_ONE(kind, number, record, table, count) +1
+inline constexpr int kEntKindCount = 0 Q418_ENTITY_KINDS(Q418_KIND_ONE);
+#undef Q418_KIND_ONE
+
+// The facts of kind K: its record type, its table and count (as members
+// of TJGdata) and their names. Defined after TJGdata.
+template <EntKind K>
+struct EntityKind;
 
 // An entry of the drawing-order index: the kind (an EntKind) and the
 // position in that kind's table.
@@ -453,19 +451,20 @@ class TJGdata : private StyleState {
   std::unordered_map<std::u16string_view, std::uint32_t> e_FontIds;
   std::uint32_t e_FontLast = 0;
   void ResetFonts();
-  // Stores a new entity of the given kind, the one way the reader and the
-  // adders both do it: its index entry (with the position the entry is about
-  // to get), then a zeroed entry at the end of its table, with the working
+  // Stores a new entity of kind K, the one way the reader and the adders
+  // both do it: its index entry (with the position the entry is about to
+  // get), then a zeroed entry at the end of its table, with the working
   // attributes. The caller fills in the rest.
-  template <class T, class A>
-  T& NewEntity(EntKind kind, std::vector<T, A>& table, int& count) {
-    return NewEntity(kind, table, count, InternAttr(CurAttr(), kAttrWorking));
+  template <EntKind K>
+  auto& NewEntity() {
+    return NewEntity<K>(InternAttr(CurAttr(), kAttrWorking));
   }
   // The same with the attributes att.
-  template <class T, class A>
-  T& NewEntity(EntKind kind, std::vector<T, A>& table, int& count, TDazAttrId att) {
-    AddEntNo(kind, count);
-    T& e = detail::AppendCounted(table, count, r_Done, r_Total);
+  template <EntKind K>
+  auto& NewEntity(TDazAttrId att) {
+    int& count = this->*EntityKind<K>::count;
+    AddEntNo(K, count);
+    auto& e = detail::AppendCounted(this->*EntityKind<K>::table, count, r_Done, r_Total);
     e.att = att;
     return e;
   }
@@ -498,10 +497,9 @@ class TJGdata : private StyleState {
   void StoreSolid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                    double y4);
   // The members the four curved solids share; the caller sets the last one.
-  template <class T, class A>
-  T& StoreCurvedSolid(EntKind kind, std::vector<T, A>& table, int& count, double cx, double cy,
-                      double cr, double he, double ka, double sa, double da) {
-    T& e = NewEntity(kind, table, count);
+  template <EntKind K>
+  auto& StoreCurvedSolid(double cx, double cy, double cr, double he, double ka, double sa, double da) {
+    auto& e = NewEntity<K>();
     e.Color = w_SlCol;
     e.cx = cx;
     e.cy = cy;
@@ -532,21 +530,9 @@ class TJGdata : private StyleState {
   template <class F>
   void ForEachTable(F&& f) {
     f(EntNo);
-    f(EntLine);
-    f(EntCirc);
-    f(EntArc);
-    f(EntText);
-    f(EntPnt);
-    f(EntMark);
-    f(EntDim);
-    f(EntBlk);
-    f(EntSld2);
-    f(EntSld3);
-    f(EntSld4);
-    f(EntSldC);
-    f(EntSldE);
-    f(EntSldO);
-    f(EntSldG);
+#define Q418_KIND_TABLE(kind, number, record, table, count) f(table);
+    Q418_ENTITY_KINDS(Q418_KIND_TABLE)
+#undef Q418_KIND_TABLE
   }
   int ColCode(int n) const;
   int LtpCode(int n) const;
@@ -665,43 +651,63 @@ class TJGdata : private StyleState {
 
   int EntN = 0;
   RecordTable<TDazEntNo> EntNo;
-  int EntLineN = 0;
-  RecordTable<TDazEntLine> EntLine;
+  // Each kind's count and table (EntityKinds.h): the records of entries 0
+  // to count - 1 are in use, the table's length a multiple of 1000.
+#define Q418_KIND_MEMBERS(kind, number, record, table, count) \
+  int count = 0;                                             \
+  EntityTable<record> table;
+  Q418_ENTITY_KINDS(Q418_KIND_MEMBERS)
+#undef Q418_KIND_MEMBERS
+  // The line of the dimension being read, which has no table entry.
   TDazEntLine EntSunLine;
-  int EntCircN = 0;
-  RecordTable<TDazEntCircle> EntCirc;
-  int EntArcN = 0;
-  RecordTable<TDazEntArc> EntArc;
-  int EntTextN = 0;
-  std::vector<TDazEntText> EntText;
-  int EntPntN = 0;
-  RecordTable<TDazEntPnt> EntPnt;
-  int EntMarkN = 0;
-  RecordTable<TDazEntMark> EntMark;
-  int EntDimN = 0;
-  std::vector<TDazEntDim> EntDim;
-  int EntBlkN = 0;
-  std::vector<TDazEntBlk> EntBlk;
-  int EntSld2N = 0;
-  RecordTable<TDazEntSld2> EntSld2;
-  int EntSld3N = 0;
-  RecordTable<TDazEntSld3> EntSld3;
-  int EntSld4N = 0;
-  RecordTable<TDazEntSld4> EntSld4;
-  int EntSldCN = 0;
-  RecordTable<TDazEntSldC> EntSldC;
-  int EntSldEN = 0;
-  RecordTable<TDazEntSldC> EntSldE;
-  int EntSldON = 0;
-  RecordTable<TDazEntSldD> EntSldO;
-  int EntSldGN = 0;
-  RecordTable<TDazEntSldD> EntSldG;
 
   int t_MemN = 0;
   LineBuffer t_Mem;
   int t_PLineN = 0;
   std::vector<TDazPLine> t_PLine;
   int aCol = 0, aSCol = 0;
+
+  // Kind K's record at position no of its table, or none when no is not
+  // in use (a damaged index then skips an entity instead of reading past
+  // the table).
+  template <EntKind K>
+  const typename EntityKind<K>::Record* Entity(int no) const {
+    const auto& table = this->*EntityKind<K>::table;
+    if (no < 0 || no >= this->*EntityKind<K>::count || static_cast<std::size_t>(no) >= table.size())
+      return nullptr;
+    return &table[static_cast<std::size_t>(no)];
+  }
 };
+
+#define Q418_KIND_FACTS(K, number, record, tableMember, countMember) \
+  template <>                                                     \
+  struct EntityKind<K> {                                          \
+    static constexpr EntKind kind = K;                            \
+    using Record = record;                                        \
+    static constexpr auto table = &TJGdata::tableMember;          \
+    static constexpr auto count = &TJGdata::countMember;          \
+    static constexpr const char* tableName = #tableMember;        \
+    static constexpr const char* countName = #countMember;        \
+  };
+Q418_ENTITY_KINDS(Q418_KIND_FACTS)
+#undef Q418_KIND_FACTS
+
+// Calls f(EntityKind<K>{}) for every kind K, in the order of their numbers.
+template <class F>
+constexpr void ForEachKind(F&& f) {
+#define Q418_KIND_CALL(kind, number, record, table, count) f(EntityKind<kind>{});
+  Q418_ENTITY_KINDS(Q418_KIND_CALL)
+#undef Q418_KIND_CALL
+}
+
+// The kinds are numbered 1, 2, 3, ... in the order they are listed, so a
+// kind's number indexes an array of kEntKindCount + 1 entries.
+constexpr bool KindsNumberedInOrder() {
+  int next = 1;
+  bool inOrder = true;
+  ForEachKind([&](auto k) { inOrder = inOrder && decltype(k)::kind == next++; });
+  return inOrder;
+}
+static_assert(KindsNumberedInOrder());
 
 }  // namespace q418

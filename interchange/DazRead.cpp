@@ -90,10 +90,9 @@ struct RecordReader {
   static void StoreLineSegment(TJGdata& d, const Fields& f);
 
   // A curved solid from fields 1 to 7; the caller sets the last member.
-  template <class T, class A>
-  static T& CurvedSolid(TJGdata& d, EntKind kind, std::vector<T, A>& table, int& count, const Fields& f) {
-    return d.StoreCurvedSolid(kind, table, count, Real(f, 1), Real(f, 2), Real(f, 3), Real(f, 4),
-                              Real(f, 5), Real(f, 6), Real(f, 7));
+  template <EntKind K>
+  static auto& CurvedSolid(TJGdata& d, const Fields& f) {
+    return d.StoreCurvedSolid<K>(Real(f, 1), Real(f, 2), Real(f, 3), Real(f, 4), Real(f, 5), Real(f, 6), Real(f, 7));
   }
 
   // Attribute bits and the index-point number hold for one entity only, and
@@ -245,7 +244,7 @@ bool RecordReader<Fields>::Parse(TJGdata& d, const Fields& f) {
       break;
     case u'B':
       if (f0 == u"BL" && n >= 4) {
-        TDazEntBlk& e = d.NewEntity(kEntBlock, d.EntBlk, d.EntBlkN);
+        TDazEntBlk& e = d.NewEntity<kEntBlock>();
         e.px = Real(f, 1);
         e.py = Real(f, 2);
         e.nam.assign(f[3]);
@@ -542,16 +541,16 @@ bool RecordReader<Fields>::Solid(TJGdata& d, const Fields& f) {
     if (n < 9) return false;
     switch (f0[1]) {
       case u'c':
-        CurvedSolid(d, kEntSolidC, d.EntSldC, d.EntSldCN, f).fl = Int(f, 8);
+        CurvedSolid<kEntSolidC>(d, f).fl = Int(f, 8);
         break;
       case u'e':
-        CurvedSolid(d, kEntSolidE, d.EntSldE, d.EntSldEN, f).fl = Int(f, 8);
+        CurvedSolid<kEntSolidE>(d, f).fl = Int(f, 8);
         break;
       case u'o':
-        CurvedSolid(d, kEntSolidO, d.EntSldO, d.EntSldON, f).ri = Real(f, 8);
+        CurvedSolid<kEntSolidO>(d, f).ri = Real(f, 8);
         break;
       case u'g':
-        CurvedSolid(d, kEntSolidG, d.EntSldG, d.EntSldGN, f).ri = Real(f, 8);
+        CurvedSolid<kEntSolidG>(d, f).ri = Real(f, 8);
         break;
       default:
         return false;
@@ -614,7 +613,7 @@ void RecordReader<Fields>::StoreLineSegment(TJGdata& d, const Fields& f) {
     d.EntSunLine = seg;
   } else {
     seg.CrvNo = d.w_CrvFl ? d.w_CrvNo : 0;
-    d.NewEntity(kEntLine, d.EntLine, d.EntLineN) = seg;
+    d.NewEntity<kEntLine>() = seg;
   }
   // A segment keeps polyline and dimension mode, so a polyline's segments share its number.
   d.w_Attr = 0;

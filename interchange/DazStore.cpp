@@ -38,7 +38,7 @@ void TJGdata::TextFill(TDazEntText& t, int no, double x1, double y1, double x2, 
 }
 
 void TJGdata::StoreCircle(double cx, double cy, double cr) {
-  TDazEntCircle& e = NewEntity(kEntCircle, EntCirc, EntCircN);
+  TDazEntCircle& e = NewEntity<kEntCircle>();
   e.cx = cx;
   e.cy = cy;
   e.cr = cr;
@@ -46,7 +46,7 @@ void TJGdata::StoreCircle(double cx, double cy, double cr) {
 
 void TJGdata::StoreArc(double cx, double cy, double cr, double sa, double ea, double he,
                        double ka) {
-  TDazEntArc& e = NewEntity(kEntArc, EntArc, EntArcN);
+  TDazEntArc& e = NewEntity<kEntArc>();
   e.cx = cx;
   e.cy = cy;
   e.cr = cr;
@@ -65,13 +65,13 @@ TDazAttrId TJGdata::PointAttr() {
 }
 
 void TJGdata::StorePoint(double px, double py) {
-  TDazEntPnt& e = NewEntity(kEntPoint, EntPnt, EntPntN, PointAttr());
+  TDazEntPnt& e = NewEntity<kEntPoint>(PointAttr());
   e.px = px;
   e.py = py;
 }
 
 void TJGdata::StoreMark(double px, double py, double bai, double ang, int cod) {
-  TDazEntMark& e = NewEntity(kEntMark, EntMark, EntMarkN, PointAttr());
+  TDazEntMark& e = NewEntity<kEntMark>(PointAttr());
   e.px = px;
   e.py = py;
   e.bai = bai;
@@ -81,12 +81,12 @@ void TJGdata::StoreMark(double px, double py, double bai, double ang, int cod) {
 
 void TJGdata::StoreText(int no, double x1, double y1, double x2, double y2,
                         std::u16string_view st) {
-  TextFill(NewEntity(kEntText, EntText, EntTextN, TDazAttrId{}), no, x1, y1, x2, y2, st);
+  TextFill(NewEntity<kEntText>(TDazAttrId{}), no, x1, y1, x2, y2, st);
 }
 
 void TJGdata::StoreDim(const TDazEntLine& lin, double tx1, double ty1, double tx2, double ty2,
                        std::u16string_view st) {
-  TDazEntDim& e = NewEntity(kEntDim, EntDim, EntDimN);
+  TDazEntDim& e = NewEntity<kEntDim>();
   e.lin = lin;
   e.lin.CrvNo = 0;
   TextFill(e.txt, kDimTextNo, tx1, ty1, tx2, ty2, st);
@@ -95,7 +95,7 @@ void TJGdata::StoreDim(const TDazEntLine& lin, double tx1, double ty1, double tx
 // Solids take the solid colour.
 
 void TJGdata::StoreSolid2(double x1, double y1, double x2, double y2) {
-  TDazEntSld2& e = NewEntity(kEntSolid2, EntSld2, EntSld2N);
+  TDazEntSld2& e = NewEntity<kEntSolid2>();
   e.Color = w_SlCol;
   e.x1 = x1;
   e.y1 = y1;
@@ -104,7 +104,7 @@ void TJGdata::StoreSolid2(double x1, double y1, double x2, double y2) {
 }
 
 void TJGdata::StoreSolid3(double x1, double y1, double x2, double y2, double x3, double y3) {
-  TDazEntSld3& e = NewEntity(kEntSolid3, EntSld3, EntSld3N);
+  TDazEntSld3& e = NewEntity<kEntSolid3>();
   e.Color = w_SlCol;
   e.x1 = x1;
   e.y1 = y1;
@@ -116,7 +116,7 @@ void TJGdata::StoreSolid3(double x1, double y1, double x2, double y2, double x3,
 
 void TJGdata::StoreSolid4(double x1, double y1, double x2, double y2, double x3, double y3,
                           double x4, double y4) {
-  TDazEntSld4& e = NewEntity(kEntSolid4, EntSld4, EntSld4N);
+  TDazEntSld4& e = NewEntity<kEntSolid4>();
   e.Color = w_SlCol;
   e.x1 = x1;
   e.y1 = y1;

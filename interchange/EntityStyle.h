@@ -36,14 +36,6 @@ inline int Pick(int override, int stored) { return override != -1 ? override : s
 // For the layer group and layer every value outside 0 to 15 keeps the own.
 inline int PickLayer(int override, int stored) { return override >= 0 && override <= 15 ? override : stored; }
 
-// A record number from the index, checked against its table, so a damaged
-// index skips an entity instead of reading past the table.
-template <class T, class A>
-const T* Record(const std::vector<T, A>& table, int count, int no) {
-  if (no < 0 || no >= count || static_cast<std::size_t>(no) >= table.size()) return nullptr;
-  return &table[static_cast<std::size_t>(no)];
-}
-
 // The attributes of a record found, or nothing.
 template <class T>
 const TDazEntAttr* AttOf(const TJGdata& d, const T* record) {
@@ -110,7 +102,6 @@ bool TJGdata::SendSolidStyle(Styler& st, const Solid* r, const EmitOverrides& o,
 template <class Styler>
 bool TJGdata::SendEntityStyle(Styler& st, const TDazEntNo& e, const EmitOverrides& o) const {
   using emit::AttOf;
-  using emit::Record;
   // Lines, circles and arcs share their style, points and marks theirs.
   const auto lineStyle = [this, &st, &o](const TDazEntAttr* att) {
     if (att == nullptr) return false;
@@ -124,36 +115,37 @@ bool TJGdata::SendEntityStyle(Styler& st, const TDazEntNo& e, const EmitOverride
     SendPointStyle(st, *att, o);
     return true;
   };
-  switch (e.yn) {
-    case kEntLine: return lineStyle(AttOf(*this, Record(EntLine, EntLineN, e.no)));
-    case kEntCircle: return lineStyle(AttOf(*this, Record(EntCirc, EntCircN, e.no)));
-    case kEntArc: return lineStyle(AttOf(*this, Record(EntArc, EntArcN, e.no)));
-    case kEntPoint: return pointStyle(AttOf(*this, Record(EntPnt, EntPntN, e.no)));
-    case kEntMark: return pointStyle(AttOf(*this, Record(EntMark, EntMarkN, e.no)));
+  switch (static_cast<EntKind>(e.yn)) {
+    case kEntLine: return lineStyle(AttOf(*this, Entity<kEntLine>(e.no)));
+    case kEntCircle: return lineStyle(AttOf(*this, Entity<kEntCircle>(e.no)));
+    case kEntArc: return lineStyle(AttOf(*this, Entity<kEntArc>(e.no)));
+    case kEntPoint: return pointStyle(AttOf(*this, Entity<kEntPoint>(e.no)));
+    case kEntMark: return pointStyle(AttOf(*this, Entity<kEntMark>(e.no)));
     case kEntText: {
-      const TDazEntText* r = Record(EntText, EntTextN, e.no);
+      const TDazEntText* r = Entity<kEntText>(e.no);
       if (r == nullptr) return false;
       SendLayer(st, Attr(r->att), o);
       SendTextStyle(st, *r, o);
       return true;
     }
     case kEntDim: {
-      const TDazEntDim* r = Record(EntDim, EntDimN, e.no);
+      const TDazEntDim* r = Entity<kEntDim>(e.no);
       if (r == nullptr) return false;
       SendLayer(st, Attr(r->att), o);
       SendLineStyle(st, Attr(r->lin.att), o);
       SendTextStyle(st, r->txt, o);
       return true;
     }
-    case kEntSolid2: return SendSolidStyle(st, Record(EntSld2, EntSld2N, e.no), o, true);
-    case kEntSolid3: return SendSolidStyle(st, Record(EntSld3, EntSld3N, e.no), o, false);
-    case kEntSolid4: return SendSolidStyle(st, Record(EntSld4, EntSld4N, e.no), o, false);
-    case kEntSolidC: return SendSolidStyle(st, Record(EntSldC, EntSldCN, e.no), o, false);
-    case kEntSolidE: return SendSolidStyle(st, Record(EntSldE, EntSldEN, e.no), o, true);
-    case kEntSolidO: return SendSolidStyle(st, Record(EntSldO, EntSldON, e.no), o, false);
-    case kEntSolidG: return SendSolidStyle(st, Record(EntSldG, EntSldGN, e.no), o, false);
-    default: return false;  // block inserts and unknown kinds write nothing
+    case kEntSolid2: return SendSolidStyle(st, Entity<kEntSolid2>(e.no), o, true);
+    case kEntSolid3: return SendSolidStyle(st, Entity<kEntSolid3>(e.no), o, false);
+    case kEntSolid4: return SendSolidStyle(st, Entity<kEntSolid4>(e.no), o, false);
+    case kEntSolidC: return SendSolidStyle(st, Entity<kEntSolidC>(e.no), o, false);
+    case kEntSolidE: return SendSolidStyle(st, Entity<kEntSolidE>(e.no), o, true);
+    case kEntSolidO: return SendSolidStyle(st, Entity<kEntSolidO>(e.no), o, false);
+    case kEntSolidG: return SendSolidStyle(st, Entity<kEntSolidG>(e.no), o, false);
+    case kEntBlock: return false;  // block inserts write nothing
   }
+  return false;  // nor an index entry of no kind
 }
 
 }  // namespace q418

@@ -58,6 +58,30 @@ inline auto Tie(const TMojisyu& e) { return std::tie(e.mw, e.mh, e.md, e.mc); }
 template <class T>
 concept Tied = requires(const T& t) { Tie(t); };
 
+// Converts to any type, so that T{AnyField{}, ...} with one per member
+// initialises an aggregate T.
+struct AnyField {
+  template <class T>
+  operator T() const;
+};
+
+// How many members the aggregate T has: the most values it takes.
+template <class T, class... Fields>
+constexpr std::size_t FieldCount() {
+  if constexpr (requires { T{Fields{}..., AnyField{}}; })
+    return FieldCount<T, Fields..., AnyField>();
+  else
+    return sizeof...(Fields);
+}
+
+// Tie(t) names every member of T, so a member added to a record without
+// being added to its Tie fails to compile.
+template <Tied T>
+constexpr bool TiesEveryField = std::tuple_size_v<decltype(Tie(std::declval<const T&>()))> == FieldCount<T>();
+
+static_assert(TiesEveryField<TDazEntAttr> && TiesEveryField<TDazEntNo> && TiesEveryField<TDazIndPoint> &&
+              TiesEveryField<TDazPLine> && TiesEveryField<TMojisyu>);
+
 inline bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 bool Same(TDazAttrId a, TDazAttrId b);
 bool Same(TDazFontId a, TDazFontId b);
@@ -187,37 +211,13 @@ inline std::string DocumentDifference(TJGdata& a, TJGdata& b) {
   Q418_TABLE(LayName);
   Q418_SAME(EntN);
   Q418_TABLE(EntNo);
-  Q418_SAME(EntLineN);
-  Q418_TABLE(EntLine);
+  ForEachKind([&](auto kind) {
+    using K = decltype(kind);
+    static_assert(TiesEveryField<typename K::Record>);
+    d.Check(K::countName, a.*K::count, b.*K::count);
+    d.Table(K::tableName, a.*K::table, b.*K::table);
+  });
   Q418_SAME(EntSunLine);
-  Q418_SAME(EntCircN);
-  Q418_TABLE(EntCirc);
-  Q418_SAME(EntArcN);
-  Q418_TABLE(EntArc);
-  Q418_SAME(EntTextN);
-  Q418_TABLE(EntText);
-  Q418_SAME(EntPntN);
-  Q418_TABLE(EntPnt);
-  Q418_SAME(EntMarkN);
-  Q418_TABLE(EntMark);
-  Q418_SAME(EntDimN);
-  Q418_TABLE(EntDim);
-  Q418_SAME(EntBlkN);
-  Q418_TABLE(EntBlk);
-  Q418_SAME(EntSld2N);
-  Q418_TABLE(EntSld2);
-  Q418_SAME(EntSld3N);
-  Q418_TABLE(EntSld3);
-  Q418_SAME(EntSld4N);
-  Q418_TABLE(EntSld4);
-  Q418_SAME(EntSldCN);
-  Q418_TABLE(EntSldC);
-  Q418_SAME(EntSldEN);
-  Q418_TABLE(EntSldE);
-  Q418_SAME(EntSldON);
-  Q418_TABLE(EntSldO);
-  Q418_SAME(EntSldGN);
-  Q418_TABLE(EntSldG);
   d.Table("e_Attrs", A::e_Attrs(a), A::e_Attrs(b));
   Q418_STATE(e_Fonts);
   Q418_SAME(t_MemN);

@@ -15,21 +15,20 @@ namespace {
 
 // Every table that DataInit empties, by name and current length.
 std::vector<std::pair<const char*, std::size_t>> TableLengths(const TJGdata& d) {
-  return {{"EntNo", d.EntNo.size()},     {"EntLine", d.EntLine.size()},
-          {"EntCirc", d.EntCirc.size()}, {"EntArc", d.EntArc.size()},
-          {"EntText", d.EntText.size()}, {"EntPnt", d.EntPnt.size()},
-          {"EntMark", d.EntMark.size()}, {"EntDim", d.EntDim.size()},
-          {"EntBlk", d.EntBlk.size()},   {"EntSld2", d.EntSld2.size()},
-          {"EntSld3", d.EntSld3.size()}, {"EntSld4", d.EntSld4.size()},
-          {"EntSldC", d.EntSldC.size()}, {"EntSldE", d.EntSldE.size()},
-          {"EntSldO", d.EntSldO.size()}, {"EntSldG", d.EntSldG.size()},
-          {"t_Mem", d.t_Mem.size()},     {"t_PLine", d.t_PLine.size()}};
+  std::vector<std::pair<const char*, std::size_t>> lengths{{"EntNo", d.EntNo.size()}};
+  ForEachKind([&](auto kind) {
+    using K = decltype(kind);
+    lengths.emplace_back(K::tableName, (d.*K::table).size());
+  });
+  lengths.emplace_back("t_Mem", d.t_Mem.size());
+  lengths.emplace_back("t_PLine", d.t_PLine.size());
+  return lengths;
 }
 
 int CountSum(const TJGdata& d) {
-  return d.EntN + d.EntLineN + d.EntCircN + d.EntArcN + d.EntTextN + d.EntPntN + d.EntMarkN +
-         d.EntDimN + d.EntBlkN + d.EntSld2N + d.EntSld3N + d.EntSld4N + d.EntSldCN +
-         d.EntSldEN + d.EntSldON + d.EntSldGN + d.t_MemN + d.t_PLineN;
+  int sum = d.EntN + d.t_MemN + d.t_PLineN;
+  ForEachKind([&](auto kind) { sum += d.*decltype(kind)::count; });
+  return sum;
 }
 
 // Checks the state that DataInit gives (RGB aside, which it leaves alone).

@@ -58,22 +58,21 @@ std::vector<Entity> Entities(const TJGdata& d) {
   for (int i = 0; i < d.EntN; ++i) {
     const TDazEntNo e = d.EntNo[static_cast<std::size_t>(i)];
     const auto n = static_cast<std::size_t>(e.no);
-    std::string s;
-    switch (e.yn) {
-      case 1: { const auto& r = d.EntLine[n]; s = Att(d.Attr(r.att)) + F(r.x1) + " " + F(r.y1) + " " + F(r.x2) + " " + F(r.y2); break; }
-      case 2: { const auto& r = d.EntCirc[n]; s = Att(d.Attr(r.att)) + F(r.cx) + " " + F(r.cy) + " " + F(r.cr); break; }
-      case 3: { const auto& r = d.EntArc[n]; s = Att(d.Attr(r.att)) + F(r.cx) + " " + F(r.cr) + " " + F(r.sa) + " " + F(r.ea) + " " + F(r.he) + " " + F(r.ka); break; }
-      case 4: s = Att(d.Attr(d.EntText[n].att)) + Text(d, d.EntText[n]); break;
-      case 5: { const auto& r = d.EntPnt[n]; s = Att(d.Attr(r.att)) + F(r.px) + " " + F(r.py); break; }
-      case 6: { const auto& r = d.EntMark[n]; s = Att(d.Attr(r.att)) + F(r.px) + " " + F(r.bai) + " " + F(r.ang) + " " + I(r.cod); break; }
-      case 7: { const auto& r = d.EntDim[n]; s = Att(d.Attr(r.att)) + Att(d.Attr(r.lin.att)) + F(r.lin.x2) + " " + F(r.lin.y2) + " " + Text(d, r.txt); break; }
-      case 8: continue;  // block inserts are not written back
-      case 9: { const auto& r = d.EntSld2[n]; s = Att(d.Attr(r.att)) + I(r.Color) + " " + F(r.x2) + " " + F(r.y2); break; }
-      case 10: { const auto& r = d.EntSld3[n]; s = Att(d.Attr(r.att)) + I(r.Color) + " " + F(r.x2) + " " + F(r.y3); break; }
-      case 11: { const auto& r = d.EntSld4[n]; s = Att(d.Attr(r.att)) + I(r.Color) + " " + F(r.x3) + " " + F(r.y4); break; }
-      case 12: case 13: { const auto& r = e.yn == 12 ? d.EntSldC[n] : d.EntSldE[n]; s = Att(d.Attr(r.att)) + F(r.cr) + " " + F(r.he) + " " + F(r.da) + " " + I(r.fl); break; }
-      case 14: case 15: { const auto& r = e.yn == 14 ? d.EntSldO[n] : d.EntSldG[n]; s = Att(d.Attr(r.att)) + F(r.cr) + " " + F(r.da) + " " + F(r.ri); break; }
-      default: s = "?"; break;
+    std::string s = "?";
+    switch (static_cast<EntKind>(e.yn)) {
+      case kEntLine: { const auto& r = d.EntLine[n]; s = Att(d.Attr(r.att)) + F(r.x1) + " " + F(r.y1) + " " + F(r.x2) + " " + F(r.y2); break; }
+      case kEntCircle: { const auto& r = d.EntCirc[n]; s = Att(d.Attr(r.att)) + F(r.cx) + " " + F(r.cy) + " " + F(r.cr); break; }
+      case kEntArc: { const auto& r = d.EntArc[n]; s = Att(d.Attr(r.att)) + F(r.cx) + " " + F(r.cr) + " " + F(r.sa) + " " + F(r.ea) + " " + F(r.he) + " " + F(r.ka); break; }
+      case kEntText: s = Att(d.Attr(d.EntText[n].att)) + Text(d, d.EntText[n]); break;
+      case kEntPoint: { const auto& r = d.EntPnt[n]; s = Att(d.Attr(r.att)) + F(r.px) + " " + F(r.py); break; }
+      case kEntMark: { const auto& r = d.EntMark[n]; s = Att(d.Attr(r.att)) + F(r.px) + " " + F(r.bai) + " " + F(r.ang) + " " + I(r.cod); break; }
+      case kEntDim: { const auto& r = d.EntDim[n]; s = Att(d.Attr(r.att)) + Att(d.Attr(r.lin.att)) + F(r.lin.x2) + " " + F(r.lin.y2) + " " + Text(d, r.txt); break; }
+      case kEntBlock: continue;  // block inserts are not written back
+      case kEntSolid2: { const auto& r = d.EntSld2[n]; s = Att(d.Attr(r.att)) + I(r.Color) + " " + F(r.x2) + " " + F(r.y2); break; }
+      case kEntSolid3: { const auto& r = d.EntSld3[n]; s = Att(d.Attr(r.att)) + I(r.Color) + " " + F(r.x2) + " " + F(r.y3); break; }
+      case kEntSolid4: { const auto& r = d.EntSld4[n]; s = Att(d.Attr(r.att)) + I(r.Color) + " " + F(r.x3) + " " + F(r.y4); break; }
+      case kEntSolidC: case kEntSolidE: { const auto& r = e.yn == kEntSolidC ? d.EntSldC[n] : d.EntSldE[n]; s = Att(d.Attr(r.att)) + F(r.cr) + " " + F(r.he) + " " + F(r.da) + " " + I(r.fl); break; }
+      case kEntSolidO: case kEntSolidG: { const auto& r = e.yn == kEntSolidO ? d.EntSldO[n] : d.EntSldG[n]; s = Att(d.Attr(r.att)) + F(r.cr) + " " + F(r.da) + " " + F(r.ri); break; }
     }
     out.push_back({e.yn, s});
   }
@@ -100,8 +99,8 @@ TEST(RoundTrip, ReadWriteReadKeepsTheEntities) {
   // What the commands drop is gone; everything else matches in order.
   std::vector<Entity> want;
   for (const Entity& e : Entities(a)) {
-    if (e.kind == 3 && e.text.ends_with(" 90 0 0")) continue;  // the flat arc
-    if (e.kind == 1 && e.text.ends_with(" 1 1 1 1")) continue;  // the zero-length line
+    if (e.kind == kEntArc && e.text.ends_with(" 90 0 0")) continue;  // the flat arc
+    if (e.kind == kEntLine && e.text.ends_with(" 1 1 1 1")) continue;  // the zero-length line
     want.push_back(e);
   }
   const std::vector<Entity> got = Entities(b);
