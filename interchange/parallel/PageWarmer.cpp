@@ -30,6 +30,7 @@ PageWarmer::~PageWarmer() {
 void PageWarmer::Filled(const void* table, void* data, std::size_t filled, std::size_t room) {
   if (!thread_.joinable() || room < kFrom) return;
   auto* const bytes = static_cast<char*>(data);
+  bool wake = true;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     const auto it = std::find_if(tables_.begin(), tables_.end(), [table](const Table& t) { return t.table == table; });
@@ -39,9 +40,13 @@ void PageWarmer::Filled(const void* table, void* data, std::size_t filled, std::
       *it = {table, bytes, filled, room, filled};
     } else {
       it->filled = filled;
+      // Waking the thread costs the system's wake-up, which after every
+      // piece would cost the filling thread more than the pages: it is
+      // woken once the pages prepared ahead are down to a step's worth.
+      wake = it->warmed < std::min(room, filled + kAhead - kStep);
     }
   }
-  work_.notify_one();
+  if (wake) work_.notify_one();
 }
 
 bool PageWarmer::NextStep(char*& begin, std::size_t& size) {

@@ -159,11 +159,16 @@ class PieceRing {
   }
   // The piece NextToApply gave is applied: its slot is free again.
   void Applied() {
+    bool wake = false;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       ++applied_;
+      wake = Free() == refillAt_;
     }
-    changed_.notify_all();
+    // Waking the thread reading ahead costs the system's wake-up (in a
+    // virtual machine a good part of applying a piece), so it is woken
+    // once a few slots are free and then fills them all.
+    if (wake) changed_.notify_all();
   }
 
  private:
@@ -171,12 +176,18 @@ class PieceRing {
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return stop_ || readCount_ - applied_ < slots_.size(); });
+        changed_.wait(lock, [this] { return stop_ || Free() >= refillAt_; });
         if (stop_) return;
       }
-      if (!ReadOne()) return;
+      for (;;) {
+        if (!ReadOne()) return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (stop_ || Free() == 0) break;
+      }
     }
   }
+  // Slots neither read nor being applied (under mutex_).
+  std::size_t Free() const { return slots_.size() - (readCount_ - applied_); }
   // Reads the next piece into the next free slot; false at the end, or when
   // reading threw (the error is kept for NextToApply).
   bool ReadOne() {
@@ -199,6 +210,8 @@ class PieceRing {
   }
 
   std::vector<PieceSlot>& slots_;
+  // The free slots at which the thread reading ahead is woken.
+  std::size_t refillAt_ = std::max<std::size_t>(slots_.size() / 3, 1);
   std::function<bool(PieceSlot&)> read_;
   std::mutex mutex_;
   std::condition_variable changed_;
