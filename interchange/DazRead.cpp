@@ -613,7 +613,7 @@ void RecordReader<Fields>::StoreLineSegment(TJGdata& d, const Fields& f) {
     d.EntSunLine = seg;
   } else {
     seg.CrvNo = d.w_CrvFl ? d.w_CrvNo : 0;
-    d.NewEntity<kEntLine>() = seg;
+    d.NewEntity<kEntLine>(seg.att) = seg;
   }
   // A segment keeps polyline and dimension mode, so a polyline's segments share its number.
   d.w_Attr = 0;
