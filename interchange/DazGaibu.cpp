@@ -15,62 +15,48 @@ TJGdata::TJGdata() {
 
 TJGdata::~TJGdata() { DataFree(); }
 
+namespace {
+
+// DataInit's reset of one member to its first value: a value is assigned,
+// a table takes the entries of its first value in the room it has.
+template <class T, class V>
+void ResetTo(T& member, const V& first) {
+  member = first;
+}
+template <class T, class A>
+void ResetTo(std::vector<T, A>& table, const std::vector<T, A>& first) {
+  table.assign(first.begin(), first.end());
+}
+template <class T>
+void ResetTo(T&, KeptValue) {}
+template <class T>
+void ResetTo(T& table, ReleasedTable) {
+  Release(table);
+}
+
+// DataFree's: the memory of a table goes, a value stays.
+template <class T>
+void Free(T&) {}
+template <class T, class A>
+void Free(std::vector<T, A>& table) {
+  Release(table);
+}
+
+}  // namespace
+
 void TJGdata::DataInit() {
-  MojiCode = false;
   r_ReadUtf16 = false;
-  Jikukaku = 0.0;
-  ZumenFile.clear();
-
-  LGrpScale.fill(1.0);
-  ZumenXsize = 1189.0;
-  ZumenYsize = 841.0;
-  for (int k = 1; k <= 10; ++k) Mojisyu[k] = TMojisyu{3.0, 3.0, 0.0, 2};
-
-  Zusun = false;
-  AreaX1 = AreaY1 = AreaX2 = AreaY2 = 0.0;
-
+  r_ReadBytes = 0;
   ResetWorkingAttributes();
-  w_IPNo = w_Attr = w_CrvNo = 0;
-  w_CrvFl = w_DimFl = false;
-  // The document's own values are those of its first attribute records;
-  // before any, those of a file without them, as the working attributes
-  // start. Only the font stays empty until a font record names one.
-  CurLGrp = w_LGrp;
-  CurLay = w_Lay;
-  CurCol = w_Col;
-  CurLtp = w_Ltp;
-  CurWid = w_Wid;
-  CurMjs = w_Mjs;
-  CurMjsW = w_MjsW;
-  CurMjsH = w_MjsH;
-  CurMjsD = w_MjsD;
-  CurMjsC = w_MjsC;
-  CurFont.clear();
-
-  LGrpStat.assign(16, 0);
-  LGrpName.assign(16, std::u16string());
-  LayStat.assign(256, 0);
-  LayName.assign(256, std::u16string());
-
-  IPoints.assign(100, TDazIndPoint{});
-  IPointN = 0;
-  WidF = false;
-
+#define Q418_RESET(type, name, first) ResetTo(name, first);
+  Q418_READING_STATE(Q418_RESET)
   ResetAttrs();
   ResetFonts();
-  EntSunLine = TDazEntLine{InternAttr(TDazEntAttr{0, 0, 0, 1, 1, 0, 0}), 0, 0.0, 0.0, 1.0, 0.0};
-
-  EntN = 0;
-  r_ReadBytes = 0;
+  Q418_DOCUMENT_VALUES(Q418_RESET)
+#undef Q418_RESET
   ForEachKind([this](auto k) { this->*decltype(k)::count = 0; });
   ReleaseEntityTables();
   DropQueuedLines();
-  t_PLineN = 0;
-  Release(t_PLine);
-
-  aCol = aSCol = 0;
-  // RGB is deliberately left alone: a document set up again keeps the
-  // "hrgb" numbers it read before.
 }
 
 void TJGdata::ResetWorkingAttributes() { Style() = StyleState{}; }
@@ -82,11 +68,9 @@ void TJGdata::ReleaseEntityTables() {
 void TJGdata::DataFree() {
   // The counts stay as they are: after this only DataInit or destruction
   // may follow.
-  Release(LGrpStat);
-  Release(LGrpName);
-  Release(LayStat);
-  Release(LayName);
-  Release(IPoints);
+#define Q418_FREE(type, name, first) Free(name);
+  Q418_DOCUMENT_VALUES(Q418_FREE)
+#undef Q418_FREE
   ReleaseEntityTables();
   Release(e_Attrs);
   Release(e_AttrSlots);
@@ -94,7 +78,6 @@ void TJGdata::DataFree() {
   e_Fonts = {};
   Release(t_Mem);
   t_Stream.reset();
-  Release(t_PLine);
 }
 
 void TJGdata::StopDazGaibu() {

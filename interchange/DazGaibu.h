@@ -197,6 +197,92 @@ struct TMojisyu {
   int mc = 0;
 };
 
+// The tables of the header values that hold more than one number.
+using TLGrpScales = std::array<double, 16>;     // "hs": the scale of each layer group
+using TMojisyuTable = std::array<TMojisyu, 11>;  // text types 1 to 10; entry 0 unused
+using TRGBTable = std::array<int, 356>;          // "hrgb": the first number in entry 0
+
+// The first values of those that take more than a literal.
+inline constexpr TLGrpScales kFirstLGrpScales = [] {
+  TLGrpScales scales{};
+  scales.fill(1.0);
+  return scales;
+}();
+inline constexpr TMojisyuTable kFirstMojisyu = [] {
+  TMojisyuTable types{};
+  for (std::size_t k = 1; k < types.size(); ++k) types[k] = TMojisyu{3.0, 3.0, 0.0, 2};
+  return types;
+}();
+
+// The first values for DataInit to leave a member as it is, and to make a
+// table empty and give its memory back.
+struct KeptValue {};
+struct ReleasedTable {};
+inline constexpr KeptValue kKept{};
+inline constexpr ReleasedTable kReleased{};
+
+// The document's public members besides the entity tables (EntityKinds.h)
+// and the output queue (t_Mem), listed once: X(type, name, first value).
+// They are declared from the list; DataInit gives each its first value
+// (evaluated there after the working attributes and the table of attribute
+// sets are set up, so a value may start from them), DataFree gives back
+// the memory of the tables among them, and DocumentCompare compares each.
+// A table's first value assigned keeps the room the table has.
+#define Q418_DOCUMENT_VALUES(X)                                                          \
+  X(bool, MojiCode, false)                                                               \
+  X(double, Jikukaku, 0.0)                                                               \
+  X(std::u16string, ZumenFile, std::u16string())                                         \
+  X(TLGrpScales, LGrpScale, kFirstLGrpScales)                                            \
+  X(double, ZumenXsize, 1189.0)                                                          \
+  X(double, ZumenYsize, 841.0)                                                           \
+  X(TMojisyuTable, Mojisyu, kFirstMojisyu)                                               \
+  /* a document set up again keeps the "hrgb" numbers it read before */                 \
+  X(TRGBTable, RGB, kKept)                                                               \
+  X(bool, Zusun, false)                                                                  \
+  X(double, AreaX1, 0.0)                                                                 \
+  X(double, AreaY1, 0.0)                                                                 \
+  X(double, AreaX2, 0.0)                                                                 \
+  X(double, AreaY2, 0.0)                                                                 \
+  /* The document's own values are those of its first attribute records; */             \
+  /* before any, those of a file without them, as the working attributes */             \
+  /* start. Only the font stays empty until a font record names one. */                 \
+  X(int, CurLGrp, w_LGrp)                                                                \
+  X(int, CurLay, w_Lay)                                                                  \
+  X(int, CurCol, w_Col)                                                                  \
+  X(int, CurLtp, w_Ltp)                                                                  \
+  X(int, CurWid, w_Wid)                                                                  \
+  X(int, CurMjs, w_Mjs)                                                                  \
+  X(double, CurMjsW, w_MjsW)                                                             \
+  X(double, CurMjsH, w_MjsH)                                                             \
+  X(double, CurMjsD, w_MjsD)                                                             \
+  X(int, CurMjsC, w_MjsC)                                                                \
+  X(std::u16string, CurFont, std::u16string())                                           \
+  X(std::vector<TDazIndPoint>, IPoints, std::vector<TDazIndPoint>(100))                  \
+  X(int, IPointN, 0)                                                                     \
+  X(bool, WidF, false)                                                                   \
+  X(std::vector<int>, LGrpStat, std::vector<int>(16))                                    \
+  X(std::vector<std::u16string>, LGrpName, std::vector<std::u16string>(16))              \
+  X(std::vector<int>, LayStat, std::vector<int>(256))                                    \
+  X(std::vector<std::u16string>, LayName, std::vector<std::u16string>(256))              \
+  /* the drawing-order index: kind and position of each entity */                       \
+  X(int, EntN, 0)                                                                        \
+  X(RecordTable<TDazEntNo>, EntNo, kReleased)                                            \
+  /* the line of the dimension being read, which has no table entry */                  \
+  X(TDazEntLine, EntSunLine, (TDazEntLine{InternAttr(TDazEntAttr{0, 0, 0, 1, 1, 0, 0}), 0, 0.0, 0.0, 1.0, 0.0})) \
+  X(int, t_PLineN, 0)                                                                    \
+  X(std::vector<TDazPLine>, t_PLine, kReleased)                                          \
+  X(int, aCol, 0)                                                                        \
+  X(int, aSCol, 0)
+
+// The reading state that holds for one entity or one polyline, private to
+// the document: X(type, name, first value), as above.
+#define Q418_READING_STATE(X) \
+  X(int, w_IPNo, 0)           \
+  X(int, w_Attr, 0)           \
+  X(int, w_CrvNo, 0)          \
+  X(bool, w_CrvFl, false)     \
+  X(bool, w_DimFl, false)
+
 // The document holds the attribute commands' working state (StyleState) as
 // a base: its fields are the document's w_ members of the same names.
 class TJGdata : private StyleState {
@@ -400,10 +486,8 @@ class TJGdata : private StyleState {
   // flags (the StyleState base). ResetWorkingAttributes gives the base its
   // first values (DataInit and S_Init call it); DataInit also starts the
   // per-entity state below.
-  int w_IPNo;
-  int w_Attr;
-  int w_CrvNo;
-  bool w_CrvFl, w_DimFl;
+#define Q418_DOCUMENT_MEMBER(type, name, first) type name{};
+  Q418_READING_STATE(Q418_DOCUMENT_MEMBER)
   StyleState& Style() { return *this; }
   const StyleState& Style() const { return *this; }
   // Reading progress in bytes while OpenTempFile runs (0 otherwise), from
@@ -625,47 +709,18 @@ class TJGdata : private StyleState {
   AttributeCommands Commands();
 
  public:
-  bool MojiCode = false;
-  double Jikukaku = 0.0;
-  std::u16string ZumenFile;
-  std::array<double, 16> LGrpScale{};
-  double ZumenXsize = 1189.0, ZumenYsize = 841.0;
-  std::array<TMojisyu, 11> Mojisyu{};  // index 1 to 10; entry 0 unused
-  std::array<int, 356> RGB{};          // "hrgb": the first number in entry 0
-  bool Zusun = false;
-  double AreaX1 = 0, AreaY1 = 0, AreaX2 = 0, AreaY2 = 0;
-  int CurLGrp = 0, CurLay = 0;
-  int CurCol = 1, CurLtp = 1;
-  int CurWid = 0;
-  int CurMjs = 1;
-  double CurMjsW = 2.0, CurMjsH = 2.0, CurMjsD = 0.0;
-  int CurMjsC = 1;
-  std::u16string CurFont;
-  std::vector<TDazIndPoint> IPoints;
-  int IPointN = 0;
-  bool WidF = false;
-  std::vector<int> LGrpStat;
-  std::vector<std::u16string> LGrpName;
-  std::vector<int> LayStat;
-  std::vector<std::u16string> LayName;
-
-  int EntN = 0;
-  RecordTable<TDazEntNo> EntNo;
-  // Each kind's count and table (EntityKinds.h): the records of entries 0
-  // to count - 1 are in use, the table's length a multiple of 1000.
+  // The values (Q418_DOCUMENT_VALUES), each kind's count and table
+  // (EntityKinds.h: the records of entries 0 to count - 1 are in use, the
+  // table's length a multiple of 1000), and the output queue.
+  Q418_DOCUMENT_VALUES(Q418_DOCUMENT_MEMBER)
+#undef Q418_DOCUMENT_MEMBER
 #define Q418_KIND_MEMBERS(kind, number, record, table, count) \
   int count = 0;                                             \
   EntityTable<record> table;
   Q418_ENTITY_KINDS(Q418_KIND_MEMBERS)
 #undef Q418_KIND_MEMBERS
-  // The line of the dimension being read, which has no table entry.
-  TDazEntLine EntSunLine;
-
   int t_MemN = 0;
   LineBuffer t_Mem;
-  int t_PLineN = 0;
-  std::vector<TDazPLine> t_PLine;
-  int aCol = 0, aSCol = 0;
 
   // Kind K's record at position no of its table, or none when no is not
   // in use (a damaged index then skips an entity instead of reading past

@@ -17,11 +17,10 @@ namespace q418 {
 struct DocumentAccess {
   // The attribute commands' working state (StyleState.h), by its fields.
   static StyleState& Style(TJGdata& d) { return d; }
-  Q418_ACCESS(w_IPNo)
-  Q418_ACCESS(w_Attr)
-  Q418_ACCESS(w_CrvNo)
-  Q418_ACCESS(w_CrvFl)
-  Q418_ACCESS(w_DimFl)
+  // The reading state (Q418_READING_STATE), by its fields.
+#define Q418_ACCESS_STATE(type, field, first) Q418_ACCESS(field)
+  Q418_READING_STATE(Q418_ACCESS_STATE)
+#undef Q418_ACCESS_STATE
   // The document's table of distinct attribute sets.
   Q418_ACCESS(e_Attrs)
   // And of the names of its texts' fonts.

@@ -154,6 +154,15 @@ class DocumentDiff {
       }
     }
   }
+  // A member: a table as above, any other value as a whole.
+  template <class T>
+  void Member(const char* name, const T& a, const T& b) {
+    Check(name, a, b);
+  }
+  template <class T, class A>
+  void Member(const char* name, const std::vector<T, A>& a, const std::vector<T, A>& b) {
+    Table(name, a, b);
+  }
   const std::string& Text() const { return text_; }
 
  private:
@@ -174,68 +183,25 @@ inline std::string DocumentDifference(TJGdata& a, TJGdata& b) {
     ~Sides() { attrSides = before; }
     AttrSides before;
   } sides(AttrSides{&a, &b});
-#define Q418_SAME(member) d.Check(#member, a.member, b.member)
-#define Q418_TABLE(member) d.Table(#member, a.member, b.member)
-#define Q418_STATE(member) d.Check(#member, A::member(a), A::member(b))
-  Q418_SAME(MojiCode);
+#define Q418_MEMBER(type, member, first) d.Member(#member, a.member, b.member);
+  Q418_DOCUMENT_VALUES(Q418_MEMBER)
+#undef Q418_MEMBER
   d.Check("WritesUtf8", a.WritesUtf8(), b.WritesUtf8());
-  Q418_SAME(Jikukaku);
-  Q418_SAME(ZumenFile);
-  Q418_SAME(LGrpScale);
-  Q418_SAME(ZumenXsize);
-  Q418_SAME(ZumenYsize);
-  Q418_SAME(Mojisyu);
-  Q418_SAME(RGB);
-  Q418_SAME(Zusun);
-  Q418_SAME(AreaX1);
-  Q418_SAME(AreaY1);
-  Q418_SAME(AreaX2);
-  Q418_SAME(AreaY2);
-  Q418_SAME(CurLGrp);
-  Q418_SAME(CurLay);
-  Q418_SAME(CurCol);
-  Q418_SAME(CurLtp);
-  Q418_SAME(CurWid);
-  Q418_SAME(CurMjs);
-  Q418_SAME(CurMjsW);
-  Q418_SAME(CurMjsH);
-  Q418_SAME(CurMjsD);
-  Q418_SAME(CurMjsC);
-  Q418_SAME(CurFont);
-  Q418_TABLE(IPoints);
-  Q418_SAME(IPointN);
-  Q418_SAME(WidF);
-  Q418_TABLE(LGrpStat);
-  Q418_TABLE(LGrpName);
-  Q418_TABLE(LayStat);
-  Q418_TABLE(LayName);
-  Q418_SAME(EntN);
-  Q418_TABLE(EntNo);
   ForEachKind([&](auto kind) {
     using K = decltype(kind);
     static_assert(TiesEveryField<typename K::Record>);
     d.Check(K::countName, a.*K::count, b.*K::count);
     d.Table(K::tableName, a.*K::table, b.*K::table);
   });
-  Q418_SAME(EntSunLine);
   d.Table("e_Attrs", A::e_Attrs(a), A::e_Attrs(b));
-  Q418_STATE(e_Fonts);
-  Q418_SAME(t_MemN);
+  d.Check("e_Fonts", A::e_Fonts(a), A::e_Fonts(b));
+  d.Check("t_MemN", a.t_MemN, b.t_MemN);
   d.Check("t_Mem", a.t_Mem.size(), b.t_Mem.size());
-  Q418_SAME(t_PLineN);
-  Q418_TABLE(t_PLine);
-  Q418_SAME(aCol);
-  Q418_SAME(aSCol);
 #define Q418_STYLE(type, member, first) d.Check(#member, A::Style(a).member, A::Style(b).member);
   Q418_STYLE_FIELDS(Q418_STYLE)
 #undef Q418_STYLE
-  Q418_STATE(w_IPNo);
-  Q418_STATE(w_Attr);
-  Q418_STATE(w_CrvNo);
-  Q418_STATE(w_CrvFl);
-  Q418_STATE(w_DimFl);
-#undef Q418_SAME
-#undef Q418_TABLE
+#define Q418_STATE(type, member, first) d.Check(#member, A::member(a), A::member(b));
+  Q418_READING_STATE(Q418_STATE)
 #undef Q418_STATE
   return d.Text();
 }

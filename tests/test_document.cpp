@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "DazGaibu.h"
-#include "PrintAttr.h"
 #include "DocumentAccess.h"
+#include "DocumentCompare.h"
+#include "PrintAttr.h"
 
 using namespace q418;
 using A = DocumentAccess;
@@ -280,4 +284,75 @@ TEST(Document, AttributeRecords) {
   const TDazEntAttr a2{1, 2, 3, 4, 5, 6, 7};
   TJGdata::CopyEntAttr(a1, a2);
   EXPECT_EQ(a1, a2);
+}
+
+namespace {
+
+// Moves a member away from the value it holds, keeping a table's room.
+void Change(bool& v) { v = !v; }
+template <class T>
+  requires std::is_arithmetic_v<T>
+void Change(T& v) {
+  v += 1;
+}
+void Change(std::u16string& v) { v += u'x'; }
+void Change(TMojisyu& v) { v.mc += 1; }
+void Change(TDazIndPoint& v) { v.sta += 1; }
+void Change(TDazEntLine& v) { v.y2 += 1; }
+template <class T, std::size_t N>
+void Change(std::array<T, N>& v) {
+  Change(v[N - 1]);
+}
+template <class T, class A>
+void Change(std::vector<T, A>& v) {
+  if constexpr (requires { Change(v.back()); }) {
+    if (!v.empty()) return Change(v.back());
+  }
+  v.push_back(T{});
+}
+
+struct MemberCase {
+  const char* name;
+  std::function<void(TJGdata&)> change;
+};
+
+// Every member that the lists name: the values, the reading state, the
+// working attributes and each kind's count and table.
+std::vector<MemberCase> ListedMembers() {
+  std::vector<MemberCase> cases;
+#define Q418_VALUE_CASE(type, member, first) cases.push_back({#member, [](TJGdata& d) { Change(d.member); }});
+  Q418_DOCUMENT_VALUES(Q418_VALUE_CASE)
+#undef Q418_VALUE_CASE
+#define Q418_STATE_CASE(type, member, first) cases.push_back({#member, [](TJGdata& d) { Change(A::member(d)); }});
+  Q418_READING_STATE(Q418_STATE_CASE)
+#undef Q418_STATE_CASE
+#define Q418_STYLE_CASE(type, member, first) cases.push_back({#member, [](TJGdata& d) { Change(A::Style(d).member); }});
+  Q418_STYLE_FIELDS(Q418_STYLE_CASE)
+#undef Q418_STYLE_CASE
+  ForEachKind([&](auto kind) {
+    using K = decltype(kind);
+    cases.push_back({K::countName, [](TJGdata& d) { Change(d.*K::count); }});
+    cases.push_back({K::tableName, [](TJGdata& d) { Change(d.*K::table); }});
+  });
+  return cases;
+}
+
+}  // namespace
+
+// A change to any listed member is a difference between documents that
+// names that member alone, and DataInit takes it back (RGB aside, which a
+// document set up again keeps).
+TEST(Document, DataInitResetsAndTheComparisonSeesEveryListedMember) {
+  for (const MemberCase& c : ListedMembers()) {
+    const std::string name = c.name;
+    TJGdata fresh;
+    TJGdata d;
+    c.change(d);
+    std::string changed = test::DocumentDifference(fresh, d);
+    // MojiCode also changes what WritesUtf8 says.
+    if (name == "MojiCode" && changed.ends_with(", WritesUtf8")) changed.resize(name.size());
+    EXPECT_TRUE(changed == name || changed.starts_with(name + " ")) << name << ": " << changed;
+    d.DataInit();
+    EXPECT_EQ(test::DocumentDifference(fresh, d), name == "RGB" ? changed : "") << name;
+  }
 }
