@@ -421,6 +421,9 @@ class AtomicFileWriter {
   bool keepOwner_ = false;
   std::uint32_t owner_ = 0, group_ = 0;
   std::uint64_t written_ = 0;
+  // Linux: the bytes before started_ are being written to disk already.
+  std::uint64_t started_ = 0;
+  static constexpr std::uint64_t kStartWritebackBytes = std::uint64_t{1} << 20;
   std::string error_;
 };
 

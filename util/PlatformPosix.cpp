@@ -849,15 +849,18 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
   const int fd = static_cast<int>(handle_);
   int err = 0;
   if (!WriteAll(fd, bytes, err)) return Fail(SystemMessage(err));
+  written_ += bytes.size();
 #ifdef __linux__
-  // Starts writing these pages to disk now, while the caller makes the next
-  // piece, so that the fsync of Commit finds little left to wait for. Only a
-  // hint: a failure to write them shows there.
-  if (!bytes.empty() && !direct_) {
-    sync_file_range(fd, static_cast<off64_t>(written_), static_cast<off64_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+  // Starts writing the pages to disk now, while the caller makes the next
+  // bytes, so that the fsync of Commit finds little left to wait for; a
+  // megabyte at a time, as each call costs about as much as writing back a
+  // megabyte does. Only a hint: a failure to write them shows there.
+  if (!direct_ && written_ - started_ >= kStartWritebackBytes) {
+    sync_file_range(fd, static_cast<off64_t>(started_), static_cast<off64_t>(written_ - started_),
+                    SYNC_FILE_RANGE_WRITE);
+    started_ = written_;
   }
 #endif
-  written_ += bytes.size();
   return true;
 }
 

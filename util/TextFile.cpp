@@ -424,7 +424,7 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
   final_.clear();
   source_ = nullptr;
   mustBeNew_ = false;
-  written_ = 0;
+  written_ = started_ = 0;
   error_.clear();
   if (detail::IsUnusablePath(path)) return Fail("invalid file name");
   return true;
