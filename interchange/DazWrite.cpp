@@ -21,12 +21,17 @@ std::size_t TJGdata::CountMemLines(std::size_t count) {
   if (t_Mem.Lines() == 0 && !t_Mem.Streaming()) ReserveOutput();
   if (t_MemN < 0) t_MemN = 0;
   const auto first = static_cast<std::size_t>(t_MemN);
-  for (std::size_t k = 0; k < count; ++k) {
-    ++t_MemN;
-    const auto n = static_cast<std::size_t>(t_MemN);
-    // The array grows in steps of 1000 entries, at the lines 1, 1001, 2001, ...
-    if (t_MemN % 1000 == 1 || n > t_Mem.size()) t_Mem.resize((n + 999) / 1000 * 1000);
-  }
+  if (count == 0) return first;
+  const std::size_t last = first + count;
+  // Counted line by line, the array is set to the end of a line's thousand
+  // at the lines 1, 1001, 2001, ... and at a line past its end. The last
+  // such step wins, and after it no line is past the end: so the array
+  // ends at the last line's thousand when some line is 1, 1001, ... (its
+  // number less one a multiple of 1000) or past the end, as it stands
+  // otherwise.
+  const bool thousandStarts = (last - 1) / 1000 * 1000 >= first;
+  if (thousandStarts || last > t_Mem.size()) t_Mem.resize((last + 999) / 1000 * 1000);
+  t_MemN = static_cast<int>(last);
   return first;
 }
 

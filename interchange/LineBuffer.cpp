@@ -213,6 +213,11 @@ void LineBuffer::Store(std::size_t i, std::u16string_view line) {
 
 void LineBuffer::StoreCopies(std::size_t i, const LineBuffer& from, std::size_t first, std::size_t count) {
   if (count == 0 || !Place(i)) return;
+  if (sink_) {
+    HandOnWith(from, first, count);
+    if (length_ < Lines()) length_ = Lines();
+    return;
+  }
   const std::size_t begin = from.starts_[first], end = from.EndOf(first + count - 1);
   Grow(end - begin + kMarkSize);
   if (used_ == 0) {
@@ -304,10 +309,14 @@ void LineBuffer::StreamTo(PieceSink sink, bool utf8, std::size_t pieceBytes) {
 
 void LineBuffer::HandOn() {
   sink_(Pieces(Lines(), sinkUtf8_));
-  // The mark stays at the front of the text, where the next line follows it.
   handedOn_ += starts_.size();
+  ForgetHeld();
+}
+
+void LineBuffer::ForgetHeld() noexcept {
   starts_.Truncate(0);
-  used_ = kMarkSize;
+  // The mark stays at the front of the text, where the next line follows it.
+  if (used_ > 0) used_ = kMarkSize;
   ascii_ = true;
   loneSurrogate_ = false;
 }
@@ -319,26 +328,29 @@ std::size_t LineBuffer::ChunkEnd(std::size_t held, std::size_t end) const noexce
   return last;
 }
 
-// The state of one Pieces call: the mark, then the lines held (the text
-// itself, or converted a chunk at a time), then the empty lines past them.
+// The bytes of some held lines of one buffer's text: the mark (only with
+// first 0, as it sits right before the first line), then the held lines
+// first to end - 1 (the text itself, or converted a chunk at a time in the
+// room of room, the buffer being written), then empties empty lines.
 class LineBuffer::PieceMaker {
  public:
-  PieceMaker(const LineBuffer& buffer, std::size_t n, bool utf8)
-      : b_(&buffer),
+  PieceMaker(const LineBuffer& text, const LineBuffer& room, std::size_t first, std::size_t end,
+             std::size_t empties, bool mark, bool utf8)
+      : b_(&text),
+        room_(&room),
         utf8_(utf8),
-        mark_(utf8 && buffer.handedOn_ == 0),
-        direct_(utf8 ? !buffer.loneSurrogate_ : buffer.ascii_) {
-    const std::size_t wanted = n > buffer.handedOn_ ? n - buffer.handedOn_ : 0;
-    end_ = wanted < buffer.starts_.size() ? wanted : buffer.starts_.size();
-    empties_ = wanted - end_;
-  }
+        mark_(mark),
+        direct_(utf8 ? !text.loneSurrogate_ : text.ascii_),
+        line_(first),
+        end_(end),
+        empties_(empties) {}
 
   bool Next(std::string_view& piece) {
     const bool more = Make(piece);
     // Streaming keeps the room for the next piece; a whole save is done.
-    if (!more && !b_->sink_) {
-      std::u16string().swap(b_->scratchUnits_);
-      std::string().swap(b_->scratchBytes_);
+    if (!more && !room_->sink_) {
+      std::u16string().swap(room_->scratchUnits_);
+      std::string().swap(room_->scratchBytes_);
     }
     return more;
   }
@@ -358,7 +370,7 @@ class LineBuffer::PieceMaker {
       mark_ = false;
       return true;
     }
-    std::string& bytes = b_->scratchBytes_;
+    std::string& bytes = room_->scratchBytes_;
     bytes.clear();
     if (line_ < end_) {
       const std::size_t last = b_->ChunkEnd(line_, end_);
@@ -368,7 +380,7 @@ class LineBuffer::PieceMaker {
         ReplaceLoneSurrogates(bytes);
       } else {
         const auto* p = reinterpret_cast<const unsigned char*>(b_->data_);
-        AppendAnsiOf(bytes, b_->scratchUnits_, p + from, p + to);
+        AppendAnsiOf(bytes, room_->scratchUnits_, p + from, p + to);
       }
       line_ = last;
     } else if (empties_ > 0) {
@@ -385,17 +397,37 @@ class LineBuffer::PieceMaker {
   // Where held line `held` starts, or the end of the text past the last.
   std::size_t To(std::size_t held) const { return held < b_->starts_.size() ? b_->starts_[held] : b_->used_; }
 
-  const LineBuffer* b_;
+  const LineBuffer* b_;     // the text
+  const LineBuffer* room_;  // whose room the conversions use
   bool utf8_;
   bool mark_;
   bool direct_;
-  std::size_t line_ = 0;  // the next held line
-  std::size_t end_ = 0;   // held lines to write
-  std::size_t empties_ = 0;
+  std::size_t line_;  // the next held line
+  std::size_t end_;   // the held line after the last to write
+  std::size_t empties_;
 };
 
 platform::BytePieces LineBuffer::Pieces(std::size_t n, bool utf8) const {
-  return [maker = PieceMaker(*this, n, utf8)](std::string_view& piece) mutable { return maker.Next(piece); };
+  const std::size_t wanted = n > handedOn_ ? n - handedOn_ : 0;
+  const std::size_t end = wanted < starts_.size() ? wanted : starts_.size();
+  return [maker = PieceMaker(*this, *this, 0, end, wanted - end, utf8 && handedOn_ == 0, utf8)](
+             std::string_view& piece) mutable { return maker.Next(piece); };
+}
+
+void LineBuffer::HandOnWith(const LineBuffer& from, std::size_t first, std::size_t count) {
+  // The held lines first, so the order stays; the copied lines then go from
+  // from's own text, and only the ones the encoding must change are
+  // converted, in this buffer's room.
+  PieceMaker held(*this, *this, 0, starts_.size(), 0, sinkUtf8_ && handedOn_ == 0, sinkUtf8_);
+  PieceMaker copied(from, *this, first, first + count, 0, false, sinkUtf8_);
+  bool heldDone = false;
+  sink_([&](std::string_view& piece) {
+    if (!heldDone && held.Next(piece)) return true;
+    heldDone = true;
+    return copied.Next(piece);
+  });
+  handedOn_ += starts_.size() + count;
+  ForgetHeld();
 }
 
 }  // namespace q418

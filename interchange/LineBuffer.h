@@ -112,7 +112,9 @@ class LineBuffer {
   // Stores lines i to i + count - 1 as Store would, with the bytes that
   // count held lines of from have from `first` on (from must not be
   // streaming), in one copy: lines made in another buffer, on another
-  // thread, cost their copy and no second encoding.
+  // thread, cost their copy and no second encoding. While streaming they
+  // cost no copy either: they go to the sink at once, after the lines held,
+  // straight from from's text (converted where the encoding needs it).
   void StoreCopies(std::size_t i, const LineBuffer& from, std::size_t first, std::size_t count);
   // Drops every line but keeps the room, for a buffer filled again and
   // again; ends nothing else (no streaming is expected).
@@ -141,10 +143,10 @@ class LineBuffer {
   platform::BytePieces Pieces(std::size_t n, bool utf8) const;
 
   // Streaming: for a caller that writes the lines once and never reads them
-  // back. From now on, whenever the lines held reach pieceBytes, their file
-  // bytes (in the encoding utf8 selects, as Pieces gives them) go to sink,
-  // and the buffer forgets those lines, so it never holds much more than
-  // one piece. The lines stay counted (Lines(), size()); the ones handed on
+  // back. From now on, whenever the lines held reach pieceBytes, and with
+  // every StoreCopies, their file bytes (in the encoding utf8 selects, as
+  // Pieces gives them) go to sink, and the buffer forgets those lines, so
+  // it never holds much more than one piece. The lines stay counted (Lines(), size()); the ones handed on
   // read as empty and cannot be changed any more: a Store or resize that
   // would change or drop one sets LostHandedOnLines(). clear() ends it.
   using PieceSink = std::function<void(const platform::BytePieces& pieces)>;
@@ -169,6 +171,11 @@ class LineBuffer {
   void AppendLine(std::u16string_view line);
   void Appended();
   void HandOn();
+  // Hands on the held lines and then count lines of from, from its line
+  // first on, as they stand in from's text: no copy into this buffer.
+  void HandOnWith(const LineBuffer& from, std::size_t first, std::size_t count);
+  // After a hand-on: no line held, the room kept.
+  void ForgetHeld() noexcept;
   // The held lines from held to at most end - 1 whose bytes stay below a
   // conversion chunk (at least one line); returns the first held line after them.
   std::size_t ChunkEnd(std::size_t held, std::size_t end) const noexcept;

@@ -29,6 +29,9 @@ struct DocumentAccess {
   static void AddEntNo(TJGdata& d, int yn, int no) { d.AddEntNo(yn, no); }
   static TDazEntAttr GetCurAttr(const TJGdata& d) { return d.CurAttr(); }
   static void ParseTempLine(TJGdata& d, std::u16string_view line) { d.ParseTempLine(line); }
+  // Queues the lines of a run made in a buffer of its own, as the threaded
+  // write-back does.
+  static void SendMemLines(TJGdata& d, const LineBuffer& lines) { d.SendMemLines(lines); }
   // The room the tables of plain records hold (RecordTable: pages of their
   // own, which the heap's figures leave out).
   static std::size_t RecordTableBytes(TJGdata& d) {

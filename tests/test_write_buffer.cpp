@@ -68,6 +68,39 @@ TEST(LineBuffer, FollowsACountSetFromOutside) {
   EXPECT_EQ(d.t_Mem[2], u"");
 }
 
+// A run of lines queued at once (the threaded write-back's) is counted and
+// grows the array exactly as queueing its lines one by one does, from any
+// count and array length set before: across the steps of a thousand, with
+// an array set longer or to no step, and with a count below zero.
+TEST(LineBuffer, ARunQueuedAtOnceCountsAsItsLinesOneByOne) {
+  const struct {
+    int count;
+    std::size_t length;
+    std::size_t lines;
+  } cases[] = {
+      {0, 0, 1},        {0, 0, 999},      {0, 0, 1000},     {0, 0, 1001},     {0, 0, 2500},
+      {999, 1000, 1},   {999, 1000, 2},   {1000, 1000, 1},  {1000, 1000, 1001}, {1000, 5000, 1},
+      {10, 5000, 990},  {10, 5000, 991},  {10, 5000, 2000}, {1500, 1700, 100}, {1500, 1700, 300},
+      {2, 1000, 3},     {-3, 0, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "count " << c.count << ", length " << c.length << ", " << c.lines << " lines");
+    LineBuffer run;
+    for (std::size_t k = 0; k < c.lines; ++k) run.Store(k, u"line " + U16(std::to_string(k)));
+    TJGdata atOnce, oneByOne;
+    for (TJGdata* d : {&atOnce, &oneByOne}) {
+      d->t_MemN = c.count;
+      d->t_Mem.resize(c.length);
+    }
+    DocumentAccess::SendMemLines(atOnce, run);
+    for (std::size_t k = 0; k < c.lines; ++k) oneByOne.SendMem(run[k]);
+    EXPECT_EQ(atOnce.t_MemN, oneByOne.t_MemN);
+    EXPECT_EQ(atOnce.t_Mem.size(), oneByOne.t_Mem.size());
+    EXPECT_EQ(atOnce.t_Mem.Lines(), oneByOne.t_Mem.Lines());
+    EXPECT_EQ(Queued(atOnce), Queued(oneByOne));
+  }
+}
+
 // The offsets of the line buffer are 32 bits wide until one does not fit;
 // the same logic on 8 bits shows the boundary without a 4 GiB buffer.
 TEST(LineStarts, WidenAtTheFirstOffsetPastTheNarrowType) {
@@ -306,6 +339,68 @@ void RaiseCount(TJGdata& d, const StreamCase& c) {
   if (c.emptyLinesPast == 0) return;
   d.t_MemN += c.emptyLinesPast;
   d.t_Mem.resize(static_cast<std::size_t>(d.t_MemN));
+}
+
+// While streaming, lines made in a buffer of their own (a run of the
+// threaded write-back) go out at once from that buffer, after the lines
+// held: the file is byte for byte that of the same lines stored one by one
+// and saved, in either encoding, whatever the lines hold, with the mark
+// once, and the copied lines read as empty and cannot be changed after.
+TEST(LineBuffer, LinesCopiedWhileStreamingGoOutFromTheirBuffer) {
+  const std::vector<std::u16string> ascii = ManyLines(300, u"0 0 1234.5 8765.25");
+  const std::vector<std::u16string> japanese = ManyLines(300, u"ch 0 0 1 0 \"部品ｶ\U0001F600");
+  std::vector<std::u16string> lone = ascii;
+  lone[7] = std::u16string(u"ch 0 0 1 0 \"a") + char16_t(0xD800) + u"b";
+  const struct {
+    const char* what;
+    std::vector<std::u16string> before, run;
+    std::size_t first, count;
+  } cases[] = {
+      {"the first lines of the stream", {}, ascii, 0, 300},
+      {"after lines held", {u"hd", u"h# 平面図"}, ascii, 0, 300},
+      {"non-ASCII", {u"hd"}, japanese, 0, 300},
+      {"an unpaired surrogate", {u"hd"}, lone, 0, 300},
+      {"some lines of the buffer", {u"h# 平面図"}, japanese, 5, 17},
+  };
+  for (const auto& c : cases) {
+    LineBuffer run;
+    for (const std::u16string& line : c.run) run.Store(run.Lines(), line);
+    for (bool utf8 : {true, false}) {
+      for (std::size_t piece : {std::size_t{1}, std::size_t{100}, LineBuffer::kPieceBytes}) {
+        SCOPED_TRACE(std::string(c.what) + (utf8 ? ", UTF-8" : ", ANSI") + ", pieces of " + std::to_string(piece));
+        LineBuffer held, streamed;
+        std::string bytes;
+        const auto take = [&bytes](const platform::BytePieces& pieces) {
+          std::string_view p;
+          while (pieces(p)) bytes.append(p);
+        };
+        streamed.StreamTo(take, utf8, piece);
+        const auto storeBoth = [&](std::u16string_view line) {
+          held.Store(held.Lines(), line);
+          streamed.Store(streamed.Lines(), line);
+        };
+        for (const std::u16string& line : c.before) storeBoth(line);
+        streamed.StoreCopies(streamed.Lines(), run, c.first, c.count);
+        for (std::size_t k = c.first; k < c.first + c.count; ++k) held.Store(held.Lines(), c.run[k]);
+        EXPECT_EQ(streamed.LinesHandedOn(), streamed.Lines());
+        EXPECT_EQ(streamed.Lines(), held.Lines());
+        EXPECT_EQ(streamed[streamed.Lines() - 1], u"");
+        // A line and a second run after it, and empty lines past them all.
+        storeBoth(u"hq");
+        streamed.StoreCopies(streamed.Lines(), run, 0, 3);
+        for (std::size_t k = 0; k < 3; ++k) held.Store(held.Lines(), c.run[k]);
+        EXPECT_EQ(streamed.size(), held.size());
+        take(streamed.Pieces(held.Lines() + 2, utf8));
+        std::string expected;
+        std::string_view p;
+        for (platform::BytePieces pieces = held.Pieces(held.Lines() + 2, utf8); pieces(p);) expected.append(p);
+        EXPECT_TRUE(SameBytes(bytes, expected));
+        EXPECT_FALSE(streamed.LostHandedOnLines());
+        streamed.Store(streamed.Lines() - 2, u"changed");
+        EXPECT_TRUE(streamed.LostHandedOnLines());
+      }
+    }
+  }
 }
 
 // A streamed save writes exactly what the save of the held lines writes,
