@@ -4,8 +4,10 @@
 // EntityRules.h.
 #include <cmath>
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DazGaibu.h"
@@ -43,10 +45,25 @@ void AppendText(std::u16string& s, const std::u16string& m) {
   AppendSingleLine(s, m);
 }
 
-constexpr const char16_t* kTextCodes[] = {u"ch ", u"cv ", u"cs ", u"cr ", u"co ",
-                                          u"cp ", u"ct ", u"ck ", u"cz ", u"c2 "};
+// The line's beginning of kind K: its record code and a blank.
+template <EntKind K>
+constexpr std::u16string_view kBegin = EntityKind<K>::codeAndBlank;
 
-const char16_t* TextCode(int no) { return no >= 0 && no <= 9 ? kTextCodes[no] : kTextCodes[0]; }
+// The codes of text numbers 0 to 9, each with its blank.
+using TextCodeAndBlank = std::array<char16_t, 3>;
+constexpr std::array<TextCodeAndBlank, kTextCodeLetters.size()> kTextCodes = [] {
+  static_assert(EntityKind<kEntText>::code.size() == 1);
+  std::array<TextCodeAndBlank, kTextCodeLetters.size()> codes{};
+  for (std::size_t no = 0; no < codes.size(); ++no)
+    codes[no] = TextCodeAndBlank{EntityKind<kEntText>::code[0], kTextCodeLetters[no], u' '};
+  return codes;
+}();
+
+std::u16string_view TextCode(int no) {
+  const auto k = static_cast<std::size_t>(no);
+  const TextCodeAndBlank& code = kTextCodes[no >= 0 && k < kTextCodes.size() ? k : 0];
+  return std::u16string_view(code.data(), code.size());
+}
 
 }  // namespace
 
@@ -71,19 +88,19 @@ void WriteAttrBits(EntityLines& out, int att) {
 
 void WriteLine(EntityLines& out, double x1, double y1, double x2, double y2) {
   if (!WillWriteLine(x1, y1, x2, y2)) return;
-  AppendValues(out.Begin(u""), {x1, y1, x2, y2});
+  AppendValues(out.Begin(EntityKind<kEntLine>::code), {x1, y1, x2, y2});
   out.Send();
 }
 
 void WriteTen(EntityLines& out, double x, double y) {
-  AppendValues(out.Begin(u"pt "), {x, y});
+  AppendValues(out.Begin(kBegin<kEntPoint>), {x, y});
   out.Send();
 }
 
 void WriteMark(EntityLines& out, double x, double y, double bai, double ang, int cod) {
   if (cod < -7 || cod > 11) cod = -3;
   if (NearZero(bai)) bai = 1.0;
-  std::u16string& s = out.Begin(u"pt ");
+  std::u16string& s = out.Begin(kBegin<kEntMark>);
   AppendValues(s, {x, y, bai, ang});
   AppendIntValue(s, cod);
   out.Send();
@@ -91,13 +108,13 @@ void WriteMark(EntityLines& out, double x, double y, double bai, double ang, int
 
 void WriteCircle(EntityLines& out, double x, double y, double r) {
   if (!WillWriteCircle(r)) return;
-  AppendValues(out.Begin(u"ci "), {x, y, r});
+  AppendValues(out.Begin(kBegin<kEntCircle>), {x, y, r});
   out.Send();
 }
 
 void WriteArc(EntityLines& out, double x, double y, double r, double sa, double ea, double h, double ka) {
   if (!WillWriteArc(r, h)) return;
-  AppendValues(out.Begin(u"ci "), {x, y, r, sa, ea, h, ka});
+  AppendValues(out.Begin(kBegin<kEntArc>), {x, y, r, sa, ea, h, ka});
   out.Send();
 }
 
@@ -112,10 +129,10 @@ void WriteText(EntityLines& out, int no, double x1, double y1, double x2, double
 void WriteDim(EntityLines& out, double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
   if (!WillWriteDim(lx1, ly1, lx2, ly2, tx2, ty2)) return;
-  out.Put(u"msg");
-  AppendValues(out.Begin(u""), {lx1, ly1, lx2, ly2});
+  out.Put(EntityKind<kEntDim>::code);
+  AppendValues(out.Begin(EntityKind<kEntLine>::code), {lx1, ly1, lx2, ly2});
   out.Send();
-  std::u16string& s = out.Begin(u"cs ");
+  std::u16string& s = out.Begin(TextCode(kDimTextNo));
   AppendValues(s, {tx1, ty1, tx2, ty2});
   if (HasVisibleChar(m))
     AppendText(s, m);
@@ -126,13 +143,13 @@ void WriteDim(EntityLines& out, double lx1, double ly1, double lx2, double ly2, 
 
 void WriteSolid2(EntityLines& out, double x1, double y1, double x2, double y2) {
   if (!WillWriteSolid2(x1, y1, x2, y2)) return;
-  AppendValues(out.Begin(u"sl "), {x1, y1, x2, y2});
+  AppendValues(out.Begin(kBegin<kEntSolid2>), {x1, y1, x2, y2});
   out.Send();
 }
 
 void WriteSolid3(EntityLines& out, double x1, double y1, double x2, double y2, double x3, double y3) {
   if (!WillWriteSolid3(x1, y1, x2, y2, x3, y3)) return;
-  AppendValues(out.Begin(u"sl "), {x1, y1, x2, y2, x3, y3});
+  AppendValues(out.Begin(kBegin<kEntSolid3>), {x1, y1, x2, y2, x3, y3});
   out.Send();
 }
 
@@ -144,7 +161,7 @@ void WriteSolid4(EntityLines& out, double x1, double y1, double x2, double y2, d
   if (shape.kind == Solid4Shape::kTriangle) {
     WriteSolid3(out, x[shape.a], y[shape.a], x[shape.b], y[shape.b], x[shape.c], y[shape.c]);
   } else if (shape.kind == Solid4Shape::kFour) {
-    AppendValues(out.Begin(u"sl "), {x1, y1, x2, y2, x3, y3, x4, y4});
+    AppendValues(out.Begin(kBegin<kEntSolid4>), {x1, y1, x2, y2, x3, y3, x4, y4});
     out.Send();
   }
 }
@@ -152,7 +169,7 @@ void WriteSolid4(EntityLines& out, double x1, double y1, double x2, double y2, d
 void WriteSolidC(EntityLines& out, double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
   if (!WillWriteSolidC(r, h, cod)) return;
-  std::u16string& s = out.Begin(u"sc ");
+  std::u16string& s = out.Begin(kBegin<kEntSolidC>);
   AppendValues(s, {x, y, r, h, ka, sa, da});
   AppendIntValue(s, cod);
   out.Send();
@@ -161,7 +178,7 @@ void WriteSolidC(EntityLines& out, double x, double y, double r, double h, doubl
 void WriteSolidD(EntityLines& out, double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
   if (!WillWriteSolidD(r, h, cod)) return;
-  std::u16string& s = out.Begin(u"se ");
+  std::u16string& s = out.Begin(kBegin<kEntSolidE>);
   AppendValues(s, {x, y, r, h, ka, sa, da});
   AppendIntValue(s, cod);
   out.Send();
@@ -170,14 +187,14 @@ void WriteSolidD(EntityLines& out, double x, double y, double r, double h, doubl
 void WriteSolidO(EntityLines& out, double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
   if (!WillWriteSolidO(r, h, ri)) return;
-  AppendValues(out.Begin(u"so "), {x, y, r, h, ka, sa, da, ri});
+  AppendValues(out.Begin(kBegin<kEntSolidO>), {x, y, r, h, ka, sa, da, ri});
   out.Send();
 }
 
 void WriteSolidG(EntityLines& out, double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
   if (!WillWriteSolidO(r, h, ri)) return;
-  AppendValues(out.Begin(u"sg "), {x, y, r, h, ka, sa, da, ri});
+  AppendValues(out.Begin(kBegin<kEntSolidG>), {x, y, r, h, ka, sa, da, ri});
   out.Send();
 }
 

@@ -160,18 +160,18 @@ struct TDazEntSldD {
 
 // The kinds of entity, as TDazEntNo::yn holds them (EntityKinds.h).
 enum EntKind : int {
-#define Q418_KIND_VALUE(kind, number, record, table, count) kind = number,
+#define Q418_KIND_VALUE(kind, number, code, record, table, count) kind = number,
   Q418_ENTITY_KINDS(Q418_KIND_VALUE)
 #undef Q418_KIND_VALUE
 };
 
 // How many kinds there are; their numbers run from 1 to that.
-#define Q418_KIND_ONE(kind, number, record, table, count) +1
+#define Q418_KIND_ONE(kind, number, code, record, table, count) +1
 inline constexpr int kEntKindCount = 0 Q418_ENTITY_KINDS(Q418_KIND_ONE);
 #undef Q418_KIND_ONE
 
-// The facts of kind K: its record type, its table and count (as members
-// of TJGdata) and their names. Defined after TJGdata.
+// The facts of kind K: its record code, its record type, its table and
+// count (as members of TJGdata) and their names. Defined after TJGdata.
 template <EntKind K>
 struct EntityKind;
 
@@ -560,9 +560,6 @@ class TJGdata : private StyleState {
   // The entry of Mojisyu for text types 1 to 10; none for the free type 0
   // and the values out of range.
   const TMojisyu* TableTextType(int cn) const;
-  // A dimension's text is a "cs" text, number 2 of the text records.
-  static constexpr int kDimTextNo = 2;
-
   // One entity of each kind stored with the working attributes, the same
   // for the reader and the adders (DazStore.cpp). The values go in as they
   // are: what to refuse or normalise is the caller's part.
@@ -614,7 +611,7 @@ class TJGdata : private StyleState {
   template <class F>
   void ForEachTable(F&& f) {
     f(EntNo);
-#define Q418_KIND_TABLE(kind, number, record, table, count) f(table);
+#define Q418_KIND_TABLE(kind, number, code, record, table, count) f(table);
     Q418_ENTITY_KINDS(Q418_KIND_TABLE)
 #undef Q418_KIND_TABLE
   }
@@ -714,7 +711,7 @@ class TJGdata : private StyleState {
   // table's length a multiple of 1000), and the output queue.
   Q418_DOCUMENT_VALUES(Q418_DOCUMENT_MEMBER)
 #undef Q418_DOCUMENT_MEMBER
-#define Q418_KIND_MEMBERS(kind, number, record, table, count) \
+#define Q418_KIND_MEMBERS(kind, number, code, record, table, count) \
   int count = 0;                                             \
   EntityTable<record> table;
   Q418_ENTITY_KINDS(Q418_KIND_MEMBERS)
@@ -734,15 +731,18 @@ class TJGdata : private StyleState {
   }
 };
 
-#define Q418_KIND_FACTS(K, number, record, tableMember, countMember) \
-  template <>                                                     \
-  struct EntityKind<K> {                                          \
-    static constexpr EntKind kind = K;                            \
-    using Record = record;                                        \
-    static constexpr auto table = &TJGdata::tableMember;          \
-    static constexpr auto count = &TJGdata::countMember;          \
-    static constexpr const char* tableName = #tableMember;        \
-    static constexpr const char* countName = #countMember;        \
+#define Q418_KIND_FACTS(K, number, codeText, record, tableMember, countMember) \
+  template <>                                                               \
+  struct EntityKind<K> {                                                    \
+    static constexpr EntKind kind = K;                                      \
+    static constexpr std::u16string_view code = codeText;                   \
+    /* as the writer begins the line: the code and a blank */               \
+    static constexpr std::u16string_view codeAndBlank = codeText u" ";      \
+    using Record = record;                                                  \
+    static constexpr auto table = &TJGdata::tableMember;                    \
+    static constexpr auto count = &TJGdata::countMember;                    \
+    static constexpr const char* tableName = #tableMember;                  \
+    static constexpr const char* countName = #countMember;                  \
   };
 Q418_ENTITY_KINDS(Q418_KIND_FACTS)
 #undef Q418_KIND_FACTS
@@ -750,7 +750,7 @@ Q418_ENTITY_KINDS(Q418_KIND_FACTS)
 // Calls f(EntityKind<K>{}) for every kind K, in the order of their numbers.
 template <class F>
 constexpr void ForEachKind(F&& f) {
-#define Q418_KIND_CALL(kind, number, record, table, count) f(EntityKind<kind>{});
+#define Q418_KIND_CALL(kind, number, code, record, table, count) f(EntityKind<kind>{});
   Q418_ENTITY_KINDS(Q418_KIND_CALL)
 #undef Q418_KIND_CALL
 }

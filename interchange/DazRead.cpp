@@ -27,6 +27,10 @@ namespace {
 // How much of a file read line by line comes between two reading ticks.
 constexpr std::size_t kTickBytes = std::size_t{1} << 20;
 
+// The record code of kind K (EntityKinds.h).
+template <EntKind K>
+constexpr std::u16string_view kCode = EntityKind<K>::code;
+
 double FieldReal(const FieldSplitter& f, int k) { return TextToFloat(f[k]); }
 double FieldReal(const ParsedLine& f, int k) { return f.Real(k); }
 
@@ -226,7 +230,7 @@ bool RecordReader<Fields>::Parse(TJGdata& d, const Fields& f) {
       taken = Point(d, f);
       break;
     case u'm':
-      if (f0 == u"msg") {
+      if (f0 == kCode<kEntDim>) {
         d.w_DimFl = true;
         d.w_CrvFl = false;
         taken = true;
@@ -243,7 +247,7 @@ bool RecordReader<Fields>::Parse(TJGdata& d, const Fields& f) {
       taken = Solid(d, f);
       break;
     case u'B':
-      if (f0 == u"BL" && n >= 4) {
+      if (f0 == kCode<kEntBlock> && n >= 4) {
         TDazEntBlk& e = d.NewEntity<kEntBlock>();
         e.px = Real(f, 1);
         e.py = Real(f, 2);
@@ -405,16 +409,15 @@ bool RecordReader<Fields>::Text(TJGdata& d, const Fields& f) {
     const int v = f0.size() > 2 ? TextToInt(f0.substr(2, 1)) : 0;
     d.w_Mbs = v < 0 || v > 8 ? 0 : v;
     d.w_CrvFl = false;
-  } else if (f0 == u"ci" && n == 4) {
+  } else if (f0 == kCode<kEntCircle> && n == 4) {
     d.StoreCircle(Real(f, 1), Real(f, 2), Real(f, 3));
     EntityReset(d);
-  } else if (f0 == u"ci" && n >= 8) {
+  } else if (f0 == kCode<kEntArc> && n >= 8) {
     d.StoreArc(Real(f, 1), Real(f, 2), Real(f, 3), Real(f, 4), Real(f, 5), Real(f, 6), Real(f, 7));
     EntityReset(d);
   } else if (f0.size() == 2 && n >= 6) {
     // Text codes in the order of their numbers 0 to 9.
-    constexpr View kCodes = u"hvsroptkz2";
-    const std::size_t no = kCodes.find(f0[1]);
+    const std::size_t no = kTextCodeLetters.find(f0[1]);
     if (no == View::npos) return false;
     TextRecord(d, static_cast<int>(no), f);
   } else {
@@ -453,7 +456,7 @@ void RecordReader<Fields>::TextRecord(TJGdata& d, int no, const Fields& f) {
   // The two points in fields 1 to 4, the text in field 5.
   const double x1 = Real(f, 1), y1 = Real(f, 2), x2 = Real(f, 3), y2 = Real(f, 4);
   // In dimension mode a "cs" text closes the dimension that "msg" opened.
-  if (d.w_DimFl && no == TJGdata::kDimTextNo)
+  if (d.w_DimFl && no == kDimTextNo)
     d.StoreDim(d.EntSunLine, x1, y1, x2, y2, f[5]);
   else
     d.StoreText(no, x1, y1, x2, y2, f[5]);
@@ -505,10 +508,10 @@ bool RecordReader<Fields>::Point(TJGdata& d, const Fields& f) {
     ++d.w_CrvNo;
     d.w_CrvFl = true;
     d.w_DimFl = false;
-  } else if (f0 == u"pt" && n == 3) {
+  } else if (f0 == kCode<kEntPoint> && n == 3) {
     d.StorePoint(Real(f, 1), Real(f, 2));
     EntityReset(d);
-  } else if (f0 == u"pt" && n >= 6) {
+  } else if (f0 == kCode<kEntMark> && n >= 6) {
     d.StoreMark(Real(f, 1), Real(f, 2), Real(f, 3), Real(f, 4), Int(f, 5));
     EntityReset(d);
   } else {
@@ -532,29 +535,23 @@ template <class Fields>
 bool RecordReader<Fields>::Solid(TJGdata& d, const Fields& f) {
   const int n = f.Count();
   const View f0 = f[0];
-  if (f0.size() != 2) return false;
-
-  if (f0[1] == u'l') {
+  // The solids of two to four corners share their code.
+  static_assert(kCode<kEntSolid2> == kCode<kEntSolid3> && kCode<kEntSolid2> == kCode<kEntSolid4>);
+  if (f0 == kCode<kEntSolid2>) {
     if (n < 5 || n == 6 || n == 8) return false;
     SolidOfCorners(d, f);
+  } else if (n < 9) {
+    return false;
+  } else if (f0 == kCode<kEntSolidC>) {
+    CurvedSolid<kEntSolidC>(d, f).fl = Int(f, 8);
+  } else if (f0 == kCode<kEntSolidE>) {
+    CurvedSolid<kEntSolidE>(d, f).fl = Int(f, 8);
+  } else if (f0 == kCode<kEntSolidO>) {
+    CurvedSolid<kEntSolidO>(d, f).ri = Real(f, 8);
+  } else if (f0 == kCode<kEntSolidG>) {
+    CurvedSolid<kEntSolidG>(d, f).ri = Real(f, 8);
   } else {
-    if (n < 9) return false;
-    switch (f0[1]) {
-      case u'c':
-        CurvedSolid<kEntSolidC>(d, f).fl = Int(f, 8);
-        break;
-      case u'e':
-        CurvedSolid<kEntSolidE>(d, f).fl = Int(f, 8);
-        break;
-      case u'o':
-        CurvedSolid<kEntSolidO>(d, f).ri = Real(f, 8);
-        break;
-      case u'g':
-        CurvedSolid<kEntSolidG>(d, f).ri = Real(f, 8);
-        break;
-      default:
-        return false;
-    }
+    return false;
   }
   EntityReset(d);
   return true;
