@@ -799,6 +799,46 @@ TEST_F(TempFolder, AtomicFileWriterInSteps) {
   EXPECT_EQ(ReadBytes(p), all);
 }
 
+// Pieces of every size about the writer's 64 KiB blocks (ending short of a
+// boundary, on one, past one, across several, empty) give the file exactly
+// their bytes in their order: each piece's bytes differ from its
+// neighbours' and from place to place, so that a byte lost, doubled or
+// moved shows.
+TEST_F(TempFolder, AtomicFileWriterPiecesAboutItsBlocks) {
+  constexpr std::size_t kBlock = 64 << 10;
+  const std::vector<std::vector<std::size_t>> cases = {
+      {kBlock},
+      {1, kBlock - 1, 1, 2},
+      {kBlock + 1, kBlock - 1, kBlock},
+      {3, 5 * kBlock + 7, 0, 70000, 5},
+      {150000, 155000, 149000, 151000, 10},
+      {kBlock - 1, 0, 1},
+      {kBlock + 1},
+      {3 * kBlock + 5, 2 * kBlock},
+  };
+  const fs::path p = dir.Path(u"DAZ_TEMP.TXT");
+  for (const std::vector<std::size_t>& sizes : cases) {
+    SCOPED_TRACE(::testing::Message() << sizes.size() << " pieces, the first of " << sizes[0]);
+    // Bytes kept by a write that was given up go with it.
+    AtomicFileWriter file;
+    ASSERT_TRUE(file.Open(PathText(p))) << file.Error();
+    ASSERT_TRUE(file.Write(std::string(kBlock + 10, '#')));
+    file.Abort();
+    ASSERT_TRUE(file.Open(PathText(p))) << file.Error();
+    std::string all;
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+      std::string piece(sizes[k], '\0');
+      for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>('a' + (k * 7 + i / 251) % 26);
+      ASSERT_TRUE(file.Write(piece)) << file.Error();
+      all += piece;
+    }
+    EXPECT_EQ(file.BytesWritten(), all.size());
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_TRUE(ReadBytes(p) == all);
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"DAZ_TEMP.TXT"});
+  }
+}
+
 // Every way of ending a write but Commit leaves the target and no temporary file.
 TEST_F(TempFolder, AtomicFileWriterEndedWithoutCommit) {
   const fs::path p = dir.Path(u"out.txt");
@@ -865,6 +905,37 @@ TEST_F(TempFolder, AtomicFileWriterFailingPartWay) {
   EXPECT_EQ(file.Error(), "File too large");
   EXPECT_EQ(entries, std::set<std::string>{"big.txt"});
   EXPECT_EQ(ReadBytes(p), "old content");
+}
+
+// The last bytes of a write that reaches a block boundary reach the file
+// only with the next write or at Commit: a full disk met there too ends
+// the write, removes the temporary file and keeps the system's reason.
+TEST_F(TempFolder, AtomicFileWriterFailingOnTheBytesKept) {
+  const fs::path p = dir.Path(u"big.txt");
+  constexpr std::size_t kBlock = 64 << 10;
+  const struct {
+    const char* what;
+    bool nextWrite;
+  } cases[] = {{"at Commit", false}, {"with the next write", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(p, "old content");
+    AtomicFileWriter file;
+    bool first = false, second = true, committed = true;
+    {
+      FileSizeLimit limit(kBlock + 100);
+      ASSERT_TRUE(file.Open(PathText(p))) << file.Error();
+      first = file.Write(std::string(kBlock + 1000, 'x'));
+      if (c.nextWrite) second = file.Write("z");
+      committed = file.Commit();
+    }
+    EXPECT_TRUE(first);
+    EXPECT_EQ(second, !c.nextWrite);
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(file.Error(), "File too large");
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{"big.txt"});
+    EXPECT_EQ(ReadBytes(p), "old content");
+  }
 }
 
 // A write that stops half way (the file-size limit) leaves the old file and

@@ -384,6 +384,9 @@ class AtomicFileWriter {
   bool IsOpen() const noexcept { return handle_ != -1; }
   // The target of the last Open.
   const std::u16string& Target() const noexcept { return target_; }
+  // The bytes Write took; on POSIX the last of them, less than 64 KiB, may
+  // reach the file only with the next Write or Commit (a failure to write
+  // them shows there).
   std::uint64_t BytesWritten() const noexcept { return written_; }
   const std::string& Error() const noexcept { return error_; }
 
@@ -420,10 +423,15 @@ class AtomicFileWriter {
   std::uint32_t mode_ = 0;
   bool keepOwner_ = false;
   std::uint32_t owner_ = 0, group_ = 0;
-  std::uint64_t written_ = 0;
+  std::uint64_t written_ = 0;  // bytes Write took, kept_ included
+  // POSIX: the last bytes written, short of a block boundary of the file,
+  // that the system gets with the next Write or at Commit.
+  std::string kept_;
+  static constexpr std::uint64_t kBlockBytes = std::uint64_t{64} << 10;
   // Linux: the bytes before started_ are being written to disk already.
   std::uint64_t started_ = 0;
   static constexpr std::uint64_t kStartWritebackBytes = std::uint64_t{1} << 20;
+  void StartWriteback(std::uint64_t end);
   std::string error_;
 };
 

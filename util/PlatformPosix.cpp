@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <wctype.h>
 
@@ -201,12 +202,13 @@ void BuildWholeEncodeTable(detail::WholeAnsiTables& t, unsigned codePage) {
 
 std::atomic<EscapeProvider> g_escapeProvider{nullptr};
 
-// Writes all of bytes to fd, continuing after partial writes and signals.
-bool WriteAll(int fd, std::string_view bytes, int& err) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = write(fd, p, left);
+// Writes all of first and then all of second to fd in as few calls as the
+// system allows, continuing after partial writes and signals.
+bool WriteAll(int fd, std::string_view first, std::string_view second, int& err) {
+  while (!first.empty() || !second.empty()) {
+    iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+                      {const_cast<char*>(second.data()), second.size()}};
+    const ssize_t n = writev(fd, parts, 2);
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
@@ -216,11 +218,15 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
       err = EIO;
       return false;
     }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+    const auto done = static_cast<std::size_t>(n);
+    const std::size_t fromFirst = done < first.size() ? done : first.size();
+    first.remove_prefix(fromFirst);
+    second.remove_prefix(done - fromFirst);
   }
   return true;
 }
+
+bool WriteAll(int fd, std::string_view bytes, int& err) { return WriteAll(fd, {}, bytes, err); }
 
 // The length limit of one name in a folder.
 constexpr std::size_t kNameMax = NAME_MAX;
@@ -844,24 +850,41 @@ bool AtomicFileWriter::OpenDirect(const std::string& target, bool truncate) {
   return true;
 }
 
+// Bytes that reach a block boundary (kBlockBytes) go to the system up to
+// the last boundary they reach, with the bytes kept from before in the
+// same call, and the rest is kept for the next write: the system takes
+// writes that end on a boundary markedly faster (on Linux about a fifth
+// less time for pieces of some 150 KB, the runs of the threaded
+// write-back). Bytes that reach no boundary go at once, so that small
+// writes still meet a full disk at once.
 bool AtomicFileWriter::Write(std::string_view bytes) {
   if (!IsOpen()) return false;
   const int fd = static_cast<int>(handle_);
+  const std::uint64_t boundary = (written_ + bytes.size()) / kBlockBytes * kBlockBytes;
+  const std::size_t now = !direct_ && boundary > written_ ? static_cast<std::size_t>(boundary - written_)
+                                                           : bytes.size();
   int err = 0;
-  if (!WriteAll(fd, bytes, err)) return Fail(SystemMessage(err));
+  if (!WriteAll(fd, kept_, bytes.substr(0, now), err)) return Fail(SystemMessage(err));
+  kept_.assign(bytes.substr(now));
   written_ += bytes.size();
-#ifdef __linux__
-  // Starts writing the pages to disk now, while the caller makes the next
-  // bytes, so that the fsync of Commit finds little left to wait for; a
-  // megabyte at a time, as each call costs about as much as writing back a
-  // megabyte does. Only a hint: a failure to write them shows there.
-  if (!direct_ && written_ - started_ >= kStartWritebackBytes) {
-    sync_file_range(fd, static_cast<off64_t>(started_), static_cast<off64_t>(written_ - started_),
-                    SYNC_FILE_RANGE_WRITE);
-    started_ = written_;
-  }
-#endif
+  StartWriteback(written_ - kept_.size());
   return true;
+}
+
+// Starts writing the pages before end to disk now, while the caller makes
+// the next bytes, so that the fsync of Commit finds little left to wait
+// for; a megabyte at a time, as each call costs about as much as writing
+// back a megabyte does. Only a hint: a failure to write them shows there.
+void AtomicFileWriter::StartWriteback(std::uint64_t end) {
+#ifdef __linux__
+  if (!direct_ && end - started_ >= kStartWritebackBytes) {
+    sync_file_range(static_cast<int>(handle_), static_cast<off64_t>(started_), static_cast<off64_t>(end - started_),
+                    SYNC_FILE_RANGE_WRITE);
+    started_ = end;
+  }
+#else
+  (void)end;
+#endif
 }
 
 // The temporary file takes the target's owner first: a change of owner
@@ -907,6 +930,9 @@ bool AtomicFileWriter::SourceUnchanged() {
 bool AtomicFileWriter::Commit() {
   if (!IsOpen()) return false;
   const int fd = static_cast<int>(handle_);
+  int err = 0;
+  if (!WriteAll(fd, kept_, err)) return Fail(SystemMessage(err));
+  kept_.clear();
   if (direct_) {
     handle_ = -1;
     return close(fd) == 0 || Fail(SystemMessage(errno));
@@ -935,6 +961,7 @@ bool AtomicFileWriter::Commit() {
 void AtomicFileWriter::Abort() noexcept {
   if (handle_ != -1) close(static_cast<int>(handle_));
   handle_ = -1;
+  kept_.clear();
   direct_ = false;
   if (!temp_.empty()) {
     const std::string temp = PathToBytes(temp_);
