@@ -177,6 +177,19 @@ LRESULT CALLBACK SingleLineEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, U
       return 0;
     }
   }
+  // Alt+Down and Alt+Up open and close a drop-down's list in the edit
+  // field's own handler, which keeps the key from the default handling.
+  // Under Wine that default handling is what notes that a key other than
+  // Alt was pressed with Alt; without it, letting go of Alt opened the
+  // window menu of a window that Wine does not leave to a window manager
+  // (its X11 setting "Managed" off), and the menu took the keys meant for
+  // the open list, Enter among them. The key goes on to the default
+  // handling as well, which does nothing else with an arrow key.
+  if (msg == WM_SYSKEYDOWN && (wp == VK_DOWN || wp == VK_UP) && IsComboBox(GetParent(hwnd))) {
+    const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+    DefWindowProcW(hwnd, msg, wp, lp);
+    return result;
+  }
   // Down and Up in a drop-down's edit field, the list closed, step through
   // the history in the form's logic rather than the combo box's own way
   // (the entry after the one last chosen). Alt+Down still opens the list.

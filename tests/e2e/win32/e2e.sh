@@ -777,8 +777,9 @@ dir=$case_dir
 
 # The texts used before: two runs leave 1F then 2F in the search box's
 # history (X then Y in the replacement's); in the third, Down brings back
-# the earlier texts in both boxes, Alt+Down shows Edit2's list (Enter
-# closes it), and OK replaces with what Down brought back.
+# the earlier texts in both boxes, Alt+Down shows Edit2's list (Y, X),
+# where Up chooses Y and Enter closes the list, and the next Enter is OK,
+# which replaces with what was chosen.
 new_case history-down
 write_lines "$dir/DAZ_TEMP.TXT" 'lc1' 'ch 0 0 10 0 "1F平面図' 'ch 0 9 10 9 "2F平面図'
 cp "$dir/DAZ_TEMP.TXT" "$dir/original.txt"
@@ -804,18 +805,17 @@ if start_app; then
   window_geometry
   import -window root -crop "$((WIDTH + 40))x$((HEIGHT + 80))+$X+$Y" "$out/q418-history.png" ||
     fail "no screenshot of the drop-down"
+  # Letting go of Alt must not open the window menu, which would take the
+  # keys meant for the list.
+  xdotool key Up
+  expect_control Edit2 Y "replacement box after Up in the list"
   xdotool key Return
   still_open || fail "Enter in the open drop-down closed the window"
-  expect_control Edit2 X "replacement box after the drop-down"
-  # Without a window manager the X focus stays with the list's popup
-  # window once it is gone; the window gets it back as start_app gives it.
-  # (Enter, which the dialog takes here in process, is not taken after the
-  # list was closed under Wine; OK by its access key.)
-  xdotool windowfocus --sync "$WIN"
-  xdotool key alt+y
+  expect_control Edit2 Y "replacement box after the drop-down"
+  xdotool key Return
   wait_exit && {
-    expect_rewritten --find 1F --replace X --partial
-    write_lines "$dir/expected.dat" 100 100 1F X 1 0 0 0 311 431 2 1F 2F 2 X Y
+    expect_rewritten --find 1F --replace Y --partial
+    write_lines "$dir/expected.dat" 100 100 1F Y 1 0 0 0 311 431 2 1F 2F 2 Y X
     cmp -s "$dir/expected.dat" "$dir/q418.dat" || fail "settings file: $(od -c "$dir/q418.dat" | tail -5)"
   }
 fi

@@ -59,7 +59,8 @@ class DialogTest : public testing::Test {
   // A key as the message loop hands it out: to the dialog manager first.
   void Press(UINT message, WPARAM key) {
     constexpr LPARAM kAltDown = 1 << 29;
-    MSG msg{GetFocus(), message, key, message == WM_SYSCHAR || message == WM_SYSKEYDOWN ? kAltDown | 1 : 1, 0, {}};
+    const bool alt = message == WM_SYSCHAR || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+    MSG msg{GetFocus(), message, key, alt ? kAltDown | 1 : 1, 0, {}};
     if (!IsDialogMessageW(Form(), &msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
@@ -1176,6 +1177,13 @@ class HistoryTest : public DialogTest {
     PumpMessages(Form());
   }
   bool Dropped(layout::ControlName name) const { return SendMessageW(Item(name), CB_GETDROPPEDSTATE, 0, 0) != 0; }
+  // Alt held down over an arrow key, as the keyboard sends it: Alt's own
+  // key, the arrow, then Alt let go.
+  void PressWithAlt(WPARAM key) {
+    Press(WM_SYSKEYDOWN, VK_MENU);
+    Press(WM_SYSKEYDOWN, key);
+    Press(WM_SYSKEYUP, VK_MENU);
+  }
   std::wstring Entry(layout::ControlName name, int i) const {
     wchar_t text[300] = {};
     SendMessageW(Item(name), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
@@ -1247,6 +1255,39 @@ TEST_F(HistoryTest, AltDownOpensTheListWhereAChoiceCountsAsTyped) {
   EXPECT_TRUE(recorder_.events == std::vector<std::string>{"show"}) << "Enter closed the list only";
   Press(WM_KEYDOWN, VK_RETURN);
   EXPECT_TRUE(recorder_.events == (std::vector<std::string>{"show", "ok"}));
+}
+
+// The window menu that letting go of Alt alone opens is counted, and kept
+// closed: its loop would wait for keys of its own.
+int windowMenus = 0;
+
+LRESULT CALLBACK CountWindowMenus(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_KEYMENU) {
+    ++windowMenus;
+    return 0;
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+TEST_F(HistoryTest, AltWithAnArrowOpensOrClosesTheListAndNotTheWindowMenu) {
+  windowMenus = 0;
+  ASSERT_TRUE(SetWindowSubclass(Form(), CountWindowMenus, 0, 0));
+  PressWithAlt(VK_DOWN);
+  EXPECT_TRUE(Dropped(Edit1));
+  PressWithAlt(VK_UP);
+  EXPECT_FALSE(Dropped(Edit1));
+  PressWithAlt(VK_DOWN);
+  EXPECT_EQ(windowMenus, 0) << "letting go of Alt opened the window menu";
+  Press(WM_KEYDOWN, VK_RETURN);
+  EXPECT_FALSE(Dropped(Edit1));
+  EXPECT_TRUE(recorder_.events == std::vector<std::string>{"show"}) << "Enter closed the list only";
+  Press(WM_KEYDOWN, VK_RETURN);
+  EXPECT_TRUE(recorder_.events == (std::vector<std::string>{"show", "ok"}));
+  // Alt alone still opens it.
+  Press(WM_SYSKEYDOWN, VK_MENU);
+  Press(WM_SYSKEYUP, VK_MENU);
+  EXPECT_EQ(windowMenus, 1);
+  RemoveWindowSubclass(Form(), CountWindowMenus, 0);
 }
 
 TEST_F(HistoryTest, AltWIsTheSwapButton) {
