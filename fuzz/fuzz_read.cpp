@@ -38,10 +38,10 @@ void Check(bool ok) {
 
 void CheckDocument(const q418::TJGdata& d) {
   Check(d.EntN >= 0 && static_cast<std::size_t>(d.EntN) <= d.EntNo.size());
-  Check(static_cast<std::size_t>(d.EntLineN) <= d.EntLine.size());
-  Check(static_cast<std::size_t>(d.EntTextN) <= d.EntText.size());
-  Check(static_cast<std::size_t>(d.EntDimN) <= d.EntDim.size());
-  Check(static_cast<std::size_t>(d.EntSld2N) <= d.EntSld2.size());
+  q418::ForEachKind([&](auto k) {
+    using K = decltype(k);
+    Check(d.*K::count >= 0 && static_cast<std::size_t>(d.*K::count) <= (d.*K::table).size());
+  });
   int total = 0;
   for (int k = 1; k <= q418::kEntKindCount; ++k) total += TableCount(d, k);
   Check(total == d.EntN);
