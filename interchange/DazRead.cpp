@@ -598,20 +598,17 @@ void RecordReader<Fields>::SolidOfCorners(TJGdata& d, const Fields& f) {
 
 template <class Fields>
 void RecordReader<Fields>::StoreLineSegment(TJGdata& d, const Fields& f) {
-  TDazEntLine seg;
-  d.GetCurAttr(seg.att);
+  TDazAttrId att;
+  d.GetCurAttr(att);
+  // Filled in place: a record made aside and copied in costs the copy a
+  // stall, the copy's loads waiting for the stores of the fields.
+  TDazEntLine& seg = d.w_DimFl ? d.EntSunLine : d.NewEntity<kEntLine>(att);
+  seg.att = att;
+  seg.CrvNo = d.w_CrvFl && !d.w_DimFl ? d.w_CrvNo : 0;
   seg.x1 = Real(f, 0);
   seg.y1 = Real(f, 1);
   seg.x2 = Real(f, 2);
   seg.y2 = Real(f, 3);
-  if (d.w_DimFl) {
-    // The line of the dimension being read: no table entry of its own.
-    seg.CrvNo = 0;
-    d.EntSunLine = seg;
-  } else {
-    seg.CrvNo = d.w_CrvFl ? d.w_CrvNo : 0;
-    d.NewEntity<kEntLine>(seg.att) = seg;
-  }
   // A segment keeps polyline and dimension mode, so a polyline's segments share its number.
   d.w_Attr = 0;
   d.w_IPNo = 0;
