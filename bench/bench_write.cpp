@@ -36,8 +36,12 @@ std::unique_ptr<TJGdata> BuildDocument(int entities) {
   return d;
 }
 
+// streamed: the lines go into the file while they are made, as q418-cli
+// writes them (the runs of the workers straight from their buffers);
+// otherwise they are held until the save, as the dialog holds them.
 void BM_EmitAndSave1M(benchmark::State& state) {
   const bool utf8 = state.range(0) != 0;
+  const bool streamed = state.range(2) != 0;
   auto d = BuildDocument(1000000);
   d->MojiCode = utf8;
   d->SetThreadCount(static_cast<int>(state.range(1)));
@@ -45,6 +49,7 @@ void BM_EmitAndSave1M(benchmark::State& state) {
   for (auto _ : state) {
     d->StopDazGaibu();
     d->S_Init();
+    if (streamed && !d->StreamTempFile(path)) state.SkipWithError("the stream could not start");
     d->SendMem(u"hd");
     d->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
     benchmark::DoNotOptimize(d->SaveTempFile(path));
@@ -53,8 +58,8 @@ void BM_EmitAndSave1M(benchmark::State& state) {
   std::remove("/tmp/q418_bench_write.txt");
 }
 BENCHMARK(BM_EmitAndSave1M)
-    ->ArgsProduct({{1, 0}, {1, 2, 8}})
-    ->ArgNames({"utf8", "threads"})
+    ->ArgsProduct({{1, 0}, {1, 2, 8}, {0, 1}})
+    ->ArgNames({"utf8", "threads", "streamed"})
     ->Unit(benchmark::kMillisecond);
 
 void BM_EntAllpPolylines(benchmark::State& state) {
