@@ -95,10 +95,6 @@ void TJGdata::AddEntNo(int yn, int no) {
   e.no = no;
 }
 
-TDazEntAttr TJGdata::CurAttr() const {
-  return TDazEntAttr{w_IPNo, w_LGrp, w_Lay, w_Col, w_Ltp, w_Wid, w_Attr};
-}
-
 std::size_t TJGdata::AttrHash(const TDazEntAttr& a) {
   std::uint64_t h = 0;
   for (int v : {a.IPNo, a.LGrp, a.Lay, a.Col, a.Ltp, a.Wid, a.Attr})
@@ -128,9 +124,8 @@ void TJGdata::GrowAttrSlots() {
     if (id != 0) AttrSlot(e_Attrs[id - 1]) = id;
 }
 
-TDazAttrId TJGdata::InternAttr(const TDazEntAttr& a, AttrSource source) {
+TDazAttrId TJGdata::InternNewAttr(const TDazEntAttr& a, AttrSource source) {
   std::uint32_t& last = e_AttrLast[source];
-  if (e_Attrs[last] == a) return TDazAttrId{last};
   std::uint32_t* slot = &AttrSlot(a);
   if (*slot == 0) {
     // Room first, so that memory running out leaves the table as it was.

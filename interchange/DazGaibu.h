@@ -509,7 +509,7 @@ class TJGdata : private StyleState {
   void ResetWorkingAttributes();
   void AddEntNo(int yn, int no);
   // The working attributes as an entity stores them.
-  TDazEntAttr CurAttr() const;
+  TDazEntAttr CurAttr() const { return TDazEntAttr{w_IPNo, w_LGrp, w_Lay, w_Col, w_Ltp, w_Wid, w_Attr}; }
   void GetCurAttr(TDazAttrId& att) { att = InternAttr(CurAttr(), kAttrWorking); }
   // The distinct attribute sets of the document's entities, in the order
   // they first came up (entry 0 the all-zero set), and a hash table of
@@ -526,7 +526,14 @@ class TJGdata : private StyleState {
   // and a drawing's points and texts alternate with its lines.
   enum AttrSource : std::size_t { kAttrWorking, kAttrPoint, kAttrText, kAttrGiven, kAttrSources };
   std::array<std::uint32_t, kAttrSources> e_AttrLast{};
-  TDazAttrId InternAttr(const TDazEntAttr& a, AttrSource source);
+  TDazAttrId InternAttr(const TDazEntAttr& a, AttrSource source) {
+    // Most entities have the set the one before them of their kind had:
+    // that is found here, without a call.
+    const std::uint32_t last = e_AttrLast[source];
+    return e_Attrs[last] == a ? TDazAttrId{last} : InternNewAttr(a, source);
+  }
+  // InternAttr for a set other than the source's last.
+  TDazAttrId InternNewAttr(const TDazEntAttr& a, AttrSource source);
   void ResetAttrs();
   // The names of the fonts of the document's texts, in the order they first
   // came up (entry 0 the empty name; a deque, so that the views of the
