@@ -865,7 +865,12 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
                                                            : bytes.size();
   int err = 0;
   if (!WriteAll(fd, kept_, bytes.substr(0, now), err)) return Fail(SystemMessage(err));
-  kept_.assign(bytes.substr(now));
+  try {
+    kept_.assign(bytes.substr(now));
+  } catch (...) {
+    // No room for the bytes to keep: the write ends as a failed write call would.
+    return Fail(CaughtReason());
+  }
   written_ += bytes.size();
   StartWriteback(written_ - kept_.size());
   return true;
