@@ -18,6 +18,21 @@
 
 namespace q418 {
 
+namespace {
+
+// What a table filled up to `filled` with done of total bytes read will
+// likely hold at the end, a little more to be safe: the share of the file
+// still to come, in the proportion of what came so far (the whole room
+// while nothing is known yet, nothing more once the file is read).
+std::size_t Needed(std::size_t filled, std::size_t done, std::size_t total) {
+  if (done == 0) return SIZE_MAX;
+  if (total <= done) return filled;
+  const double needed = static_cast<double>(filled) * (static_cast<double>(total) / static_cast<double>(done)) * 1.02;
+  return needed >= static_cast<double>(SIZE_MAX) ? SIZE_MAX : static_cast<std::size_t>(needed);
+}
+
+}  // namespace
+
 class TJGdata::PieceApplier final : public PieceConsumer {
  public:
   explicit PieceApplier(TJGdata& doc) : doc_(doc) {}
@@ -26,9 +41,11 @@ class TJGdata::PieceApplier final : public PieceConsumer {
     doc_.ApplyPiece(parsed, bytes, offset, encoding);
   }
   void NameTables(PageWarmer& warmer) override {
-    doc_.ForEachTable([&warmer](auto& table) {
+    const std::size_t done = doc_.r_Done, total = doc_.r_Total;
+    doc_.ForEachTable([&warmer, done, total](auto& table) {
       using T = typename std::remove_reference_t<decltype(table)>::value_type;
-      warmer.Filled(&table, table.data(), table.size() * sizeof(T), table.capacity() * sizeof(T));
+      const std::size_t filled = table.size() * sizeof(T);
+      warmer.Filled(&table, table.data(), filled, table.capacity() * sizeof(T), Needed(filled, done, total));
     });
   }
 

@@ -73,6 +73,14 @@ struct Entry {
   std::uint32_t k;
 };
 
+std::size_t PageSize() {
+#if defined(__linux__)
+  return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#else
+  return 4096;
+#endif
+}
+
 // The pages of [p, p + n) the system holds memory for, or -1 where it
 // cannot say.
 long ResidentPages(const void* p, std::size_t n) {
@@ -126,4 +134,26 @@ TEST(PageWarmer, RoomPastTheEntriesGoesBackAndReadsZero) {
   (void)before;
   (void)after;
 #endif
+}
+
+// Near the end of a read a table's room reaches past what it will hold:
+// the pages past that are left alone, so that the read does not end with
+// prepared pages nobody fills. The rest of the lead is prepared as usual.
+TEST(PageWarmer, PreparesNoPagePastWhatTheTableWillHold) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  RecordTable<std::uint32_t> table;
+  table.reserve(PageWarmer::kFrom / sizeof(std::uint32_t) * 2);
+  const std::size_t room = table.capacity() * sizeof(std::uint32_t);
+  table.resize(2 * kMiB / sizeof(std::uint32_t));
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint32_t>(i);
+  auto* const bytes = reinterpret_cast<char*>(table.data());
+  PageWarmer warmer;
+  warmer.Filled(&table, table.data(), 2 * kMiB, room, 3 * kMiB);
+  warmer.AwaitPrepared();
+  if (!platform::CanPopulatePages() || ResidentPages(bytes, room) < 0) GTEST_SKIP() << "pages cannot be prepared here";
+  EXPECT_EQ(static_cast<std::size_t>(ResidentPages(bytes + 2 * kMiB, kMiB)), kMiB / PageSize()) << "the lead up to what it will hold";
+  // Past that, a huge page's worth of slack for systems that back memory
+  // with them unasked.
+  EXPECT_EQ(ResidentPages(bytes + 5 * kMiB, room - 5 * kMiB), 0) << "pages past what it will hold";
+  EXPECT_TRUE(Counts(std::vector<std::uint32_t>(table.begin(), table.end())));
 }

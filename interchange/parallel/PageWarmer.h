@@ -8,6 +8,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <mutex>
 #include <thread>
@@ -32,21 +33,33 @@ class PageWarmer {
   PageWarmer& operator=(const PageWarmer&) = delete;
 
   // Table `table` (any address that names it) now has its room at
-  // [data, data + room) and is filled up to data + filled. A table that
-  // moved starts over at its new place.
-  void Filled(const void* table, void* data, std::size_t filled, std::size_t room);
+  // [data, data + room) and is filled up to data + filled; it will likely
+  // be filled up to data + needed (room for none known), and no page past
+  // that is prepared, so that the end of a read leaves few prepared pages
+  // unfilled. A table that moved starts over at its new place.
+  void Filled(const void* table, void* data, std::size_t filled, std::size_t room,
+              std::size_t needed = SIZE_MAX);
+  // Waits until every page asked for so far is prepared (for tests).
+  void AwaitPrepared();
 
  private:
   struct Table {
     const void* table;
     char* data;
-    std::size_t filled, room, warmed;
+    std::size_t filled, room, warmed, needed;
   };
   void Run();
+  // How far the pages of t are to be prepared.
+  static std::size_t Target(const Table& t);
   bool NextStep(char*& begin, std::size_t& size);
+
+  // Whether a step remains to be taken (under mutex_).
+  bool Pending() const;
 
   std::mutex mutex_;
   std::condition_variable work_;
+  std::condition_variable prepared_;  // a step was taken (AwaitPrepared)
+  bool busy_ = false;                 // a step is being taken (under mutex_)
   std::vector<Table> tables_;
   bool stop_ = false;
   std::thread thread_;
