@@ -142,7 +142,7 @@ OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptio
 
 OkResult RunOk(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
                ReplaceOptions options, const platform::WriteTarget& target, const TextSet* skip) {
-  return RunOk(doc, {{find, replace}}, options, target, OkOutput::Held, skip);
+  return RunOk(doc, {{find, replace}}, options, target, OkOutput::Streamed, skip);
 }
 
 }  // namespace q418

@@ -60,9 +60,9 @@ std::vector<std::u16string> UnholdableCharacters(const TJGdata& doc, const std::
 char32_t FirstHeld(std::u16string_view text, const std::vector<std::u16string>& characters);
 
 // How RunOk writes the same bytes: Held keeps every queued line until the
-// save (the dialog); Streamed writes the output into the temporary file
-// while it is queued, so that it is never held whole beside the document
-// (q418-cli).
+// save; Streamed writes the output into the temporary file while it is
+// queued, so that it is never held whole beside the document (the dialog
+// and q418-cli).
 enum class OkOutput { Held, Streamed };
 
 // ReplacePairs on doc (read, and switched to its writing role by S_Init)
@@ -78,7 +78,7 @@ enum class OkOutput { Held, Streamed };
 // only while it is as it was read (platform::AtomicFileWriter).
 OkResult RunOk(TJGdata& doc, const std::vector<ReplacePair>& pairs, ReplaceOptions options,
                const platform::WriteTarget& target, OkOutput output = OkOutput::Held, const TextSet* skip = nullptr);
-// The dialog's OK: one search text and its replacement.
+// The dialog's OK: one search text and its replacement, streamed.
 OkResult RunOk(TJGdata& doc, const std::u16string& find, const std::u16string& replace,
                ReplaceOptions options, const platform::WriteTarget& target, const TextSet* skip = nullptr);
 

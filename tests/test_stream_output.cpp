@@ -1,7 +1,8 @@
-// q418-cli streams the output into its file while it is made; the dialog
-// holds every line until the save. Both write the same bytes: on generated
-// drawings large enough to go out in many pieces, in either file encoding,
-// and on the fuzz targets' seed files, with pieces from one byte up.
+// The dialog's OK and q418-cli stream the output into its file while it is
+// made; a document may also hold every line until the save. All write the
+// same bytes: on generated drawings large enough to go out in many pieces,
+// in either file encoding, and on the fuzz targets' seed files, with pieces
+// from one byte up.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,7 +28,7 @@ struct Job {
   ReplaceOptions options;
 };
 
-// The dialog's OK on in, written to out: the lines held until the save,
+// OK on in, written to out: the lines held until the save,
 // or with pieceBytes streamed in pieces of that size; on one thread, or on
 // threads with the entities written by workers in runs of perRun.
 std::string OkOutput(const fs::path& in, const Job& job, const fs::path& out, std::size_t pieceBytes = 0,
@@ -57,6 +58,23 @@ std::string CliOutput(const fs::path& in, const Job& job, const fs::path& out) {
 }
 
 const Job kJapanese = {{{u"部品", u"パーツ"}}, {true, false}};
+
+// The dialog's OK (one search text and its replacement) streams too: its
+// output is never held whole beside the document, and it is the held bytes.
+TEST(StreamedOutput, TheDialogsOkHoldsNoWholeOutput) {
+  ScratchDir dir;
+  const fs::path in = dir.Path("DAZ_TEMP.TXT");
+  WriteBytes(in, bench::GenerateInterchange(100000, bench::GenEncoding::Utf8WithMark));
+  const std::string held = OkOutput(in, kJapanese, dir.Path("held.txt"));
+  TJGdata doc;
+  ASSERT_TRUE(doc.OpenTempFile(in.u16string()));
+  doc.S_Init();
+  const fs::path out = dir.Path("dialog.txt");
+  const OkResult ok = RunOk(doc, kJapanese.pairs[0].find, kJapanese.pairs[0].replace, kJapanese.options, out.u16string());
+  ASSERT_TRUE(ok.written) << ok.error;
+  EXPECT_GT(doc.t_Mem.LinesHandedOn(), doc.t_Mem.Lines() / 2) << "lines held until the save";
+  EXPECT_TRUE(SameBytes(ReadBytes(out), held));
+}
 
 TEST(StreamedOutput, GeneratedDrawingsInEitherEncoding) {
   ScratchDir dir;
