@@ -1049,15 +1049,29 @@ void FreeZeroed(void* p, std::size_t n) noexcept {
 #endif
 }
 
-void ReleaseZeroedPages(void* p, std::size_t n) noexcept {
-#if defined(__linux__) && !Q418_ADDRESS_SANITIZER
-  // Private anonymous pages read as zero after MADV_DONTNEED, which is
-  // what they held.
+#if defined(__linux__)
+namespace {
+
+constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, which older headers lack
+
+// Gives advice on the pages that lie wholly inside [p, p + n), as madvise
+// takes whole pages, when they are at least `least` bytes.
+void AdviseWholePages(void* p, std::size_t n, int advice, std::uintptr_t least = 1) noexcept {
   static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto start = reinterpret_cast<std::uintptr_t>(p);
   const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
   const std::uintptr_t end = (start + n) & ~(page - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  if (end > begin && end - begin >= least) madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+}  // namespace
+#endif
+
+void ReleaseZeroedPages(void* p, std::size_t n) noexcept {
+#if defined(__linux__) && !Q418_ADDRESS_SANITIZER
+  // Private anonymous pages read as zero after MADV_DONTNEED, which is
+  // what they held.
+  AdviseWholePages(p, n, MADV_DONTNEED);
 #else
   (void)p;
   (void)n;
@@ -1066,34 +1080,18 @@ void ReleaseZeroedPages(void* p, std::size_t n) noexcept {
 
 void AdviseLargeBuffer(void* p, std::size_t n) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  // madvise takes whole pages: the pages that lie entirely inside.
-  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
-  const std::uintptr_t end = (start + n) & ~(page - 1);
-  if (end > begin && end - begin >= kHugePage) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  AdviseWholePages(p, n, MADV_HUGEPAGE, std::uintptr_t{2} << 20);
 #else
   (void)p;
   (void)n;
 #endif
 }
 
-#if defined(__linux__)
-namespace {
-constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, which older headers lack
-}  // namespace
-#endif
-
 void PopulatePages(void* p, std::size_t n) noexcept {
 #if defined(__linux__)
   // An unmapped range answers ENOMEM: its pages are left to their first
   // write, as without this.
-  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto start = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
-  const std::uintptr_t end = (start + n) & ~(page - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, kPopulateWrite);
+  AdviseWholePages(p, n, kPopulateWrite);
 #else
   (void)p;
   (void)n;
