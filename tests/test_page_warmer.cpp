@@ -16,6 +16,7 @@
 #include "PageWarmer.h"
 #include "Platform.h"
 #include "PlatformDetail.h"
+#include "ThreadPolicy.h"
 
 using namespace q418;
 
@@ -150,7 +151,8 @@ TEST(PageWarmer, PreparesNoPagePastWhatTheTableWillHold) {
   PageWarmer warmer;
   warmer.Filled(&table, table.data(), 2 * kMiB, room, 3 * kMiB);
   warmer.AwaitPrepared();
-  if (!platform::CanPopulatePages() || ResidentPages(bytes, room) < 0) GTEST_SKIP() << "pages cannot be prepared here";
+  if (!kThreads || !platform::CanPopulatePages() || ResidentPages(bytes, room) < 0)
+    GTEST_SKIP() << "no thread prepares pages here";
   EXPECT_EQ(static_cast<std::size_t>(ResidentPages(bytes + 2 * kMiB, kMiB)), kMiB / PageSize()) << "the lead up to what it will hold";
   // Past that, a huge page's worth of slack for systems that back memory
   // with them unasked.
