@@ -621,55 +621,71 @@ else
   fail "no drawing generator at $gen (build the linux preset's q418-gen)"
 fi
 
-# While a large drawing is read at the start, the pointer over the window
-# is the wait cursor, and the arrow once the dialog takes input: Wine gives
-# a window its cursor only once the program has handled the pointer's
-# arrival, an empty image before. A screenshot holds no pointer, so its
-# image is asked of the X server. check_wait_cursor BEFORE [AFTER]: the
-# pointer at BEFORE as the program starts, moved to AFTER (over the window)
-# once the window shows.
+# While a drawing is read at the start, the pointer over the window is the
+# wait cursor, and the arrow once the dialog takes input: Wine gives a window
+# its cursor only once the program has handled the pointer's arrival, an
+# empty image before. How long a read lasts depends on the machine, so
+# DAZ_TEMP.TXT is a pipe here that the test feeds 64 KiB at a time until it
+# has seen the cursor, and only then gives the rest and the end. A
+# screenshot holds no pointer, so its image is asked of the X server.
+# check_wait_cursor BEFORE [AFTER]: the pointer at BEFORE as the program
+# starts, moved to AFTER (over the window) once the window shows.
 check_wait_cursor() {
-  cp "$out/wait-cursor.txt" "$dir/DAZ_TEMP.TXT"
-  cp "$dir/DAZ_TEMP.TXT" "$dir/original.txt"
+  local drawing=$out/wait-cursor.txt chunks fed=0 root_image busy="" seen="" image arrow previous="" i
+  chunks=$((($(stat -c %s "$drawing") + 65535) / 65536))
+  rm -f "$dir/DAZ_TEMP.TXT" "$dir/original.txt"
+  mkfifo "$dir/DAZ_TEMP.TXT"
   write_lines "$dir/q418.dat" 100 100 '' '' 0 0
   xdotool mousemove $1
-  local root_image busy="" seen="" image arrow
   root_image=$("$cursorimage")
-  (cd "$dir" && exec wine ./q418.exe </dev/null >>"$dir/app.log" 2>&1) &
+  # Opened for reading and writing, the pipe needs no reader yet; it ends
+  # when the test closes it, so the program must not get a copy.
+  exec 7<>"$dir/DAZ_TEMP.TXT"
+  (cd "$dir" && exec wine ./q418.exe </dev/null >>"$dir/app.log" 2>&1 7>&-) &
   APP_PID=$!
   WIN=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP_PID" 2>/dev/null | head -1 || true)
   if [ -z "$WIN" ]; then
+    exec 7>&-
     fail "no window appeared"
     stop_app
     return
   fi
   [ $# -gt 1 ] && xdotool mousemove $2
-  rm -f "$dir/answered"
-  (wine "$readcontrol" LabelM </dev/null >/dev/null 2>&1; touch "$dir/answered") &
-  local answer_pid=$!
-  # Until the dialog answers, that is while it reads, the first image that
-  # is neither empty nor the root window's must not be the arrow the
-  # dialog shows afterwards.
-  while [ ! -e "$dir/answered" ]; do
+  # The first image that is neither empty nor the root window's, taken
+  # while the program still waits for more of the file, must not be the
+  # arrow the dialog shows afterwards.
+  while [ "$fed" -lt "$chunks" ]; do
+    timeout 20 dd if="$drawing" bs=65536 skip="$fed" count=1 status=none >&7 || break
+    fed=$((fed + 1))
     image=$("$cursorimage" || true)
     seen="$seen${seen:+, }$image"
     case "$image" in *" 0 "* | "$root_image" | "") ;; *) busy=$image; break ;; esac
-    sleep 0.02
   done
-  wait "$answer_pid" 2>/dev/null || true
-  arrow=$("$cursorimage" || true)
+  timeout 60 dd if="$drawing" bs=65536 skip="$fed" status=none >&7 || true
+  exec 7>&-
+  timeout 30 wine "$readcontrol" LabelM </dev/null >/dev/null 2>&1 || fail "the dialog did not take input after the read"
+  # The wait cursor is animated, a new image about every 25 ms: the arrow
+  # is the image that stays, once a move of the pointer has reached the
+  # idle dialog.
+  xdotool mousemove_relative 1 1
+  for ((i = 0; i < 50; i++)); do
+    arrow=$("$cursorimage" || true)
+    [ "$arrow" = "$previous" ] && break
+    previous=$arrow
+    sleep 0.1
+  done
   if [ -z "$busy" ]; then
-    fail "no cursor over the window while it read (images seen: $(echo "$seen" | cut -c1-300))"
+    fail "no cursor over the window while it read $fed of $chunks pieces (images seen: $(echo "$seen" | cut -c1-300))"
   elif [ "$busy" = "$arrow" ]; then
     fail "the cursor while reading was the arrow it shows afterwards ($busy)"
   fi
   xdotool windowfocus --sync "$WIN"
   xdotool key Escape
-  wait_exit && expect_unchanged
-  rm -f "$dir/DAZ_TEMP.TXT" "$dir/original.txt"
+  wait_exit && { [ -p "$dir/DAZ_TEMP.TXT" ] || fail "the pipe was replaced: $(ls -l "$dir")"; }
+  rm -f "$dir/DAZ_TEMP.TXT"
 }
 if [ -x "$gen" ] && [ -x "$cursorimage" ]; then
-  "$gen" 3000000 utf8 "$out/wait-cursor.txt" >/dev/null
+  "$gen" 500000 utf8 "$out/wait-cursor.txt" >/dev/null
   new_case wait-cursor
   check_wait_cursor "200 180"
   new_case wait-cursor-later
